@@ -1,0 +1,32 @@
+// salvo: opens the game in a window, or runs a scene headless (see --help).
+#include <cstdio>
+#include <exception>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "app/window_run.h"
+
+int main(int argc, char** argv) {
+    std::vector<std::string> args(argv + 1, argv + argc);
+    std::string error;
+    auto options = salvo::ParseOptions(args, error);
+    if (!options) {
+        std::fprintf(stderr, "salvo: %s\n", error.c_str());
+        return 2;
+    }
+    if (options->help) {
+        std::fputs(salvo::UsageText(), stdout);
+        return 0;
+    }
+    try {
+        return options->headless ? salvo::RunHeadless(*options) : salvo::RunWindow(*options);
+    } catch (const salvo::SessionError& e) {
+        std::fprintf(stderr, "salvo: %s\n", e.what());
+        return 2;
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "salvo: %s\n", e.what());
+        return 1;
+    }
+}

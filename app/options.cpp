@@ -1,0 +1,164 @@
+#include "app/options.h"
+
+#include <charconv>
+#include <cmath>
+
+namespace salvo {
+
+const char* UsageText() {
+    return R"(salvo — a casual action game
+
+usage: salvo [flags]
+
+  --scene S            scene to open: a build index (0-17) or a name (Start, Main, Level1..Level15, levels)
+  --headless           run without a window, at a fixed time step, and write a report at the end
+  --dt SECONDS         headless time step (default 1/60)
+  --seconds N          headless: stop after N seconds of game time
+  --until-state STATE  headless: stop when the level state becomes STATE (None, Create, Gameplay,
+                       BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
+  --prefs PATH         preference store file, or :memory: (default: the user's data folder)
+  --pref KEY=INT       seed a preference value before the scene opens (repeatable)
+  --input FILE         scripted input (JSON; see the README)
+  --ads reward|close   how scripted rewarded videos end (default close)
+  --autoplay[=watch]   a bot plays the level (declines offers, or watches their videos)
+  --seed N             seed of the game's random generator (default 1)
+  --report FILE|-      headless: write the JSON report to FILE, or - for standard output
+  --screenshot FILE    window: write the frame at --at SECONDS to FILE (PNG) and quit
+  --at SECONDS         time of the screenshot (default 1)
+  --size WxH           window size (default 540x960)
+  --help               this text
+)";
+}
+
+namespace {
+
+bool ParseDouble(const std::string& text, double& value) {
+    try {
+        size_t used = 0;
+        value = std::stod(text, &used);
+        return used == text.size() && std::isfinite(value);
+    } catch (...) {
+        return false;
+    }
+}
+
+bool ParseInt64(const std::string& text, int64_t& value) {
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+}  // namespace
+
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+    Options o;
+    for (size_t i = 0; i < args.size(); ++i) {
+        std::string flag = args[i];
+        std::string inlineValue;
+        bool hasInline = false;
+        if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
+            inlineValue = flag.substr(eq + 1);
+            flag = flag.substr(0, eq);
+            hasInline = true;
+        }
+        auto value = [&](std::string& out) {
+            if (hasInline) {
+                out = inlineValue;
+                return true;
+            }
+            if (i + 1 >= args.size()) {
+                error = flag + " needs a value";
+                return false;
+            }
+            out = args[++i];
+            return true;
+        };
+        std::string v;
+        if (flag == "--help" || flag == "-h") {
+            o.help = true;
+        } else if (flag == "--headless") {
+            o.headless = true;
+        } else if (flag == "--scene") {
+            if (!value(o.scene)) return std::nullopt;
+        } else if (flag == "--dt") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.dt) || o.dt <= 0 || o.dt > 1) {
+                error = "--dt takes seconds between 0 and 1, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (flag == "--seconds") {
+            if (!value(v)) return std::nullopt;
+            double s;
+            if (!ParseDouble(v, s) || s < 0) {
+                error = "--seconds takes a number of seconds, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seconds = s;
+        } else if (flag == "--until-state") {
+            if (!value(o.untilState)) return std::nullopt;
+        } else if (flag == "--prefs") {
+            if (!value(o.prefsPath)) return std::nullopt;
+            if (o.prefsPath.empty()) {
+                error = "--prefs needs a path or :memory:";
+                return std::nullopt;
+            }
+        } else if (flag == "--pref") {
+            if (!value(v)) return std::nullopt;
+            auto eq = v.find('=');
+            int64_t n;
+            if (eq == std::string::npos || eq == 0 || !ParseInt64(v.substr(eq + 1), n) || n < INT32_MIN || n > INT32_MAX) {
+                error = "--pref takes KEY=INT with a 32-bit integer, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.prefs.emplace_back(v.substr(0, eq), static_cast<int>(n));
+        } else if (flag == "--input") {
+            if (!value(o.inputFile)) return std::nullopt;
+        } else if (flag == "--ads") {
+            if (!value(o.ads)) return std::nullopt;
+            if (o.ads != "reward" && o.ads != "close") {
+                error = "--ads takes reward or close, not \"" + o.ads + "\"";
+                return std::nullopt;
+            }
+        } else if (flag == "--autoplay") {
+            o.autoplay = hasInline ? inlineValue : "decline";
+            if (o.autoplay != "decline" && o.autoplay != "watch") {
+                error = "--autoplay takes nothing or =watch, not \"" + o.autoplay + "\"";
+                return std::nullopt;
+            }
+        } else if (flag == "--seed") {
+            if (!value(v)) return std::nullopt;
+            int64_t n;
+            if (!ParseInt64(v, n) || n < 0) {
+                error = "--seed takes a whole number, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.seed = static_cast<uint64_t>(n);
+        } else if (flag == "--report") {
+            if (!value(o.reportFile)) return std::nullopt;
+        } else if (flag == "--screenshot") {
+            if (!value(o.screenshot)) return std::nullopt;
+        } else if (flag == "--at") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.screenshotAt) || o.screenshotAt < 0) {
+                error = "--at takes seconds, not \"" + v + "\"";
+                return std::nullopt;
+            }
+        } else if (flag == "--size") {
+            if (!value(v)) return std::nullopt;
+            auto x = v.find('x');
+            int64_t w = 0, h = 0;
+            if (x == std::string::npos || !ParseInt64(v.substr(0, x), w) || !ParseInt64(v.substr(x + 1), h) || w < 90 ||
+                h < 160 || w > 8192 || h > 8192) {
+                error = "--size takes WIDTHxHEIGHT, such as 540x960, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.width = static_cast<int>(w);
+            o.height = static_cast<int>(h);
+        } else {
+            error = "unknown flag \"" + args[i] + "\" (see --help)";
+            return std::nullopt;
+        }
+    }
+    return o;
+}
+
+}  // namespace salvo

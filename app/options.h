@@ -1,0 +1,35 @@
+// The command line.
+#pragma once
+
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace salvo {
+
+struct Options {
+    bool help = false;
+    bool headless = false;
+    std::string scene = "0";
+    double dt = 1.0 / 60.0;
+    std::optional<double> seconds;
+    std::string untilState;
+    std::string prefsPath;  // empty: the user's data folder
+    std::vector<std::pair<std::string, int>> prefs;
+    std::string inputFile;
+    std::string ads = "close";  // how scripted rewarded videos end: "reward" or "close"
+    uint64_t seed = 1;
+    std::string reportFile;  // "-" for stdout
+    std::string autoplay;    // "", "decline" or "watch"
+    std::string screenshot;
+    double screenshotAt = 1.0;
+    int width = 540;
+    int height = 960;
+};
+
+// Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+const char* UsageText();
+
+}  // namespace salvo

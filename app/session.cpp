@@ -1,0 +1,140 @@
+#include "app/session.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iostream>
+
+#include "app/input_script.h"
+#include "core/game_state.h"
+#include "core/main_controller.h"
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/camera.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/ui.h"
+#include "scenes/game_scenes.h"
+
+namespace salvo {
+
+namespace {
+
+std::string SceneChoices(const BuildList& build) {
+    std::string names;
+    for (int i = 0; i < build.Count(); ++i) names += (i ? ", " : "") + build.At(i).name;
+    return "0-" + std::to_string(build.Count() - 1) + " or a name: " + names;
+}
+
+nlohmann::json EntityJson(const Entity& e) {
+    nlohmann::json j;
+    j["path"] = e.Path();
+    j["active"] = e.ActiveInHierarchy();
+    if (auto* label = e.GetComponent<Label>()) j["text"] = label->Text();
+    return j;
+}
+
+void CollectEntities(const Entity& e, nlohmann::json& out) {
+    out.push_back(EntityJson(e));
+    for (const Entity* child : e.Children()) CollectEntities(*child, out);
+}
+
+}  // namespace
+
+Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::unique_ptr<AudioBackend> audio)
+    : _options(options) {
+    EngineServices services;
+    std::string prefsPath = options.prefsPath.empty() ? PrefStore::DefaultPath() : options.prefsPath;
+    try {
+        services.prefs = std::make_unique<PrefStore>(prefsPath);
+    } catch (const PrefsError& e) {
+        throw SessionError(e.what());
+    }
+    if (!ads)
+        ads = std::make_unique<ScriptedAdService>(options.ads == "reward" ? ScriptedAdService::Answer::Reward
+                                                                          : ScriptedAdService::Answer::Close);
+    services.ads = std::move(ads);
+    services.audio = audio ? std::move(audio) : std::make_unique<NullAudio>();
+    services.seed = options.seed;
+    _engine = std::make_unique<Engine>(std::move(services));
+    _engine->AddSubsystem(std::make_unique<CameraRig>());
+    RegisterGame(*_engine);
+
+    _firstScene = _engine->Build().Resolve(options.scene);
+    if (_firstScene < 0)
+        throw SessionError("no scene \"" + options.scene + "\" in the build (" + SceneChoices(_engine->Build()) + ")");
+    if (!options.untilState.empty() && !ParseGameState(options.untilState))
+        throw SessionError("--until-state: no level state \"" + options.untilState +
+                           "\" (None, Create, Gameplay, BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)");
+    try {
+        for (const auto& [key, value] : options.prefs) _engine->Prefs().SetInt(key, value);
+    } catch (const PrefsError& e) {
+        throw SessionError(e.what());
+    }
+}
+
+nlohmann::json Session::Report() const {
+    Engine& engine = *_engine;
+    nlohmann::json report;
+    report["scene"] = {{"name", engine.ActiveScene().Name()}, {"index", engine.ActiveScene().BuildIndex()}};
+    report["state"] = MainController::instance ? nlohmann::json(GameStateName(MainController::instance->GameState()))
+                                               : nlohmann::json(nullptr);
+    report["time"] = engine.GetTime().time;
+    report["frames"] = engine.GetTime().frameCount;
+    report["prefs"] = engine.Prefs().All();
+    report["log"] = engine.GetLog().Last(40);
+    nlohmann::json ads = nlohmann::json::array();
+    for (const auto& call : engine.Ads().Calls()) ads.push_back({{"request", call.what}, {"args", call.args}});
+    report["ads"] = ads;
+    nlohmann::json entities = nlohmann::json::array();
+    for (const Entity* root : engine.ActiveScene().Roots()) CollectEntities(*root, entities);
+    for (const Entity* root : engine.PersistentScene().Roots()) CollectEntities(*root, entities);
+    report["entities"] = entities;
+    return report;
+}
+
+int RunHeadless(const Options& options) {
+    Session session(options);
+    Engine& engine = session.GetEngine();
+    InputScript script;
+    if (!options.inputFile.empty()) {
+        try {
+            script = InputScript::Load(options.inputFile);
+        } catch (const InputScriptError& e) {
+            throw SessionError(e.what());
+        }
+    }
+    std::optional<GameState> until;
+    if (!options.untilState.empty()) until = ParseGameState(options.untilState);
+    // Without a limit, a run that waits for a state stops after ten minutes of game time.
+    double limit = options.seconds.value_or(until ? 600.0 : 1.0);
+
+    engine.LoadSceneNow(session.FirstScene());
+    bool reached = false;
+    while (engine.GetTime().time < limit - 1e-9) {
+        script.Feed(engine, engine.GetTime().time + options.dt);
+        engine.Frame(options.dt);
+        if (until && MainController::instance && MainController::instance->GameState() == *until) {
+            reached = true;
+            break;
+        }
+    }
+
+    nlohmann::json report = session.Report();
+    if (until) report["untilReached"] = reached;
+    if (!options.reportFile.empty()) {
+        std::string text = report.dump(2) + "\n";
+        if (options.reportFile == "-") {
+            std::cout << text;
+        } else {
+            std::ofstream out(options.reportFile);
+            if (!out || !(out << text)) throw SessionError("--report: cannot write " + options.reportFile);
+        }
+    }
+    if (until && !reached) {
+        std::fprintf(stderr, "salvo: the level state never became %s within %.1f s\n", options.untilState.c_str(), limit);
+        return 3;
+    }
+    return 0;
+}
+
+}  // namespace salvo

@@ -1,0 +1,43 @@
+// A game session: the engine made from the command line, with the game's scenes registered and
+// the first scene loaded. Shared by the window and the headless runs.
+#pragma once
+
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <stdexcept>
+#include <string>
+
+#include "app/options.h"
+#include "platform/loop.h"
+
+namespace salvo {
+
+// A bad flag value, file or scene: the message is one line for stderr, and the exit code is 2.
+class SessionError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+class Session {
+public:
+    // Throws SessionError.
+    explicit Session(const Options& options, std::unique_ptr<AdService> ads = nullptr,
+                     std::unique_ptr<AudioBackend> audio = nullptr);
+    Engine& GetEngine() { return *_engine; }
+    const Options& GetOptions() const { return _options; }
+    int FirstScene() const { return _firstScene; }
+
+    // The state of the game as one JSON object: scene, level state, preferences, last log
+    // lines, ad calls and the entity tree with active flags and label texts.
+    nlohmann::json Report() const;
+
+private:
+    Options _options;
+    std::unique_ptr<Engine> _engine;
+    int _firstScene = 0;
+};
+
+// Runs headless as the options say and writes the report; returns the exit code.
+int RunHeadless(const Options& options);
+
+}  // namespace salvo

@@ -1,0 +1,53 @@
+// The frame loop's own cost: 2,000 entities with a ticking component each and 1,000 live staged
+// routines, stepped headless at 60 frames a second.
+#include <benchmark/benchmark.h>
+
+#include "platform/loop.h"
+#include "platform/routine.h"
+
+namespace {
+
+using namespace salvo;
+
+class Spinner : public Component {
+public:
+    float angle = 0.0f;
+    void OnFrame() override {
+        angle += 90.0f * GetTime().deltaTime;
+        GetEntity().SetLocalEulerAngles({0.0f, angle, 0.0f});
+    }
+};
+
+class Pulser : public Component {
+public:
+    int beats = 0;
+    void OnFirstFrame() override { StartRoutine(Beat()); }
+    Routine Beat() {
+        while (true) {
+            co_await Seconds(0.05);
+            ++beats;
+            co_await NextFrame();
+        }
+    }
+};
+
+void BM_Frame(benchmark::State& state) {
+    Engine engine;
+    Scene& scene = engine.ActiveScene();
+    Entity& root = scene.CreateEntity("root");
+    for (int i = 0; i < 2000; ++i) {
+        Entity& e = scene.CreateEntity("e" + std::to_string(i), &root);
+        e.AddComponent<Spinner>();
+        if (i % 2 == 0) e.AddComponent<Pulser>();
+    }
+    engine.Frame(1.0 / 60);
+    for (auto _ : state) engine.Frame(1.0 / 60);
+    state.counters["routines"] = static_cast<double>(engine.GetScheduler().RoutineCount());
+    state.counters["ns_per_frame"] =
+        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert) ;
+}
+BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,79 @@
+#include "core/game_controller.h"
+
+#include "core/main_controller.h"
+#include "core/sounds_controller.h"
+#include "platform/input.h"
+#include "platform/loop.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+
+namespace salvo {
+
+namespace {
+// Build indices of the level scenes that the random order draws from (16 is never drawn).
+constexpr int kFirstLevel = 2;
+constexpr int kRandomLevelsEnd = 16;
+constexpr int kLastOrderedLevel = 15;
+}  // namespace
+
+GameController* GameController::instance = nullptr;
+
+GameController::~GameController() {
+    if (instance == this) instance = nullptr;
+}
+
+void GameController::OnCreate() { instance = this; }
+
+void GameController::OnActivate() {
+    MainController::GameStateChanged.Subscribe(this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+}
+
+void GameController::OnDeactivate() { MainController::GameStateChanged.Unsubscribe(this); }
+
+void GameController::GameManager_GameStateChanged(GameState, GameState) {}
+
+void GameController::OnFrame() {
+    if (!GetEngine().GetInput().GetMouseButtonDown(0)) return;
+    if (MainController::instance && MainController::instance->GameState() == GameState::Create) StartGame();
+}
+
+void GameController::StartGame() {
+    if (_isGameStarted) return;
+    _isGameStarted = true;
+    if (MainController::instance) MainController::instance->SetActionType(GameState::Gameplay);
+}
+
+void GameController::On_NextButtonClicked() {
+    if (_nextRequested) return;
+    _nextRequested = true;
+    Engine& engine = GetEngine();
+    PrefStore& prefs = engine.Prefs();
+    int current = engine.ActiveScene().BuildIndex();
+    int level = prefs.GetInt("level", kFirstLevel);
+    if (level > kLastOrderedLevel) {
+        engine.LoadScene(engine.GetRandom().Range(kFirstLevel, kRandomLevelsEnd));
+        prefs.SetInt("level", prefs.GetInt("level", kFirstLevel) + 1);
+    } else {
+        engine.LoadScene(current + 1);
+        prefs.SetInt("level", prefs.GetInt("level", kFirstLevel) + 1);
+        if (prefs.GetInt("lastLevelPlayed", 0) < current) prefs.SetInt("lastLevelPlayed", current);
+    }
+    prefs.SetInt("levelnumber", prefs.GetInt("levelnumber", kFirstLevel) + 1);
+    if (SoundsController::instance) SoundsController::instance->PlayClip(SoundsController::instance->click);
+}
+
+void GameController::ReloadCurrent() {
+    GetEngine().LoadScene(GetEngine().ActiveScene().BuildIndex());
+    if (SoundsController::instance) SoundsController::instance->PlayClip(SoundsController::instance->click);
+}
+
+void GameController::On_RetryButtonClicked() { ReloadCurrent(); }
+
+void GameController::On_ResetButtonPressed() { ReloadCurrent(); }
+
+Routine GameController::DumpUnUsed(Ref<Entity> go, float dur) {
+    co_await Seconds(dur);
+    if (Entity* e = go.Get()) e->SetActive(false);
+}
+
+}  // namespace salvo

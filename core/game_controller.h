@@ -1,0 +1,38 @@
+// Level start and progression: the first tap starts the level; next and retry move between level
+// scenes and keep the progress keys "level", "levelnumber" and "lastLevelPlayed".
+#pragma once
+
+#include "core/game_state.h"
+#include "platform/entity.h"
+#include "platform/routine.h"
+
+namespace salvo {
+
+class GameController : public Component {
+public:
+    static GameController* instance;
+
+    bool _isGameStarted = false;
+
+    ~GameController() override;
+
+    void StartGame();
+    // Goes to the next level once per scene load; a second call in the same scene does nothing.
+    void On_NextButtonClicked();
+    void On_RetryButtonClicked();
+    void On_ResetButtonPressed();
+    // Waits `dur` seconds, then deactivates `go` (if it still exists). Start it on this controller.
+    Routine DumpUnUsed(Ref<Entity> go, float dur);
+
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnFrame() override;
+
+private:
+    void GameManager_GameStateChanged(GameState newState, GameState oldState);
+    void ReloadCurrent();
+    bool _nextRequested = false;
+};
+
+}  // namespace salvo

@@ -1,0 +1,25 @@
+// Plays the level's one-shot clips for every other component.
+#pragma once
+
+#include "platform/audio.h"
+#include "platform/entity.h"
+
+namespace salvo {
+
+class SoundsController : public Component {
+public:
+    static SoundsController* instance;
+
+    SoundPlayer* audioSource = nullptr;
+    ClipRef gateEnterPositive, gateEnterNegative, money, click, sniperShoot, commandoShoot, collision,
+        bulletCollection;
+
+    ~SoundsController() override;
+    // Plays the clip once; clips overlap, a new one never cuts off one that plays.
+    void PlayClip(const ClipRef& clip);
+
+    void OnCreate() override;
+    void OnFirstFrame() override;
+};
+
+}  // namespace salvo

@@ -1,0 +1,116 @@
+#include "core/ui_controller.h"
+
+#include <string>
+
+#include "AdEvent/ad_event_utils.h"
+#include "core/main_controller.h"
+#include "core/money.h"
+#include "platform/loop.h"
+#include "platform/prefs.h"
+#include "platform/tween.h"
+
+namespace salvo {
+
+namespace {
+constexpr float kEndScreenDelay = 1.5f;
+
+void SetActive(const Ref<Entity>& e, bool active) {
+    if (Entity* entity = e.Get()) entity->SetActive(active);
+}
+}  // namespace
+
+UIController* UIController::instance = nullptr;
+
+UIController::~UIController() {
+    if (instance == this) instance = nullptr;
+}
+
+void UIController::OnCreate() { instance = this; }
+
+void UIController::OnActivate() {
+    MainController::GameStateChanged.Subscribe(this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+}
+
+void UIController::OnDeactivate() { MainController::GameStateChanged.Unsubscribe(this); }
+
+void UIController::OnFirstFrame() {
+    PrefStore& prefs = GetEngine().Prefs();
+    _totalMoney = prefs.GetInt("TotalMoney", 0);
+    if (moneyCountText) moneyCountText->SetText(std::to_string(_totalMoney));
+    if (missionText) missionText->SetText("任务 " + std::to_string(prefs.GetInt("level", 1)));
+    SetActive(powerUpCanvas, true);
+    AdEventUtils::ShowInterstitialAd();
+}
+
+void UIController::GameManager_GameStateChanged(GameState newState, GameState) {
+    switch (newState) {
+        case GameState::None:
+        case GameState::Create: break;
+        case GameState::Gameplay:
+            SetActive(gameStartTutorial, false);
+            SetActive(HUD, true);
+            SetActive(fpsShootingCanvas, false);
+            break;
+        case GameState::BulletCollection:
+            if (sniperPanel) {
+                SetActive(sniperPanel, true);
+                SetActive(HUD, false);
+            }
+            break;
+        case GameState::Shooting:
+            SetActive(fpsShootingCanvas, true);
+            SetActive(sniperPanel, false);
+            SetActive(HUD, false);
+            break;
+        case GameState::FinishReached: SetActive(gunEvolutionCanvas, true); break;
+        case GameState::Levelwin: ShowLater(winCanvas); break;
+        case GameState::Levelfail: ShowLater(failCanvas); break;
+    }
+}
+
+void UIController::ShowLater(Ref<Entity> screen) {
+    // Real time: the end screens come 1.5 s later whatever the time scale. The call belongs to
+    // this controller, so it dies with the scene.
+    InvokeRealtime(
+        [screen] {
+            SetActive(screen, true);
+            AdEventUtils::ShowInterstitialAd();
+        },
+        kEndScreenDelay);
+}
+
+void UIController::UpdateMoneyCount(int val) {
+    _totalMoney = SaturatingAdd(GetEngine().Prefs().GetInt("TotalMoney", 0), val);
+    if (moneyCountText) moneyCountText->SetText(std::to_string(_totalMoney));
+    GetEngine().Prefs().SetInt("TotalMoney", _totalMoney);
+}
+
+void UIController::BackMainMenu() { GetEngine().LoadScene("Main"); }
+
+Routine UIController::PlayCoinCollectionFx() {
+    SetActive(moneyFxParent, true);
+    TweenManager& tweens = GetEngine().Tweens();
+    glm::vec3 center = centerParticleRect ? centerParticleRect->LocalPosition() : glm::vec3(0.0f);
+    for (Ref<Entity>& coin : moneyParticlesRect) {
+        Entity* c = coin.Get();
+        if (!c) continue;
+        c->SetActive(true);
+        glm::vec3 own = c->LocalPosition();
+        c->SetLocalPosition(center);
+        tweens.LocalMove(*c, own, 0.5f).SetOwner(*this);
+    }
+    co_await Seconds(0.85);
+    for (Ref<Entity>& coin : moneyParticlesRect) {
+        Entity* c = coin.Get();
+        if (!c) continue;
+        glm::vec3 target = moneyCountIcon ? moneyCountIcon->Position() : c->Position();
+        Ref<Entity> handle = coin;
+        tweens.Move(*c, target, 0.4f).SetOwner(*this).OnComplete([handle] {
+            if (Entity* done = handle.Get()) done->SetActive(false);
+        });
+        co_await Seconds(0.02);
+    }
+    co_await NextFrame();
+}
+
+}  // namespace salvo

@@ -1,0 +1,53 @@
+// The level's screen: mission number, money count, the canvases of each state, and the burst of
+// coins that flies to the money counter when coins are claimed. Keeps "TotalMoney".
+#pragma once
+
+#include <vector>
+
+#include "core/game_state.h"
+#include "platform/entity.h"
+#include "platform/routine.h"
+#include "platform/ui.h"
+
+namespace salvo {
+
+class UIController : public Component {
+public:
+    static UIController* instance;
+
+    Ref<Entity> HUD;
+    Ref<Entity> gameStartTutorial;
+    Ref<Entity> winCanvas, failCanvas;
+    Ref<Entity> moneyIcon;
+    Ref<Entity> canvas;
+    Ref<Entity> gunEvolutionCanvas;
+    Ref<Entity> fpsShootingCanvas;  // optional
+    Ref<Entity> sniperPanel;        // optional
+    Ref<Entity> powerUpCanvas;
+    Label* missionText = nullptr;
+    Label* moneyCountText = nullptr;
+    Ref<Entity> moneyFxParent;
+    Ref<Entity> centerParticleRect;
+    Ref<Entity> moneyCountIcon;
+    std::vector<Ref<Entity>> moneyParticlesRect;
+    int _totalMoney = 0;
+
+    ~UIController() override;
+
+    // Adds val to the stored money (read afresh, so coins stored meanwhile by others are kept),
+    // shows it and stores it.
+    void UpdateMoneyCount(int val);
+    Routine PlayCoinCollectionFx();
+    void BackMainMenu();
+
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnFirstFrame() override;
+
+private:
+    void GameManager_GameStateChanged(GameState newState, GameState oldState);
+    void ShowLater(Ref<Entity> screen);
+};
+
+}  // namespace salvo

@@ -1,0 +1,84 @@
+// The outside ad and player-compliance service, as the game sees it.
+//
+// The game asks for interstitials, treasure-box ads and rewarded videos with an argument list
+// (for a rewarded video, the first argument is the reward key). When a rewarded video pays out,
+// the service sends the key back on its native-message channel; the handler subscribed under
+// that key is called with it, always on the frame thread, at the frame's input step.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace salvo {
+
+enum class AdKind { Interstitial, TreasureBox, RewardedVideo };
+const char* AdKindName(AdKind kind);
+
+class AdService {
+public:
+    using Handler = std::function<void(const std::string& message)>;
+
+    virtual ~AdService() = default;
+
+    void Request(AdKind kind, std::vector<std::string> args);
+    // One handler per key; subscribing again replaces it. Unsubscribing an unknown key does nothing.
+    void Subscribe(const std::string& key, Handler handler);
+    void Unsubscribe(const std::string& key);
+    bool IsSubscribed(const std::string& key) const { return _handlers.count(key) != 0; }
+    size_t SubscriptionCount() const { return _handlers.size(); }
+
+    virtual void OpenPrivacyPolicy() { Record("privacy policy"); }
+    virtual void OpenCustomerService() { Record("customer service"); }
+    virtual void OpenMoreGames() { Record("more games"); }
+    virtual void ClearPackageData() { Record("clear package data"); }
+    virtual void HideLoadingPanel() { Record("hide loading panel"); }
+    virtual void DisableLogCanvas() { Record("disable log canvas"); }
+
+    // Queues a reward report for `key`; it reaches its handler at the next DeliverMessages.
+    void Report(std::string key) { _outbox.push_back(std::move(key)); }
+    // Called by the engine on the frame thread: hands queued reports to their handlers.
+    void DeliverMessages();
+    // Lets the service advance anything it shows (a countdown); called once a frame.
+    virtual void Update(double realTime) { (void)realTime; }
+
+    struct Call {
+        std::string what;  // "interstitial", "treasure box", "rewarded video" or a page's name
+        std::vector<std::string> args;
+    };
+    const std::vector<Call>& Calls() const { return _calls; }
+    size_t CountCalls(std::string_view what) const;
+
+protected:
+    // What the service does with a request, after it has been recorded.
+    virtual void Show(AdKind kind, const std::vector<std::string>& args) = 0;
+    void Record(std::string what, std::vector<std::string> args = {}) { _calls.push_back({std::move(what), std::move(args)}); }
+
+private:
+    std::map<std::string, Handler> _handlers;
+    std::deque<std::string> _outbox;
+    std::vector<Call> _calls;
+};
+
+// Answers every rewarded video at once: paid out (Reward) or closed early (Close). Interstitials
+// and treasure-box ads close at once.
+class ScriptedAdService : public AdService {
+public:
+    enum class Answer { Reward, Close };
+    explicit ScriptedAdService(Answer answer = Answer::Close) : _answer(answer) {}
+    void SetAnswer(Answer answer) { _answer = answer; }
+
+protected:
+    void Show(AdKind kind, const std::vector<std::string>& args) override;
+
+private:
+    Answer _answer;
+};
+
+// The running engine's ad service.
+AdService& Ads();
+
+}  // namespace salvo

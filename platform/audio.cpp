@@ -1,0 +1,149 @@
+#include "platform/audio.h"
+
+#include <algorithm>
+#include <cmath>
+#include <stdexcept>
+#include <string>
+
+#include "platform/loop.h"
+
+namespace salvo {
+namespace {
+
+// A pitch of zero would never end; negative volumes mean nothing.
+float SafePitch(float pitch) {
+    return std::isfinite(pitch) ? std::clamp(pitch, 0.01f, 64.0f) : 1.0f;
+}
+float SafeVolume(float volume) {
+    return std::isfinite(volume) ? std::max(volume, 0.0f) : 0.0f;
+}
+
+}  // namespace
+
+// ---- NullAudio ----
+
+bool NullAudio::Finished(const Active& a) const {
+    const double length = a.clip->Length();
+    if (length <= 0.0) return true;
+    if (a.loop) return false;
+    return a.consumed + (_now - a.since) * a.pitch >= length - 1e-9;
+}
+
+NullAudio::Voice NullAudio::Play(const ClipRef& clip, float volume, float pitch, bool loop) {
+    if (!clip) return 0;
+    if (clip->sampleRate <= 0)
+        throw std::invalid_argument("NullAudio::Play: clip '" + clip->name + "' has sample rate " +
+                                    std::to_string(clip->sampleRate));
+    volume = SafeVolume(volume);
+    pitch = SafePitch(pitch);
+    _history.push_back({clip->name, volume, pitch, loop, _now});
+    // An empty clip is asked for but never heard.
+    if (clip->samples.empty()) return 0;
+    const Voice voice = _next++;
+    _active.push_back({voice, clip, volume, pitch, loop, _now, _now, 0.0});
+    return voice;
+}
+
+void NullAudio::Stop(Voice voice) {
+    std::erase_if(_active, [voice](const Active& a) { return a.voice == voice; });
+}
+
+void NullAudio::Set(Voice voice, float volume, float pitch, bool loop) {
+    for (Active& a : _active) {
+        if (a.voice != voice) continue;
+        // A voice that has run out stays silent, as a stopped source would.
+        if (Finished(a)) return;
+        a.consumed += (_now - a.since) * a.pitch;
+        if (a.loop) a.consumed = std::fmod(a.consumed, static_cast<double>(a.clip->Length()));
+        a.since = _now;
+        a.volume = SafeVolume(volume);
+        a.pitch = SafePitch(pitch);
+        a.loop = loop;
+        return;
+    }
+}
+
+bool NullAudio::IsPlaying(Voice voice) const {
+    for (const Active& a : _active)
+        if (a.voice == voice) return !Finished(a);
+    return false;
+}
+
+void NullAudio::Update(double realTime) {
+    _now = std::max(_now, realTime);
+    std::erase_if(_active, [this](const Active& a) { return Finished(a); });
+}
+
+int NullAudio::PlayingCount() const {
+    return static_cast<int>(
+        std::count_if(_active.begin(), _active.end(), [this](const Active& a) { return !Finished(a); }));
+}
+
+// ---- SoundPlayer ----
+
+void SoundPlayer::Play() {
+    if (!clip || !IsActiveAndEnabled()) return;
+    AudioBackend& audio = GetEngine().Audio();
+    if (_voice) audio.Stop(_voice);
+    _voice = audio.Play(clip, volume, pitch, loop);
+    _sentVolume = volume;
+    _sentPitch = pitch;
+    _sentLoop = loop;
+}
+
+void SoundPlayer::PlayOneShot(const ClipRef& oneShot, float volumeScale) {
+    if (!oneShot || !IsActiveAndEnabled()) return;
+    AudioBackend& audio = GetEngine().Audio();
+    std::erase_if(_oneShots, [&audio](AudioBackend::Voice v) { return !audio.IsPlaying(v); });
+    if (AudioBackend::Voice v = audio.Play(oneShot, volume * volumeScale, pitch, false))
+        _oneShots.push_back(v);
+}
+
+void SoundPlayer::Stop() {
+    if (!_voice) return;
+    GetEngine().Audio().Stop(_voice);
+    _voice = 0;
+}
+
+bool SoundPlayer::IsPlaying() const {
+    return _voice != 0 && GetEngine().Audio().IsPlaying(_voice);
+}
+
+void SoundPlayer::OnActivate() {
+    if (playOnActivate) Play();
+}
+
+void SoundPlayer::OnDeactivate() {
+    StopAll();
+}
+
+void SoundPlayer::OnDestroy() {
+    StopAll();
+}
+
+void SoundPlayer::OnLateFrame() {
+    AudioBackend& audio = GetEngine().Audio();
+    std::erase_if(_oneShots, [&audio](AudioBackend::Voice v) { return !audio.IsPlaying(v); });
+    if (!_voice) return;
+    if (!audio.IsPlaying(_voice)) {
+        _voice = 0;
+        return;
+    }
+    if (volume != _sentVolume || pitch != _sentPitch || loop != _sentLoop) {
+        audio.Set(_voice, volume, pitch, loop);
+        _sentVolume = volume;
+        _sentPitch = pitch;
+        _sentLoop = loop;
+    }
+}
+
+void SoundPlayer::StopAll() {
+    if (!_voice && _oneShots.empty()) return;
+    AudioBackend& audio = GetEngine().Audio();
+    if (_voice) audio.Stop(_voice);
+    for (AudioBackend::Voice v : _oneShots) audio.Stop(v);
+    _voice = 0;
+    _oneShots.clear();
+}
+
+}  // namespace salvo

@@ -1,0 +1,110 @@
+// Sound: clips, the backend that plays them, and the sound player component.
+//
+// A clip is mono 16-bit PCM. Every clip the game names is synthesised in code (see sounds.h).
+// The backend is OpenAL in the window and a silent one that keeps time in headless runs.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+struct AudioClip {
+    std::string name;
+    int sampleRate = 44100;
+    std::vector<int16_t> samples;
+    float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+};
+using ClipRef = std::shared_ptr<const AudioClip>;
+
+class AudioBackend {
+public:
+    using Voice = int;  // 0 is no voice
+    virtual ~AudioBackend() = default;
+    // Starts a voice of the clip. Returns 0 (no voice) for no clip or an empty one; throws
+    // std::invalid_argument for a clip without a sample rate. Pitch scales speed and tone, so a
+    // one-shot lasts Length() / pitch.
+    virtual Voice Play(const ClipRef& clip, float volume, float pitch, bool loop) = 0;
+    virtual void Stop(Voice voice) = 0;
+    virtual void Set(Voice voice, float volume, float pitch, bool loop) = 0;
+    virtual bool IsPlaying(Voice voice) const = 0;
+    // Called once a frame with the real time: lets the backend reclaim finished voices.
+    virtual void Update(double realTime) { (void)realTime; }
+};
+
+// Plays nothing but keeps track of what would be heard, and for how long, so tests and headless
+// reports can tell restarts from overlaps. Its clock is the real time last given to Update, so a
+// voice started during a frame counts from the end of the frame before.
+class NullAudio : public AudioBackend {
+public:
+    struct Played {
+        std::string clip;
+        float volume;
+        float pitch;
+        bool loop;
+        double at;
+    };
+    Voice Play(const ClipRef& clip, float volume, float pitch, bool loop) override;
+    void Stop(Voice voice) override;
+    void Set(Voice voice, float volume, float pitch, bool loop) override;
+    bool IsPlaying(Voice voice) const override;
+    // Moves the clock on and forgets the voices that have ended.
+    void Update(double realTime) override;
+    const std::vector<Played>& History() const { return _history; }
+    int PlayingCount() const;
+
+private:
+    struct Active {
+        Voice voice;
+        ClipRef clip;
+        float volume, pitch;
+        bool loop;
+        double start;
+        double since;     // when the pitch or looping last changed
+        double consumed;  // seconds of the clip heard up to `since`
+    };
+    bool Finished(const Active& a) const;
+    std::vector<Active> _active;
+    std::vector<Played> _history;
+    Voice _next = 1;
+    double _now = 0.0;
+};
+
+// A sound player on an entity. Play() restarts the player's own sound; PlayOneShot() overlaps
+// earlier sounds. Deactivating the entity or disabling the player stops what it plays.
+// Both plays do nothing without a clip or while the player is inactive or disabled; IsPlaying()
+// speaks of the player's own sound only. Changes of volume, pitch and loop reach the playing
+// sound in the late tick.
+class SoundPlayer : public Component {
+public:
+    ClipRef clip;
+    float volume = 1.0f;
+    float pitch = 1.0f;
+    bool loop = false;
+    bool playOnActivate = false;
+
+    void Play();
+    void PlayOneShot(const ClipRef& oneShot, float volumeScale = 1.0f);
+    void Stop();
+    bool IsPlaying() const;
+
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnLateFrame() override;
+    void OnDestroy() override;
+
+private:
+    void StopAll();
+
+    AudioBackend::Voice _voice = 0;
+    std::vector<AudioBackend::Voice> _oneShots;
+    // What the main voice was last given, to push changes of the fields while it plays.
+    float _sentVolume = 1.0f, _sentPitch = 1.0f;
+    bool _sentLoop = false;
+};
+
+}  // namespace salvo

@@ -1,0 +1,277 @@
+// Entities, components and the handles that outlive them.
+//
+// An entity is a node of a scene: name, tag, active flag, transform, parent, ordered children and
+// components. Entities are owned by their scene; everything else holds a Ref, which reads as empty
+// once the entity is destroyed.
+#pragma once
+
+#include <cassert>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <vector>
+
+namespace salvo {
+
+class Collider;
+class Component;
+class Engine;
+class Entity;
+class Routine;
+class Scene;
+
+// Shared between an entity and every handle to it; cleared when the entity is destroyed.
+struct Life {
+    bool alive = true;
+};
+
+// A handle to an entity or to a component: empty once its entity is gone.
+template <class T>
+class Ref {
+public:
+    Ref() = default;
+    Ref(std::nullptr_t) {}
+    Ref(T* object);
+    Ref(T& object) : Ref(&object) {}
+
+    T* Get() const { return (_life && _life->alive) ? _object : nullptr; }
+    explicit operator bool() const { return Get() != nullptr; }
+    T* operator->() const {
+        T* object = Get();
+        if (!object) {
+            std::fprintf(stderr, "salvo: use of a destroyed object through a handle\n");
+            std::abort();
+        }
+        return object;
+    }
+    T& operator*() const { return *operator->(); }
+    bool operator==(const Ref& other) const { return Get() == other.Get(); }
+    bool operator==(const T* other) const { return Get() == other; }
+
+private:
+    std::shared_ptr<const Life> _life;
+    T* _object = nullptr;
+};
+
+// Base of every game and engine component. Fields are public per-scene values; behaviour lives in
+// the hooks, which the engine calls at fixed moments of the frame (see loop.h).
+class Component {
+public:
+    virtual ~Component() = default;
+    Component() = default;
+    Component(const Component&) = delete;
+    Component& operator=(const Component&) = delete;
+
+    // Runs once, the first time the entity is active after the component was added.
+    virtual void OnCreate() {}
+    // Runs each time the component becomes active and enabled.
+    virtual void OnActivate() {}
+    // Runs once, before the component's first frame tick.
+    virtual void OnFirstFrame() {}
+    virtual void OnFrame() {}
+    virtual void OnLateFrame() {}
+    virtual void OnPhysicsStep() {}
+    virtual void OnDeactivate() {}
+    virtual void OnDestroy() {}
+    virtual void OnTriggerContact(Collider& other) { (void)other; }
+
+    Entity& GetEntity() const { return *_entity; }
+    Engine& GetEngine() const;
+
+    bool Enabled() const { return _enabled; }
+    void SetEnabled(bool enabled);
+    // True between OnActivate and OnDeactivate.
+    bool IsActiveAndEnabled() const { return _active; }
+
+    template <class T>
+    T* GetComponent() const;
+
+    // Staged routines and delayed calls owned by this component: they end when its entity is
+    // deactivated or destroyed. The first step of a routine runs inside StartRoutine.
+    int StartRoutine(Routine routine);
+    void StopRoutine(int id);
+    void StopAllRoutines();
+    int Invoke(std::function<void()> call, float delaySeconds);
+    int InvokeRepeating(std::function<void()> call, float delaySeconds, float intervalSeconds);
+    int InvokeRealtime(std::function<void()> call, float delaySeconds);
+    void CancelInvoke(int id);
+
+private:
+    friend class Entity;
+    friend class Engine;
+    Entity* _entity = nullptr;
+    bool _enabled = true;
+    bool _born = false;     // left the build queue: lifecycle calls may run
+    bool _created = false;  // OnCreate has run
+    bool _active = false;   // OnActivate has run and OnDeactivate has not
+    bool _started = false;  // OnFirstFrame has run
+    bool _queuedStart = false;
+    size_t _registryIndex = 0;  // position in the engine's tick list
+};
+
+class Entity {
+public:
+    Entity(Scene& scene, std::string name);
+    ~Entity();
+    Entity(const Entity&) = delete;
+    Entity& operator=(const Entity&) = delete;
+
+    const std::string& Name() const { return _name; }
+    void SetName(std::string name) { _name = std::move(name); }
+    const std::string& Tag() const { return _tag; }
+    void SetTag(std::string tag) { _tag = std::move(tag); }
+    bool CompareTag(std::string_view tag) const { return _tag == tag; }
+
+    bool ActiveSelf() const { return _activeSelf; }
+    bool ActiveInHierarchy() const { return _activeInHierarchy; }
+    void SetActive(bool active);
+
+    // Hierarchy. Sibling order is the order of Children().
+    Entity* Parent() const { return _parent; }
+    void SetParent(Entity* parent, bool keepWorldTransform = true);
+    int ChildCount() const { return static_cast<int>(_children.size()); }
+    Entity* Child(int index) const { return _children.at(static_cast<size_t>(index)); }
+    const std::vector<Entity*>& Children() const { return _children; }
+    int SiblingIndex() const;
+    void SetSiblingIndex(int index);
+    void SetAsFirstSibling() { SetSiblingIndex(0); }
+    void SetAsLastSibling() { SetSiblingIndex(1 << 30); }
+    // A descendant by a path of names separated by '/', relative to this entity.
+    Entity* Find(std::string_view path) const;
+    // Names from the root down, separated by '/'.
+    std::string Path() const;
+    Entity* Root();
+
+    // Transform. Rotations are quaternions; the Euler accessors use degrees (x, then y, then z).
+    glm::vec3 LocalPosition() const { return _localPosition; }
+    void SetLocalPosition(glm::vec3 position) { _localPosition = position; }
+    glm::quat LocalRotation() const { return _localRotation; }
+    void SetLocalRotation(glm::quat rotation) { _localRotation = glm::normalize(rotation); }
+    glm::vec3 LocalEulerAngles() const;
+    void SetLocalEulerAngles(glm::vec3 degrees);
+    glm::vec3 LocalScale() const { return _localScale; }
+    void SetLocalScale(glm::vec3 scale) { _localScale = scale; }
+
+    glm::vec3 Position() const;
+    void SetPosition(glm::vec3 position);
+    glm::quat Rotation() const;
+    void SetRotation(glm::quat rotation);
+    glm::vec3 EulerAngles() const;
+    void SetEulerAngles(glm::vec3 degrees);
+    glm::vec3 LossyScale() const;
+    glm::mat4 LocalMatrix() const;
+    glm::mat4 LocalToWorld() const;
+    glm::vec3 TransformPoint(glm::vec3 local) const;
+    glm::vec3 InverseTransformPoint(glm::vec3 world) const;
+    glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
+    glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
+    glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+
+    // Components, in the order they were added.
+    template <class T, class... Args>
+    T& AddComponent(Args&&... args) {
+        static_assert(std::is_base_of_v<Component, T>);
+        auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        T& result = *component;
+        Attach(std::move(component));
+        return result;
+    }
+    template <class T>
+    T* GetComponent() const {
+        for (const auto& c : _components)
+            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponents() const {
+        std::vector<T*> found;
+        for (const auto& c : _components)
+            if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
+        return found;
+    }
+    // Depth first, this entity first; inactive descendants only when asked for.
+    template <class T>
+    T* GetComponentInChildren(bool includeInactive = false) const {
+        if (!includeInactive && !_activeInHierarchy) return nullptr;
+        if (T* own = GetComponent<T>()) return own;
+        for (Entity* child : _children)
+            if (T* found = child->GetComponentInChildren<T>(includeInactive)) return found;
+        return nullptr;
+    }
+    template <class T>
+    std::vector<T*> GetComponentsInChildren(bool includeInactive = false) const {
+        std::vector<T*> found;
+        CollectInChildren(found, includeInactive);
+        return found;
+    }
+    template <class T>
+    T* GetComponentInParent() const {
+        for (const Entity* e = this; e; e = e->_parent)
+            if (T* found = e->GetComponent<T>()) return found;
+        return nullptr;
+    }
+    const std::vector<std::unique_ptr<Component>>& Components() const { return _components; }
+
+    Scene& GetScene() const { return *_scene; }
+    Engine& GetEngine() const;
+    Ref<Entity> Handle() { return Ref<Entity>(this); }
+    std::shared_ptr<const Life> LifeToken() const { return _life; }
+    // Marked for destruction at the end of the frame.
+    bool IsDestroying() const { return _destroying; }
+
+private:
+    friend class Scene;
+    friend class Engine;
+    template <class T>
+    void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
+        if (!includeInactive && !_activeInHierarchy) return;
+        for (const auto& c : _components)
+            if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
+        for (Entity* child : _children) child->CollectInChildren(found, includeInactive);
+    }
+    void Attach(std::unique_ptr<Component> component);
+    void RefreshActiveInHierarchy();
+    std::vector<Entity*>& SiblingList();
+
+    Scene* _scene;
+    std::string _name;
+    std::string _tag = "Untagged";
+    bool _activeSelf = true;
+    bool _activeInHierarchy = true;
+    bool _destroying = false;
+    Entity* _parent = nullptr;
+    std::vector<Entity*> _children;
+    glm::vec3 _localPosition{0.0f};
+    glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 _localScale{1.0f};
+    std::vector<std::unique_ptr<Component>> _components;
+    std::shared_ptr<Life> _life = std::make_shared<Life>();
+    size_t _ownerIndex = 0;  // position in the scene's ownership list
+};
+
+template <class T>
+Ref<T>::Ref(T* object) : _object(object) {
+    if (!object) return;
+    if constexpr (std::is_base_of_v<Entity, T>)
+        _life = object->LifeToken();
+    else
+        _life = object->GetEntity().LifeToken();
+}
+
+template <class T>
+T* Component::GetComponent() const {
+    return _entity->GetComponent<T>();
+}
+
+// Euler angles in degrees to a rotation and back, applied z, then x, then y (yaw outermost), so
+// that (x, y, z) reads as pitch, yaw and roll.
+glm::quat EulerToQuat(glm::vec3 degrees);
+glm::vec3 QuatToEuler(glm::quat rotation);
+
+}  // namespace salvo

@@ -1,0 +1,350 @@
+#include "platform/loop.h"
+
+#include <algorithm>
+#include <cstdio>
+
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+#include "platform/random.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+#include "platform/vibration.h"
+
+namespace salvo {
+
+namespace {
+Engine* g_current = nullptr;
+}
+
+Engine::Engine(EngineServices services) : _scheduler(_clock) {
+    if (g_current) {
+        std::fprintf(stderr, "salvo: a second engine was made while one runs\n");
+        std::abort();
+    }
+    g_current = this;
+    _prefs = services.prefs ? std::move(services.prefs) : std::make_unique<PrefStore>(PrefStore::kInMemory);
+    _ads = services.ads ? std::move(services.ads) : std::make_unique<ScriptedAdService>();
+    _audio = services.audio ? std::move(services.audio) : std::make_unique<NullAudio>();
+    _log = std::make_unique<Log>();
+    _vibration = std::make_unique<Vibration>();
+    _random = std::make_unique<Random>(services.seed);
+    _input = std::make_unique<Input>();
+    _tweens = std::make_unique<TweenManager>();
+    _active = std::make_unique<Scene>(*this, "", -1);
+    _persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    AddSubsystem(std::make_unique<UiSystem>());
+}
+
+Engine::~Engine() {
+    // Scene content first, while every service is still there for the components' last calls.
+    UnloadActive();
+    while (!_persistent->_roots.empty()) DestroyTree(*_persistent->_roots.back());
+    _subsystems.clear();
+    g_current = nullptr;
+}
+
+Engine& Engine::Get() {
+    if (!g_current) {
+        std::fprintf(stderr, "salvo: no engine is running\n");
+        std::abort();
+    }
+    return *g_current;
+}
+
+bool Engine::Exists() { return g_current != nullptr; }
+
+void Engine::AddSubsystem(std::unique_ptr<Subsystem> subsystem) { _subsystems.push_back(std::move(subsystem)); }
+
+// ---- scenes ----
+
+bool Engine::LoadScene(int buildIndex) {
+    if (buildIndex < 0 || buildIndex >= _build.Count()) {
+        _log->Write("LoadScene: no scene with build index " + std::to_string(buildIndex));
+        return false;
+    }
+    _pendingLoad = buildIndex;
+    return true;
+}
+
+bool Engine::LoadScene(std::string_view name) {
+    int index = _build.IndexOf(name);
+    if (index < 0) {
+        _log->Write("LoadScene: no scene named \"" + std::string(name) + "\"");
+        return false;
+    }
+    _pendingLoad = index;
+    return true;
+}
+
+void Engine::LoadSceneNow(int buildIndex) {
+    _pendingLoad = buildIndex;
+    ApplyPendingLoad();
+}
+
+void Engine::UnloadActive() {
+    for (auto& s : _subsystems) s->SceneUnloading(*_active);
+    while (!_active->_roots.empty()) DestroyTree(*_active->_roots.back());
+}
+
+void Engine::ApplyPendingLoad() {
+    if (!_pendingLoad) return;
+    int index = *_pendingLoad;
+    _pendingLoad.reset();
+    UnloadActive();
+    const SceneEntry& entry = _build.At(index);
+    _active = std::make_unique<Scene>(*this, entry.name, index);
+    BuildScope scope(*this);
+    if (entry.build) entry.build(*_active);
+}
+
+// ---- entities ----
+
+void Engine::Destroy(Entity& entity, float delaySeconds) {
+    if (delaySeconds <= 0.0f) entity._destroying = true;
+    _destroyQueue.push_back({entity.Handle(), _time.time + std::max(0.0f, delaySeconds)});
+}
+
+void Engine::DestroyImmediate(Entity& entity) { DestroyTree(entity); }
+
+void Engine::KeepAcrossLoads(Entity& entity) {
+    Entity& root = *entity.Root();
+    if (&root.GetScene() == _persistent.get()) return;
+    auto& roots = root.GetScene()._roots;
+    roots.erase(std::remove(roots.begin(), roots.end(), &root), roots.end());
+    root.GetScene().MoveSubtreeTo(root, *_persistent);
+    _persistent->_roots.push_back(&root);
+}
+
+Entity& Engine::Spawn(const TemplateBuilder& build, glm::vec3 position, glm::quat rotation, Entity* parent) {
+    BuildScope scope(*this);
+    Entity& root = build(*_active);
+    if (parent) root.SetParent(parent, false);
+    root.SetPosition(position);
+    root.SetRotation(rotation);
+    return root;
+}
+
+Entity* Engine::Spawn(std::string_view templateName, glm::vec3 position, glm::quat rotation, Entity* parent) {
+    const TemplateBuilder* build = _templates.Find(templateName);
+    if (!build) return nullptr;
+    return &Spawn(*build, position, rotation, parent);
+}
+
+Entity* Engine::FindWithTag(std::string_view tag) const {
+    if (Entity* found = _active->FindWithTag(tag)) return found;
+    return _persistent->FindWithTag(tag);
+}
+
+Entity* Engine::Find(std::string_view path) const {
+    if (Entity* found = _active->Find(path)) return found;
+    return _persistent->Find(path);
+}
+
+Engine::BuildScope::BuildScope(Engine& engine) : _engine(engine) { ++_engine._buildDepth; }
+
+Engine::BuildScope::~BuildScope() {
+    if (--_engine._buildDepth > 0) return;
+    // Awakening may add components (and so more entries); take them in order until none is left.
+    for (size_t i = 0; i < _engine._buildQueue.size(); ++i) {
+        Component* c = _engine._buildQueue[i];
+        if (c) _engine.Awaken(*c);
+    }
+    _engine._buildQueue.clear();
+}
+
+// ---- lifecycle ----
+
+void Engine::ComponentAdded(Component& component) {
+    component._registryIndex = _components.size();
+    _components.push_back(&component);
+    if (_buildDepth > 0)
+        _buildQueue.push_back(&component);
+    else
+        Awaken(component);
+}
+
+void Engine::Awaken(Component& c) {
+    c._born = true;
+    if (!c._entity->ActiveInHierarchy()) return;
+    if (!c._created) {
+        c._created = true;
+        c.OnCreate();
+    }
+    if (c._enabled && !c._active && c._entity->ActiveInHierarchy()) Activate(c);
+}
+
+void Engine::Activate(Component& c) {
+    if (c._active) return;
+    c._active = true;
+    c.OnActivate();
+    if (!c._started && !c._queuedStart) {
+        c._queuedStart = true;
+        _startQueue.push_back(&c);
+    }
+}
+
+void Engine::Deactivate(Component& c) {
+    if (!c._active) return;
+    c._active = false;
+    _scheduler.StopOwner(&c);
+    c.OnDeactivate();
+}
+
+void Engine::ActivateTree(Entity& root) {
+    // Flags first, so that hooks see the whole subtree active; then the hooks, top down.
+    std::vector<Entity*> order;
+    std::vector<Entity*> stack{&root};
+    while (!stack.empty()) {
+        Entity* e = stack.back();
+        stack.pop_back();
+        bool now = e->_activeSelf && (!e->_parent || e->_parent->_activeInHierarchy);
+        if (!now || e->_activeInHierarchy) continue;
+        e->_activeInHierarchy = true;
+        order.push_back(e);
+        for (auto it = e->_children.rbegin(); it != e->_children.rend(); ++it) stack.push_back(*it);
+    }
+    for (Entity* e : order) {
+        for (size_t i = 0; i < e->_components.size(); ++i) {
+            Component& c = *e->_components[i];
+            if (!c._born || !e->_activeInHierarchy) continue;
+            if (!c._created) {
+                c._created = true;
+                c.OnCreate();
+            }
+            if (c._enabled && e->_activeInHierarchy) Activate(c);
+        }
+    }
+}
+
+void Engine::DeactivateTree(Entity& root) {
+    std::vector<Entity*> order;
+    std::vector<Entity*> stack{&root};
+    while (!stack.empty()) {
+        Entity* e = stack.back();
+        stack.pop_back();
+        if (!e->_activeInHierarchy) continue;
+        e->_activeInHierarchy = false;
+        order.push_back(e);
+        for (auto it = e->_children.rbegin(); it != e->_children.rend(); ++it) stack.push_back(*it);
+    }
+    for (Entity* e : order)
+        for (size_t i = 0; i < e->_components.size(); ++i) Deactivate(*e->_components[i]);
+}
+
+void Engine::DestroyTree(Entity& root) {
+    if (root._activeInHierarchy) {
+        // Deactivation runs the hooks; the flags say "inactive" afterwards.
+        root._activeSelf = false;
+        DeactivateTree(root);
+    }
+    // Children first, last to first, then this entity.
+    while (!root._children.empty()) DestroyTree(*root._children.back());
+    for (auto it = root._components.rbegin(); it != root._components.rend(); ++it) {
+        Component& c = **it;
+        _scheduler.StopOwner(&c);
+        if (c._created) c.OnDestroy();
+        _components[c._registryIndex] = nullptr;
+        std::replace(_startQueue.begin(), _startQueue.end(), &c, static_cast<Component*>(nullptr));
+        std::replace(_buildQueue.begin(), _buildQueue.end(), &c, static_cast<Component*>(nullptr));
+    }
+    _tweens->KillAll(root);
+    auto& siblings = root.SiblingList();
+    siblings.erase(std::remove(siblings.begin(), siblings.end(), &root), siblings.end());
+    root._life->alive = false;
+    root.GetScene().Release(root);  // the returned owner deletes the entity here
+}
+
+void Engine::RunFirstFrames() {
+    // Components that become active during these calls wait for the next frame's turn.
+    std::vector<Component*> due;
+    due.swap(_startQueue);
+    for (Component*& c : due) {
+        if (!c) continue;
+        if (!c->_active) {
+            // Not active now: it will be queued again on its next activation.
+            c->_queuedStart = false;
+            continue;
+        }
+        c->_started = true;
+        c->_queuedStart = false;
+        c->OnFirstFrame();
+    }
+}
+
+void Engine::ProcessDestroyQueue() {
+    std::vector<PendingDestroy> waiting;
+    auto queue = std::move(_destroyQueue);
+    _destroyQueue.clear();
+    for (auto& pending : queue) {
+        Entity* e = pending.entity.Get();
+        if (!e) continue;
+        if (pending.at <= _time.time + 1e-9)
+            DestroyTree(*e);
+        else
+            waiting.push_back(pending);
+    }
+    for (auto& w : _destroyQueue) waiting.push_back(w);
+    _destroyQueue = std::move(waiting);
+    std::erase(_components, nullptr);
+    for (size_t i = 0; i < _components.size(); ++i) _components[i]->_registryIndex = i;
+}
+
+// ---- the frame ----
+
+void Engine::Frame(double dt) {
+    dt = std::max(0.0, dt);
+    ApplyPendingLoad();
+
+    float scaled = static_cast<float>(dt) * _time.timeScale;
+    _time.unscaledDeltaTime = static_cast<float>(dt);
+    _time.deltaTime = scaled;
+    _time.smoothDeltaTime =
+        _time.frameCount == 0 ? scaled : _time.smoothDeltaTime + (scaled - _time.smoothDeltaTime) * 0.2f;
+    _time.time += scaled;
+    _time.realTime += dt;
+    ++_time.frameCount;
+    _clock.gameTime = _time.time;
+    _clock.realTime = _time.realTime;
+    _clock.frame = _time.frameCount;
+    _audio->Update(_time.realTime);
+
+    _input->Snapshot();
+    for (auto& s : _subsystems) s->AfterInput();
+    _ads->Update(_time.realTime);
+    _ads->DeliverMessages();
+
+    RunFirstFrames();
+
+    _physicsAccumulator += scaled;
+    int steps = 0;
+    const double fixed = _time.fixedDeltaTime;
+    while (_physicsAccumulator >= fixed - 1e-9 && steps < kMaxPhysicsSteps) {
+        _physicsAccumulator -= fixed;
+        ++steps;
+        size_t count = _components.size();
+        for (size_t i = 0; i < count; ++i)
+            if (Component* c = _components[i]; c && c->_active && c->_started) c->OnPhysicsStep();
+        for (auto& s : _subsystems) s->PhysicsStep(static_cast<float>(fixed));
+    }
+    if (steps == kMaxPhysicsSteps) _physicsAccumulator = std::min(_physicsAccumulator, fixed);
+
+    size_t count = _components.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Component* c = _components[i]; c && c->_active && c->_started) c->OnFrame();
+
+    _scheduler.Step();
+    _tweens->Step(scaled, static_cast<float>(dt));
+
+    count = _components.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Component* c = _components[i]; c && c->_active && c->_started) c->OnLateFrame();
+
+    for (auto& s : _subsystems) s->CameraStep();
+    for (auto& s : _subsystems) s->Draw();
+    ProcessDestroyQueue();
+}
+
+}  // namespace salvo

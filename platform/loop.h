@@ -1,0 +1,215 @@
+// The engine and its frame loop.
+//
+// One frame, in this order:
+//   1. the pending scene load, if one was requested during the last frame;
+//   2. the input snapshot, then the subsystems' input work (UI presses and clicks) and the ad
+//      service's queued reward messages;
+//   3. first-frame calls (OnFirstFrame) of components that have not had one;
+//   4. physics steps at a fixed 0.02 s of game time, as many as the accumulated time allows
+//      (at most kMaxPhysicsSteps a frame): components' OnPhysicsStep, the world step, then the
+//      trigger contacts of that step;
+//   5. frame ticks (OnFrame);
+//   6. staged routines and delayed calls that are due;
+//   7. tweens;
+//   8. late ticks (OnLateFrame);
+//   9. the camera rig;
+//  10. drawing;
+//  11. end-of-frame destruction.
+// Components tick in the order they were added. The window feeds the real clock (clamped); a
+// headless run feeds a fixed step.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <random>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/entity.h"
+#include "platform/prefs.h"
+#include "platform/routine.h"
+#include "platform/scene.h"
+
+namespace salvo {
+
+class Input;
+class Log;
+class Random;
+class TweenManager;
+class Vibration;
+
+struct Time {
+    float deltaTime = 0.0f;          // scaled seconds since the last frame
+    float unscaledDeltaTime = 0.0f;  // real seconds since the last frame
+    float smoothDeltaTime = 0.0f;    // running average of deltaTime
+    float timeScale = 1.0f;
+    double time = 0.0;               // scaled seconds since start
+    double realTime = 0.0;           // real seconds since start
+    float fixedDeltaTime = 0.02f;
+    int64_t frameCount = 0;
+};
+
+// Engine-level work that runs at fixed points of the frame: the physics world, the UI's pointer
+// handling, the camera rig and the renderer plug in here so the loop need not know them.
+class Subsystem {
+public:
+    virtual ~Subsystem() = default;
+    virtual void AfterInput() {}
+    virtual void PhysicsStep(float dt) { (void)dt; }
+    virtual void CameraStep() {}
+    virtual void Draw() {}
+    virtual void SceneUnloading(Scene& scene) { (void)scene; }
+};
+
+// Services the engine is made with. Anything left empty gets its default: an in-memory
+// preference store, a scripted ad service that closes every ad, silent sound.
+struct EngineServices {
+    std::unique_ptr<PrefStore> prefs;
+    std::unique_ptr<AdService> ads;
+    std::unique_ptr<AudioBackend> audio;
+    uint64_t seed = 1;
+};
+
+class Engine {
+public:
+    static constexpr int kMaxPhysicsSteps = 8;
+
+    explicit Engine(EngineServices services = {});
+    ~Engine();
+    Engine(const Engine&) = delete;
+    Engine& operator=(const Engine&) = delete;
+
+    // The engine of this thread; there is one at a time.
+    static Engine& Get();
+    static bool Exists();
+
+    // Scenes.
+    BuildList& Build() { return _build; }
+    Templates& GetTemplates() { return _templates; }
+    // Requests a load; it takes effect at the start of the next frame. False (and a log line)
+    // when the index or name is not in the build.
+    bool LoadScene(int buildIndex);
+    bool LoadScene(std::string_view name);
+    // Loads at once, outside a frame: for start-up and tests.
+    void LoadSceneNow(int buildIndex);
+    Scene& ActiveScene() { return *_active; }
+    Scene& PersistentScene() { return *_persistent; }
+    bool HasPendingLoad() const { return _pendingLoad.has_value(); }
+
+    // Entities.
+    void Destroy(Entity& entity, float delaySeconds = 0.0f);
+    void DestroyImmediate(Entity& entity);
+    void KeepAcrossLoads(Entity& entity);
+    Entity* Spawn(std::string_view templateName, glm::vec3 position, glm::quat rotation, Entity* parent = nullptr);
+    Entity& Spawn(const TemplateBuilder& build, glm::vec3 position, glm::quat rotation, Entity* parent = nullptr);
+    Entity* FindWithTag(std::string_view tag) const;
+    Entity* Find(std::string_view path) const;
+    template <class T>
+    T* FindComponent(bool includeInactive = false) const {
+        if (T* found = _active->FindComponent<T>(includeInactive)) return found;
+        return _persistent->FindComponent<T>(includeInactive);
+    }
+    template <class T>
+    std::vector<T*> FindComponents(bool includeInactive = false) const {
+        auto found = _active->FindComponents<T>(includeInactive);
+        auto kept = _persistent->FindComponents<T>(includeInactive);
+        found.insert(found.end(), kept.begin(), kept.end());
+        return found;
+    }
+    size_t EntityCount() const { return _active->EntityCount() + _persistent->EntityCount(); }
+
+    // While a build scope is open, added components wait; closing the outermost scope runs their
+    // creation and activation in the order they were added, so builders can set fields and
+    // children first.
+    class BuildScope {
+    public:
+        explicit BuildScope(Engine& engine);
+        ~BuildScope();
+        BuildScope(const BuildScope&) = delete;
+        BuildScope& operator=(const BuildScope&) = delete;
+
+    private:
+        Engine& _engine;
+    };
+
+    // One frame of `dt` seconds of real time (game time advances by dt × time scale).
+    void Frame(double dt);
+
+    Time& GetTime() { return _time; }
+    Scheduler& GetScheduler() { return _scheduler; }
+    TweenManager& Tweens() { return *_tweens; }
+    Input& GetInput() { return *_input; }
+    PrefStore& Prefs() { return *_prefs; }
+    AdService& Ads() { return *_ads; }
+    AudioBackend& Audio() { return *_audio; }
+    Log& GetLog() { return *_log; }
+    Vibration& GetVibration() { return *_vibration; }
+    Random& GetRandom() { return *_random; }
+
+    void AddSubsystem(std::unique_ptr<Subsystem> subsystem);
+    template <class T>
+    T* FindSubsystem() const {
+        for (const auto& s : _subsystems)
+            if (auto* typed = dynamic_cast<T*>(s.get())) return typed;
+        return nullptr;
+    }
+
+private:
+    friend class Component;
+    friend class Entity;
+    friend class Scene;
+
+    void ComponentAdded(Component& component);
+    void Awaken(Component& component);
+    void ActivateTree(Entity& entity);
+    void DeactivateTree(Entity& entity);
+    void Activate(Component& component);
+    void Deactivate(Component& component);
+    void DestroyTree(Entity& entity);
+    void ApplyPendingLoad();
+    void UnloadActive();
+    void RunFirstFrames();
+    void ProcessDestroyQueue();
+
+    BuildList _build;
+    Templates _templates;
+    std::unique_ptr<Scene> _active;
+    std::unique_ptr<Scene> _persistent;
+    std::optional<int> _pendingLoad;
+
+    Time _time;
+    Scheduler::Clock _clock;
+    Scheduler _scheduler;
+    double _physicsAccumulator = 0.0;
+
+    std::vector<Component*> _components;  // every live component, in the order added
+    std::vector<Component*> _startQueue;
+    std::vector<Component*> _buildQueue;
+    int _buildDepth = 0;
+    struct PendingDestroy {
+        Ref<Entity> entity;
+        double at;
+    };
+    std::vector<PendingDestroy> _destroyQueue;
+
+    std::unique_ptr<PrefStore> _prefs;
+    std::unique_ptr<AdService> _ads;
+    std::unique_ptr<AudioBackend> _audio;
+    std::unique_ptr<Log> _log;
+    std::unique_ptr<Vibration> _vibration;
+    std::unique_ptr<Random> _random;
+    std::unique_ptr<Input> _input;
+    std::unique_ptr<TweenManager> _tweens;
+    std::vector<std::unique_ptr<Subsystem>> _subsystems;
+};
+
+// Shorthands for components.
+inline Time& GetTime() { return Engine::Get().GetTime(); }
+inline void Destroy(Entity& entity, float delaySeconds = 0.0f) { Engine::Get().Destroy(entity, delaySeconds); }
+
+}  // namespace salvo

@@ -1,0 +1,65 @@
+// What the renderer draws: meshes made in code, sprites, one directional light and the sky.
+//
+// Each renderer owns its material, so recolouring one never touches another. Drawing itself is
+// the window's (platform/gl); headless runs keep the same components and draw nothing.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/entity.h"
+#include "platform/tween.h"
+
+namespace salvo {
+
+enum class MeshKind { Box, Sphere, Cylinder, Capsule, Plane, Quad, Cone };
+
+struct Material {
+    glm::vec4 color{1.0f};
+    // 0 is matte; up to 1 adds a soft highlight (brass, glass).
+    float shininess = 0.0f;
+    // Unlit materials ignore the light (labels' panels, effects).
+    bool unlit = false;
+};
+
+// A mesh of unit size (a 1 × 1 × 1 box, a sphere of diameter 1, ...) scaled by the entity, with an
+// optional offset and size of its own within the entity.
+class MeshRenderer : public Component, public ColorTarget {
+public:
+    MeshKind mesh = MeshKind::Box;
+    Material material;
+    glm::vec3 offset{0.0f};
+    glm::vec3 size{1.0f};
+
+    glm::vec4 GetColor() const override { return material.color; }
+    void SetColor(glm::vec4 c) override { material.color = c; }
+};
+
+// A flat, camera-facing or upright quad of a colour (icons, coins in the world, effects).
+class SpriteRenderer : public Component, public ColorTarget {
+public:
+    enum class Shape { Rect, Circle };
+    glm::vec4 color{1.0f};
+    glm::vec2 size{1.0f};
+    Shape shape = Shape::Rect;
+    bool billboard = true;
+
+    glm::vec4 GetColor() const override { return color; }
+    void SetColor(glm::vec4 c) override { color = c; }
+};
+
+// The scene's light: one directional light (along its entity's forward axis) with ambient fill.
+class DirectionalLight : public Component {
+public:
+    glm::vec3 color{1.0f, 0.97f, 0.92f};
+    float intensity = 0.85f;
+    glm::vec3 ambient{0.45f, 0.47f, 0.52f};
+};
+
+// The scene's sky: a vertical gradient behind everything.
+class Sky : public Component {
+public:
+    glm::vec4 top{0.55f, 0.78f, 0.98f, 1.0f};
+    glm::vec4 bottom{0.93f, 0.96f, 1.0f, 1.0f};
+};
+
+}  // namespace salvo

@@ -1,0 +1,161 @@
+#include "platform/routine.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <exception>
+
+namespace salvo {
+
+void Routine::promise_type::unhandled_exception() {
+    try {
+        std::rethrow_exception(std::current_exception());
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "salvo: a staged routine threw: %s\n", e.what());
+    } catch (...) {
+        std::fprintf(stderr, "salvo: a staged routine threw\n");
+    }
+    std::abort();
+}
+
+Scheduler::~Scheduler() {
+    for (auto& r : _routines)
+        if (r->handle) r->handle.destroy();
+}
+
+int Scheduler::Start(Component* owner, Routine routine) {
+    auto entry = std::make_unique<RoutineEntry>();
+    entry->id = _nextId++;
+    entry->owner = owner;
+    if (owner) entry->ownerEntity = Ref<Entity>(owner->GetEntity());
+    entry->handle = routine.Release();
+    entry->wait = WaitKind::None;
+    RoutineEntry& e = *entry;
+    _routines.push_back(std::move(entry));
+    int id = e.id;
+    ++_stepDepth;
+    if (Resume(e)) e.stopped = true;
+    --_stepDepth;
+    if (_stepDepth == 0) Compact();
+    return id;
+}
+
+int Scheduler::Schedule(Component* owner, std::function<void()> call, double delay, double interval, bool realTime) {
+    auto entry = std::make_unique<CallEntry>();
+    entry->id = _nextId++;
+    entry->owner = owner;
+    if (owner) entry->ownerEntity = Ref<Entity>(owner->GetEntity());
+    entry->call = std::move(call);
+    entry->due = (realTime ? _clock.realTime : _clock.gameTime) + std::max(delay, 0.0);
+    entry->interval = interval;
+    entry->realTime = realTime;
+    int id = entry->id;
+    _calls.push_back(std::move(entry));
+    return id;
+}
+
+void Scheduler::Stop(int id) {
+    for (auto& r : _routines)
+        if (r->id == id) r->stopped = true;
+    for (auto& c : _calls)
+        if (c->id == id) c->stopped = true;
+    if (_stepDepth == 0) Compact();
+}
+
+void Scheduler::StopOwner(const Component* owner) {
+    for (auto& r : _routines)
+        if (r->owner == owner) r->stopped = true;
+    for (auto& c : _calls)
+        if (c->owner == owner) c->stopped = true;
+    if (_stepDepth == 0) Compact();
+}
+
+bool Scheduler::Resume(RoutineEntry& entry) {
+    entry.running = true;
+    entry.handle.promise().wait = WaitKind::None;
+    entry.handle.resume();
+    entry.running = false;
+    if (entry.handle.done()) return true;
+    ArmWait(entry);
+    return false;
+}
+
+void Scheduler::ArmWait(RoutineEntry& entry) {
+    const auto& promise = entry.handle.promise();
+    entry.wait = promise.wait;
+    switch (promise.wait) {
+        case WaitKind::Seconds: entry.resumeAt = _clock.gameTime + promise.amount; break;
+        case WaitKind::RealSeconds: entry.resumeAt = _clock.realTime + promise.amount; break;
+        case WaitKind::NextFrame:
+        case WaitKind::None: entry.resumeFrame = _clock.frame + 1; break;
+    }
+}
+
+void Scheduler::Step() {
+    ++_stepDepth;
+    // Only entries that exist now take part; what they start waits for the next step.
+    size_t routineCount = _routines.size();
+    for (size_t i = 0; i < routineCount; ++i) {
+        RoutineEntry& r = *_routines[i];
+        if (r.stopped) continue;
+        if (r.owner && !r.ownerEntity) {
+            r.stopped = true;
+            continue;
+        }
+        bool due = false;
+        switch (r.wait) {
+            case WaitKind::Seconds: due = _clock.gameTime >= r.resumeAt - 1e-9; break;
+            case WaitKind::RealSeconds: due = _clock.realTime >= r.resumeAt - 1e-9; break;
+            case WaitKind::NextFrame:
+            case WaitKind::None: due = _clock.frame >= r.resumeFrame; break;
+        }
+        if (due && Resume(r)) r.stopped = true;
+    }
+    size_t callCount = _calls.size();
+    for (size_t i = 0; i < callCount; ++i) {
+        CallEntry& c = *_calls[i];
+        if (c.stopped) continue;
+        if (c.owner && !c.ownerEntity) {
+            c.stopped = true;
+            continue;
+        }
+        double now = c.realTime ? _clock.realTime : _clock.gameTime;
+        if (now < c.due - 1e-9) continue;
+        if (c.interval < 0)
+            c.stopped = true;
+        else
+            c.due += std::max(c.interval, 1e-6);
+        // Copied: the call may stop itself or schedule others.
+        auto call = c.call;
+        call();
+    }
+    --_stepDepth;
+    if (_stepDepth == 0) Compact();
+}
+
+void Scheduler::Compact() {
+    for (auto& r : _routines)
+        if (r->stopped && !r->running && r->handle) {
+            r->handle.destroy();
+            r->handle = {};
+        }
+    std::erase_if(_routines, [](const auto& r) { return !r->handle; });
+    std::erase_if(_calls, [](const auto& c) { return c->stopped; });
+}
+
+size_t Scheduler::RoutineCount() const {
+    return static_cast<size_t>(std::count_if(_routines.begin(), _routines.end(), [](const auto& r) { return !r->stopped; }));
+}
+
+size_t Scheduler::DelayedCallCount() const {
+    return static_cast<size_t>(std::count_if(_calls.begin(), _calls.end(), [](const auto& c) { return !c->stopped; }));
+}
+
+bool Scheduler::IsRunning(int id) const {
+    for (const auto& r : _routines)
+        if (r->id == id) return !r->stopped;
+    for (const auto& c : _calls)
+        if (c->id == id) return !c->stopped;
+    return false;
+}
+
+}  // namespace salvo

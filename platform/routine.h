@@ -1,0 +1,131 @@
+// Staged routines (C++20 coroutines) and delayed calls.
+//
+//   Routine Fade() { co_await Seconds(0.5f); ...; co_await NextFrame(); ... }
+//   StartRoutine(Fade());
+//
+// A routine's first step runs inside StartRoutine. It belongs to the component that started it
+// and ends, without running further, when that component's entity is deactivated or destroyed or
+// its scene unloads. Delayed calls follow the same ownership. Both resume in the frame's routine
+// step (see loop.h); Seconds waits in scaled game time, RealSeconds in real time.
+#pragma once
+
+#include <coroutine>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+enum class WaitKind { None, NextFrame, Seconds, RealSeconds };
+
+class Routine {
+public:
+    struct promise_type {
+        WaitKind wait = WaitKind::None;
+        double amount = 0.0;
+        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        std::suspend_always initial_suspend() noexcept { return {}; }
+        std::suspend_always final_suspend() noexcept { return {}; }
+        void return_void() {}
+        void unhandled_exception();
+    };
+    using Handle = std::coroutine_handle<promise_type>;
+
+    Routine(Routine&& other) noexcept : _handle(other._handle) { other._handle = {}; }
+    Routine& operator=(Routine&&) = delete;
+    ~Routine() {
+        if (_handle) _handle.destroy();
+    }
+    Handle Release() {
+        Handle h = _handle;
+        _handle = {};
+        return h;
+    }
+
+private:
+    explicit Routine(Handle handle) : _handle(handle) {}
+    Handle _handle;
+};
+
+namespace detail {
+struct WaitAwaiter {
+    WaitKind kind;
+    double amount;
+    bool await_ready() const noexcept { return false; }
+    void await_suspend(Routine::Handle h) const noexcept {
+        h.promise().wait = kind;
+        h.promise().amount = amount;
+    }
+    void await_resume() const noexcept {}
+};
+}  // namespace detail
+
+inline detail::WaitAwaiter Seconds(double seconds) { return {WaitKind::Seconds, seconds}; }
+inline detail::WaitAwaiter RealSeconds(double seconds) { return {WaitKind::RealSeconds, seconds}; }
+inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0.0}; }
+
+// Runs the routines and delayed calls of one engine. Owned by the engine; components reach it
+// through their own StartRoutine / Invoke.
+class Scheduler {
+public:
+    struct Clock {
+        double gameTime = 0.0;
+        double realTime = 0.0;
+        int64_t frame = 0;
+    };
+
+    explicit Scheduler(const Clock& clock) : _clock(clock) {}
+    ~Scheduler();
+    Scheduler(const Scheduler&) = delete;
+    Scheduler& operator=(const Scheduler&) = delete;
+
+    // `owner` may be null for engine-level work that no component owns.
+    int Start(Component* owner, Routine routine);
+    int Schedule(Component* owner, std::function<void()> call, double delay, double interval, bool realTime);
+    void Stop(int id);
+    void StopOwner(const Component* owner);
+    // Resumes every routine whose wait is over and fires every delayed call that is due.
+    void Step();
+    size_t RoutineCount() const;
+    size_t DelayedCallCount() const;
+    bool IsRunning(int id) const;
+
+private:
+    struct RoutineEntry {
+        int id;
+        Component* owner;
+        Ref<Entity> ownerEntity;
+        Routine::Handle handle;
+        WaitKind wait;
+        double resumeAt;
+        int64_t resumeFrame;
+        bool stopped = false;
+        bool running = false;
+    };
+    struct CallEntry {
+        int id;
+        Component* owner;
+        Ref<Entity> ownerEntity;
+        std::function<void()> call;
+        double due;
+        double interval;  // < 0: once
+        bool realTime;
+        bool stopped = false;
+    };
+    // Advances one routine by one step; true when it has ended.
+    bool Resume(RoutineEntry& entry);
+    void ArmWait(RoutineEntry& entry);
+    void Compact();
+
+    const Clock& _clock;
+    int _nextId = 1;
+    // Entries are boxed: a step may start new routines or calls while an entry is running.
+    std::vector<std::unique_ptr<RoutineEntry>> _routines;
+    std::vector<std::unique_ptr<CallEntry>> _calls;
+    int _stepDepth = 0;
+};
+
+}  // namespace salvo

@@ -1,0 +1,104 @@
+#include "platform/scene.h"
+
+#include <algorithm>
+#include <charconv>
+
+#include "platform/loop.h"
+
+namespace salvo {
+
+Scene::Scene(Engine& engine, std::string name, int buildIndex)
+    : _engine(engine), _name(std::move(name)), _buildIndex(buildIndex) {}
+
+Scene::~Scene() = default;
+
+Entity& Scene::CreateEntity(std::string name, Entity* parent) {
+    Scene& owner = parent ? parent->GetScene() : *this;
+    auto entity = std::make_unique<Entity>(owner, std::move(name));
+    Entity& e = *entity;
+    owner.Adopt(std::move(entity));
+    if (parent) {
+        e._parent = parent;
+        parent->_children.push_back(&e);
+        e._activeInHierarchy = parent->_activeInHierarchy;
+    } else {
+        owner._roots.push_back(&e);
+    }
+    return e;
+}
+
+void Scene::Adopt(std::unique_ptr<Entity> entity) {
+    entity->_scene = this;
+    entity->_ownerIndex = _owned.size();
+    _owned.push_back(std::move(entity));
+}
+
+std::unique_ptr<Entity> Scene::Release(Entity& entity) {
+    size_t i = entity._ownerIndex;
+    std::unique_ptr<Entity> out = std::move(_owned[i]);
+    if (i + 1 != _owned.size()) {
+        _owned[i] = std::move(_owned.back());
+        _owned[i]->_ownerIndex = i;
+    }
+    _owned.pop_back();
+    return out;
+}
+
+void Scene::MoveSubtreeTo(Entity& root, Scene& target) {
+    if (&target == this) return;
+    std::vector<Entity*> stack{&root};
+    while (!stack.empty()) {
+        Entity* e = stack.back();
+        stack.pop_back();
+        target.Adopt(Release(*e));
+        for (Entity* child : e->_children) stack.push_back(child);
+    }
+}
+
+Entity* Scene::Find(std::string_view path) const {
+    size_t slash = path.find('/');
+    std::string_view rootName = path.substr(0, slash);
+    for (Entity* root : _roots) {
+        if (root->Name() != rootName) continue;
+        if (slash == std::string_view::npos) return root;
+        if (Entity* found = root->Find(path.substr(slash + 1))) return found;
+    }
+    return nullptr;
+}
+
+namespace {
+Entity* FindTagIn(Entity* e, std::string_view tag, bool includeInactive) {
+    if (!includeInactive && !e->ActiveInHierarchy()) return nullptr;
+    if (e->CompareTag(tag)) return e;
+    for (Entity* child : e->Children())
+        if (Entity* found = FindTagIn(child, tag, includeInactive)) return found;
+    return nullptr;
+}
+}  // namespace
+
+Entity* Scene::FindWithTag(std::string_view tag, bool includeInactive) const {
+    for (Entity* root : _roots)
+        if (Entity* found = FindTagIn(root, tag, includeInactive)) return found;
+    return nullptr;
+}
+
+int BuildList::IndexOf(std::string_view name) const {
+    for (size_t i = 0; i < _scenes.size(); ++i)
+        if (_scenes[i].name == name) return static_cast<int>(i);
+    return -1;
+}
+
+int BuildList::Resolve(std::string_view indexOrName) const {
+    int index = -1;
+    auto [end, error] = std::from_chars(indexOrName.data(), indexOrName.data() + indexOrName.size(), index);
+    if (error == std::errc() && end == indexOrName.data() + indexOrName.size())
+        return (index >= 0 && index < Count()) ? index : -1;
+    return IndexOf(indexOrName);
+}
+
+const TemplateBuilder* Templates::Find(std::string_view name) const {
+    auto it = _builders.find(name);
+    return it == _builders.end() ? nullptr : &it->second;
+}
+
+}  // namespace salvo

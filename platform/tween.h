@@ -1,0 +1,162 @@
+// Tweens: a value of an entity (position, rotation, scale, colour) driven to a target over time.
+//
+//   Tweens().Move(coin, target, 0.4f).SetEase(Ease::OutBack).OnComplete([&] { ... });
+//
+// A tween belongs to its target entity and dies with it; given an owner, it also dies with the
+// owner's entity. A dead tween never calls its completion callback. Tweens run in the frame's
+// tween step, after routines. The start value is read when the tween starts (after its delay);
+// From() swaps start and target at once.
+#pragma once
+
+#include <functional>
+#include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+enum class Ease {
+    Linear,
+    InSine, OutSine, InOutSine,
+    InQuad, OutQuad, InOutQuad,
+    InCubic, OutCubic, InOutCubic,
+    InBack, OutBack, InOutBack,
+    OutBounce, OutElastic,
+};
+// Maps progress t in [0, 1] to eased progress; pure.
+float Evaluate(Ease ease, float t);
+
+enum class LoopType { Restart, Yoyo };
+
+// Anything with a colour that a fade or colour tween can drive (images, labels, renderers).
+class ColorTarget {
+public:
+    virtual ~ColorTarget() = default;
+    virtual glm::vec4 GetColor() const = 0;
+    virtual void SetColor(glm::vec4 color) = 0;
+};
+
+class Tween {
+public:
+    using Apply = std::function<void(float eased)>;
+    using Capture = std::function<void()>;
+
+    Tween& SetEase(Ease ease) { _ease = ease; return *this; }
+    Tween& SetDelay(float seconds) { _delay = seconds; return *this; }
+    // -1 loops forever.
+    Tween& SetLoops(int loops, LoopType type = LoopType::Restart) { _loops = loops; _loopType = type; return *this; }
+    Tween& SetRealTime(bool realTime = true) { _realTime = realTime; return *this; }
+    Tween& SetOwner(Component& owner) { _owner = Ref<Entity>(owner.GetEntity()); _hasOwner = true; return *this; }
+    Tween& OnComplete(std::function<void()> callback) { _onComplete = std::move(callback); return *this; }
+    // Starts from the given target value and goes to the current one.
+    Tween& From();
+
+    void Pause() { _paused = true; }
+    void Play() { _paused = false; }
+    bool IsPaused() const { return _paused; }
+    void Kill() { _killed = true; }
+    bool IsAlive() const;
+    bool IsComplete() const { return _complete; }
+    Entity* Target() const { return _target.Get(); }
+    int Id() const { return _id; }
+    float Elapsed() const { return _elapsed; }
+    float Duration() const { return _duration; }
+
+private:
+    friend class TweenManager;
+    // Returns true when the tween has finished (completed or died).
+    bool Step(float scaledDt, float realDt);
+
+    int _id = 0;
+    Ref<Entity> _target;
+    Ref<Entity> _owner;
+    bool _hasOwner = false;
+    float _duration = 0.0f;
+    float _delay = 0.0f;
+    float _elapsed = 0.0f;
+    int _loops = 1;
+    int _loopsDone = 0;
+    LoopType _loopType = LoopType::Restart;
+    Ease _ease = Ease::OutQuad;
+    bool _realTime = false;
+    bool _paused = false;
+    bool _killed = false;
+    bool _started = false;
+    bool _complete = false;
+    bool _from = false;
+    // Reads the start value; for From(), also swaps start and end and applies the start.
+    std::function<void(bool from)> _capture;
+    Apply _apply;
+    std::function<void()> _onComplete;
+};
+
+class TweenManager {
+public:
+    Tween& Move(Entity& target, glm::vec3 to, float duration);
+    Tween& LocalMove(Entity& target, glm::vec3 to, float duration);
+    Tween& MoveX(Entity& target, float x, float duration);
+    Tween& LocalMoveX(Entity& target, float x, float duration);
+    Tween& MoveY(Entity& target, float y, float duration);
+    Tween& LocalMoveY(Entity& target, float y, float duration);
+    // Local Euler angles, in degrees.
+    Tween& Rotate(Entity& target, glm::vec3 eulerDegrees, float duration);
+    Tween& LocalRotate(Entity& target, glm::vec3 eulerDegrees, float duration);
+    Tween& Scale(Entity& target, glm::vec3 to, float duration);
+    Tween& Scale(Entity& target, float to, float duration) { return Scale(target, glm::vec3(to), duration); }
+    // Moves to `to` along `jumps` arcs of height `power`.
+    Tween& Jump(Entity& target, glm::vec3 to, float power, int jumps, float duration);
+    // The alpha, or the whole colour, of the entity's first ColorTarget component.
+    Tween& Fade(Entity& target, float alpha, float duration);
+    Tween& Color(Entity& target, glm::vec4 to, float duration);
+    // A float driven from `from` to `to`, written through `set`.
+    Tween& Value(Entity& target, float from, float to, float duration, std::function<void(float)> set);
+
+    // Steps every live tween.
+    void Step(float scaledDt, float realDt);
+    void KillAll(const Entity& target);
+    size_t Count() const { return _tweens.size(); }
+    std::vector<Tween*> Of(const Entity& target);
+    Tween* Find(int id) const;
+
+private:
+    Tween& Add(Entity& target, float duration);
+    std::vector<std::unique_ptr<Tween>> _tweens;
+    int _nextId = 1;
+};
+
+// A tween configured on an entity: it plays when the entity is activated and can be paused.
+class TweenAnimation : public Component {
+public:
+    enum class Kind { LocalMove, Move, LocalMoveX, Rotate, Scale, Fade };
+    Kind kind = Kind::LocalMove;
+    glm::vec3 to{0.0f};
+    float duration = 1.0f;
+    float delay = 0.0f;
+    Ease ease = Ease::Linear;
+    int loops = -1;
+    LoopType loopType = LoopType::Yoyo;
+    bool autoPlay = true;
+    bool realTime = false;
+
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void Play();
+    void Pause();
+    void Restart();
+    bool IsPaused() const;
+    Tween* Current() const;
+
+private:
+    int _tweenId = 0;
+    bool _hasStart = false;
+    glm::vec3 _startLocal{0.0f};
+};
+
+// The running engine's tweens.
+TweenManager& Tweens();
+
+}  // namespace salvo

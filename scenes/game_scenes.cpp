@@ -1,0 +1,49 @@
+#include "scenes/game_scenes.h"
+
+#include <string>
+
+#include "AdEvent/notification.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+#include "scenes/ui_builders.h"
+
+namespace salvo {
+
+namespace {
+
+// A scene whose own content comes later: a sky, a camera and its title.
+void BuildPlaceholder(Scene& scene, const std::string& title) {
+    Entity& sky = scene.CreateEntity("Sky");
+    sky.AddComponent<Sky>();
+    Entity& camera = scene.CreateEntity("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<Camera>();
+    Entity& canvas = ui::MakeCanvas(scene, "Canvas");
+    Entity& label = ui::Box(scene, canvas, "Title", {0.5f, 0.5f}, {0, 0}, {900, 200});
+    ui::AddLabel(label, title, 72, ui::kInk);
+}
+
+}  // namespace
+
+Entity& BuildNotification(Scene& scene) {
+    Entity& root = ui::MakeCanvas(scene, "Notification", 100);
+    Entity& body = ui::Box(scene, root, "Body", {0.5f, 0.78f}, {0, 0}, {860, 150});
+    ui::AddImage(body, {0.12f, 0.14f, 0.2f, 0.9f}, Image::Shape::Rounded, 40);
+    Entity& text = ui::Fill(scene, body, "Text");
+    ui::AddLabel(text, "", 46);
+    body.SetActive(false);
+    root.AddComponent<Notification>();
+    return root;
+}
+
+void RegisterGame(Engine& engine) {
+    BuildList& build = engine.Build();
+    build.Add("Start", [](Scene& s) { BuildPlaceholder(s, "Salvo"); });
+    build.Add("Main", [](Scene& s) { BuildPlaceholder(s, "主菜单"); });
+    for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
+        build.Add("Level" + std::to_string(i - 1), [](Scene& s) { BuildLevelScene(s); });
+    build.Add("levels", [](Scene& s) { BuildPlaceholder(s, "手枪跑酷"); });
+    engine.GetTemplates().Register("Notification", [](Scene& s) -> Entity& { return BuildNotification(s); });
+}
+
+}  // namespace salvo

@@ -1,0 +1,26 @@
+// The game's build list and templates.
+//
+// Build indices: 0 "Start" (consent), 1 "Main" (menu), 2 to 16 the level scenes, 17 "levels"
+// (the pistol runner).
+#pragma once
+
+#include "platform/loop.h"
+
+namespace salvo {
+
+constexpr int kStartScene = 0;
+constexpr int kMainScene = 1;
+constexpr int kFirstLevelScene = 2;
+constexpr int kLastLevelScene = 16;
+constexpr int kRunnerScene = 17;
+
+// Fills the engine's build list and templates with the game's scenes and shared templates.
+void RegisterGame(Engine& engine);
+
+// The content of a level scene: controllers, camera, light, sky and the level's canvases.
+void BuildLevelScene(Scene& scene);
+
+// The stored "Notification" template: a canvas whose first child is the toast body.
+Entity& BuildNotification(Scene& scene);
+
+}  // namespace salvo

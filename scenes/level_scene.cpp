@@ -1,0 +1,125 @@
+// The frame of every level scene: the controllers of the level flow, the camera, light and sky,
+// and the canvases the HUD switches between.
+#include <string>
+
+#include "core/game_controller.h"
+#include "core/main_controller.h"
+#include "core/sounds_controller.h"
+#include "core/ui_controller.h"
+#include "platform/camera.h"
+#include "platform/render.h"
+#include "platform/sounds.h"
+#include "scenes/game_scenes.h"
+#include "scenes/ui_builders.h"
+
+namespace salvo {
+
+namespace {
+
+void BuildWorldFrame(Scene& scene) {
+    Entity& sky = scene.CreateEntity("Sky");
+    sky.AddComponent<Sky>();
+    Entity& light = scene.CreateEntity("Directional Light");
+    light.SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
+    light.AddComponent<DirectionalLight>();
+    Entity& camera = scene.CreateEntity("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.SetLocalPosition({0.0f, 9.0f, -10.0f});
+    camera.SetLocalEulerAngles({35.0f, 0.0f, 0.0f});
+    camera.AddComponent<Camera>().fieldOfView = 60.0f;
+}
+
+SoundsController& BuildSounds(Scene& scene) {
+    Entity& e = scene.CreateEntity("Sounds");
+    e.AddComponent<SoundPlayer>();
+    auto& sounds = e.AddComponent<SoundsController>();
+    sounds.gateEnterPositive = SoundClip("gateEnterPositive");
+    sounds.gateEnterNegative = SoundClip("gateEnterNegative");
+    sounds.money = SoundClip("money");
+    sounds.click = SoundClip("click");
+    sounds.sniperShoot = SoundClip("sniperShoot");
+    sounds.commandoShoot = SoundClip("commandoShoot");
+    sounds.collision = SoundClip("collision");
+    sounds.bulletCollection = SoundClip("bulletCollection");
+    return sounds;
+}
+
+// A full-screen end screen: a dimmed backdrop, a panel with a title and one button.
+Entity& BuildEndScreen(Scene& scene, Entity& canvas, const std::string& name, const std::string& title,
+                       glm::vec4 titleColor, const std::string& buttonText, std::function<void()> onClick) {
+    Entity& screen = ui::Fill(scene, canvas, name);
+    ui::AddImage(screen, ui::kDim, Image::Shape::Rect);
+    Entity& panel = ui::Box(scene, screen, "Panel", {0.5f, 0.55f}, {0, 0}, {880, 700});
+    ui::AddImage(panel, ui::kPanel, Image::Shape::Rounded, 56);
+    Entity& heading = ui::Box(scene, panel, "Title", {0.5f, 0.78f}, {0, 0}, {800, 160});
+    ui::AddLabel(heading, title, 110, titleColor);
+    ui::MakeButton(scene, screen, "Button", buttonText, {0.5f, 0.22f}, {0, 0}, {560, 170}, ui::kGreen,
+                   std::move(onClick));
+    screen.SetActive(false);
+    return screen;
+}
+
+}  // namespace
+
+void BuildLevelScene(Scene& scene) {
+    BuildWorldFrame(scene);
+
+    Entity& manager = scene.CreateEntity("GameManager");
+    manager.AddComponent<MainController>();
+    auto& game = manager.AddComponent<GameController>();
+    BuildSounds(scene);
+
+    Entity& canvas = ui::MakeCanvas(scene, "Canvas");
+    auto& hud = canvas.AddComponent<UIController>();
+    hud.canvas = canvas;
+
+    // The in-play HUD: mission number at the top, money at the top right.
+    Entity& hudRoot = ui::Fill(scene, canvas, "HUD");
+    hud.HUD = hudRoot;
+    Entity& mission = ui::Box(scene, hudRoot, "MissionText", {0.5f, 1.0f}, {0, -130}, {600, 110});
+    hud.missionText = &ui::AddLabel(mission, "", 76, ui::kInk);
+    Entity& moneyPanel = ui::Box(scene, hudRoot, "Money", {1.0f, 1.0f}, {-200, -130}, {330, 100});
+    ui::AddImage(moneyPanel, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 50);
+    Entity& moneyIcon = ui::Box(scene, moneyPanel, "MoneyIcon", {0.0f, 0.5f}, {50, 0}, {76, 76});
+    ui::AddImage(moneyIcon, ui::kGold, Image::Shape::Circle);
+    hud.moneyIcon = moneyIcon;
+    hud.moneyCountIcon = moneyIcon;
+    Entity& moneyText = ui::Box(scene, moneyPanel, "MoneyCountText", {0.5f, 0.5f}, {35, 0}, {230, 90});
+    hud.moneyCountText = &ui::AddLabel(moneyText, "0", 58, ui::kWhite);
+
+    // The start tutorial, until play begins.
+    Entity& tutorial = ui::Box(scene, canvas, "GameStartTutorial", {0.5f, 0.28f}, {0, 0}, {900, 260});
+    ui::AddLabel(tutorial, "按住并左右拖动", 70, ui::kInk);
+    hud.gameStartTutorial = tutorial;
+
+    // Canvases of the later states; their content comes with the parts of the level that use them.
+    Entity& evolution = ui::Fill(scene, canvas, "GunEvolutionCanvas");
+    evolution.SetActive(false);
+    hud.gunEvolutionCanvas = evolution;
+    Entity& powerUp = ui::Fill(scene, canvas, "PowerUpCanvas");
+    powerUp.SetActive(false);
+    hud.powerUpCanvas = powerUp;
+
+    GameController* flow = &game;
+    hud.winCanvas = BuildEndScreen(scene, canvas, "WinCanvas", "胜利！", ui::kGold, "下一关",
+                                   [flow] { flow->On_NextButtonClicked(); });
+    hud.failCanvas = BuildEndScreen(scene, canvas, "FailCanvas", "失败", ui::kRed, "重试",
+                                    [flow] { flow->On_RetryButtonClicked(); });
+
+    // The coin burst of a claimed reward: coins around the centre that fly to the money icon.
+    Entity& fx = ui::Fill(scene, canvas, "MoneyFx");
+    fx.SetActive(false);
+    hud.moneyFxParent = fx;
+    Entity& center = ui::Box(scene, fx, "Center", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    hud.centerParticleRect = center;
+    for (int i = 0; i < 10; ++i) {
+        float angle = static_cast<float>(i) / 10.0f * 6.2831853f;
+        Entity& coin = ui::Box(scene, fx, "Coin" + std::to_string(i), {0.5f, 0.5f},
+                               {std::cos(angle) * 220.0f, std::sin(angle) * 220.0f}, {70, 70});
+        ui::AddImage(coin, ui::kGold, Image::Shape::Circle).raycastTarget = false;
+        coin.SetActive(false);
+        hud.moneyParticlesRect.push_back(coin);
+    }
+}
+
+}  // namespace salvo

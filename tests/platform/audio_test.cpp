@@ -1,0 +1,331 @@
+#include "platform/audio.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "platform/ads.h"
+#include "platform/loop.h"
+#include "platform/prefs.h"
+#include "platform/sounds.h"
+
+namespace salvo {
+namespace {
+
+constexpr double kFrame = 1.0 / 60.0;
+
+// A clip of `seconds` of a constant non-zero level: only its length matters here.
+ClipRef TestClip(std::string name, double seconds) {
+    auto clip = std::make_shared<AudioClip>();
+    clip->name = std::move(name);
+    clip->samples.assign(static_cast<size_t>(seconds * clip->sampleRate), int16_t{1000});
+    return clip;
+}
+
+// ---- the null backend on its own ----
+
+TEST(NullAudio, OneShotLastsItsLengthOverPitch) {
+    for (float pitch : {1.0f, 2.0f, 0.5f}) {
+        SCOPED_TRACE(pitch);
+        NullAudio audio;
+        audio.Update(10.0);
+        const auto voice = audio.Play(TestClip("a", 1.0), 1.0f, pitch, false);
+        ASSERT_NE(voice, 0);
+        const double ends = 10.0 + 1.0 / pitch;
+        audio.Update(ends - 0.01);
+        EXPECT_TRUE(audio.IsPlaying(voice));
+        audio.Update(ends + 0.01);
+        EXPECT_FALSE(audio.IsPlaying(voice));
+        EXPECT_EQ(audio.PlayingCount(), 0);
+    }
+}
+
+TEST(NullAudio, LoopPlaysUntilStopped) {
+    NullAudio audio;
+    const auto voice = audio.Play(TestClip("a", 0.1), 1.0f, 1.0f, true);
+    audio.Update(100.0);
+    EXPECT_TRUE(audio.IsPlaying(voice));
+    audio.Stop(voice);
+    EXPECT_FALSE(audio.IsPlaying(voice));
+    EXPECT_EQ(audio.PlayingCount(), 0);
+}
+
+TEST(NullAudio, ChangesWhilePlayingMoveTheEnd) {
+    NullAudio audio;
+    // Half a second in at normal speed, then double speed: the other half takes 0.25 s.
+    const auto faster = audio.Play(TestClip("a", 1.0), 1.0f, 1.0f, false);
+    audio.Update(0.5);
+    audio.Set(faster, 1.0f, 2.0f, false);
+    audio.Update(0.74);
+    EXPECT_TRUE(audio.IsPlaying(faster));
+    audio.Update(0.76);
+    EXPECT_FALSE(audio.IsPlaying(faster));
+
+    // A loop let go of 0.3 s into its third pass plays that pass out and ends.
+    const auto loop = audio.Play(TestClip("b", 1.0), 1.0f, 1.0f, true);
+    audio.Update(0.76 + 2.3);
+    audio.Set(loop, 1.0f, 1.0f, false);
+    audio.Update(0.76 + 2.95);
+    EXPECT_TRUE(audio.IsPlaying(loop));
+    audio.Update(0.76 + 3.05);
+    EXPECT_FALSE(audio.IsPlaying(loop));
+
+    // A voice that has ended is not brought back by turning looping on.
+    audio.Set(faster, 1.0f, 1.0f, true);
+    EXPECT_FALSE(audio.IsPlaying(faster));
+}
+
+TEST(NullAudio, HistoryKeepsEveryPlayAndBadClipsAreTold) {
+    NullAudio audio;
+    audio.Update(2.0);
+    audio.Play(TestClip("a", 1.0), 0.5f, 1.5f, true);
+    EXPECT_EQ(audio.Play(nullptr, 1.0f, 1.0f, false), 0);
+    EXPECT_EQ(audio.Play(TestClip("empty", 0.0), 1.0f, 1.0f, false), 0);
+    ASSERT_EQ(audio.History().size(), 2u);
+    const auto& first = audio.History()[0];
+    EXPECT_EQ(first.clip, "a");
+    EXPECT_FLOAT_EQ(first.volume, 0.5f);
+    EXPECT_FLOAT_EQ(first.pitch, 1.5f);
+    EXPECT_TRUE(first.loop);
+    EXPECT_DOUBLE_EQ(first.at, 2.0);
+    EXPECT_EQ(audio.History()[1].clip, "empty");
+
+    auto broken = std::make_shared<AudioClip>(*TestClip("broken", 0.1));
+    broken->sampleRate = 0;
+    try {
+        audio.Play(broken, 1.0f, 1.0f, false);
+        FAIL() << "a clip without a sample rate played";
+    } catch (const std::invalid_argument& e) {
+        EXPECT_NE(std::string(e.what()).find("broken"), std::string::npos) << e.what();
+    }
+}
+
+// ---- the sound player on an entity ----
+
+// Keeps every change pushed to a voice, on top of what the null backend does.
+class SpyAudio : public NullAudio {
+  public:
+    struct Change {
+        Voice voice;
+        float volume, pitch;
+        bool loop;
+    };
+    std::vector<Change> changes;
+    void Set(Voice voice, float volume, float pitch, bool loop) override {
+        changes.push_back({voice, volume, pitch, loop});
+        NullAudio::Set(voice, volume, pitch, loop);
+    }
+};
+
+class SoundPlayerTest : public ::testing::Test {
+  protected:
+    SoundPlayerTest() : engine(MakeServices()), audio(static_cast<SpyAudio&>(engine.Audio())) {}
+
+    static EngineServices MakeServices() {
+        EngineServices services;
+        services.audio = std::make_unique<SpyAudio>();
+        return services;
+    }
+    SoundPlayer& NewPlayer(ClipRef clip, Entity* parent = nullptr) {
+        Entity& e = engine.ActiveScene().CreateEntity("speaker", parent);
+        auto& p = e.AddComponent<SoundPlayer>();
+        p.clip = std::move(clip);
+        return p;
+    }
+    void Run(double seconds) {
+        for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i) engine.Frame(kFrame);
+    }
+
+    Engine engine;
+    SpyAudio& audio;
+};
+
+TEST_F(SoundPlayerTest, PlayRestartsItsOwnSoundWhileOneShotsOverlap) {
+    auto& p = NewPlayer(TestClip("main", 1.0));
+    p.Play();
+    Run(0.5);
+    p.Play();  // the first voice stops, a new one starts
+    EXPECT_EQ(audio.History().size(), 2u);
+    EXPECT_EQ(audio.PlayingCount(), 1);
+    Run(0.7);  // 1.2 s after the first start, 0.7 s after the restart
+    EXPECT_TRUE(p.IsPlaying());
+    Run(0.4);
+    EXPECT_FALSE(p.IsPlaying());
+
+    p.volume = 0.8f;
+    p.Play();
+    p.PlayOneShot(TestClip("shot", 1.0), 0.5f);
+    p.PlayOneShot(TestClip("shot", 1.0));
+    EXPECT_EQ(audio.PlayingCount(), 3);
+    EXPECT_FLOAT_EQ(audio.History().back().volume, 0.8f);
+    EXPECT_FLOAT_EQ(audio.History()[audio.History().size() - 2].volume, 0.4f);
+    EXPECT_FALSE(audio.History().back().loop);
+
+    // Stop ends the player's own sound only, and IsPlaying speaks of that sound.
+    p.Stop();
+    EXPECT_FALSE(p.IsPlaying());
+    EXPECT_EQ(audio.PlayingCount(), 2);
+}
+
+TEST_F(SoundPlayerTest, PitchShortensThePlayingTime) {
+    auto& p = NewPlayer(TestClip("main", 1.0));
+    p.pitch = 2.0f;
+    p.Play();
+    Run(0.45);
+    EXPECT_TRUE(p.IsPlaying());
+    Run(0.1);
+    EXPECT_FALSE(p.IsPlaying());
+}
+
+TEST_F(SoundPlayerTest, FieldChangesReachThePlayingSound) {
+    auto& p = NewPlayer(TestClip("main", 1.0));
+    p.loop = true;
+    p.Play();
+    Run(3.0);
+    EXPECT_TRUE(p.IsPlaying());
+    EXPECT_TRUE(audio.changes.empty()) << "nothing changed, nothing is pushed";
+
+    p.volume = 0.3f;
+    p.pitch = 1.25f;
+    Run(kFrame);
+    ASSERT_EQ(audio.changes.size(), 1u);
+    EXPECT_FLOAT_EQ(audio.changes[0].volume, 0.3f);
+    EXPECT_FLOAT_EQ(audio.changes[0].pitch, 1.25f);
+    EXPECT_TRUE(audio.changes[0].loop);
+
+    // Letting go of the loop lets the current pass finish: at most one clip length / pitch.
+    p.loop = false;
+    Run(kFrame);
+    EXPECT_EQ(audio.changes.size(), 2u);
+    Run(0.85);
+    EXPECT_FALSE(p.IsPlaying());
+}
+
+TEST_F(SoundPlayerTest, NoClipOrInactivePlayerPlaysNothing) {
+    auto& p = NewPlayer(nullptr);
+    p.Play();
+    EXPECT_FALSE(p.IsPlaying());
+    p.clip = TestClip("main", 1.0);
+    p.SetEnabled(false);
+    p.Play();
+    p.PlayOneShot(p.clip);
+    p.GetEntity().SetActive(false);
+    p.SetEnabled(true);
+    p.Play();
+    EXPECT_TRUE(audio.History().empty());
+}
+
+TEST_F(SoundPlayerTest, DisablingDeactivatingOrDestroyingStopsEveryVoice) {
+    enum class How { Disable, DeactivateSelf, DeactivateParent, Destroy };
+    for (How how : {How::Disable, How::DeactivateSelf, How::DeactivateParent, How::Destroy}) {
+        SCOPED_TRACE(static_cast<int>(how));
+        Entity& parent = engine.ActiveScene().CreateEntity("parent");
+        auto& p = NewPlayer(TestClip("main", 5.0), &parent);
+        p.loop = true;
+        p.Play();
+        p.PlayOneShot(TestClip("shot", 5.0));
+        Run(kFrame);
+        ASSERT_EQ(audio.PlayingCount(), 2);
+        switch (how) {
+            case How::Disable:
+                p.SetEnabled(false);
+                break;
+            case How::DeactivateSelf:
+                p.GetEntity().SetActive(false);
+                break;
+            case How::DeactivateParent:
+                parent.SetActive(false);
+                break;
+            case How::Destroy:
+                engine.Destroy(parent);
+                break;
+        }
+        Run(kFrame);
+        EXPECT_EQ(audio.PlayingCount(), 0);
+        if (how == How::Destroy) continue;
+        EXPECT_FALSE(p.IsPlaying());
+        engine.DestroyImmediate(parent);
+    }
+}
+
+TEST_F(SoundPlayerTest, PlayOnActivatePlaysEachActivation) {
+    SoundPlayer* p = nullptr;
+    {
+        Engine::BuildScope scope(engine);
+        p = &NewPlayer(TestClip("music", 1.0));
+        p->loop = true;
+        p->playOnActivate = true;
+    }
+    EXPECT_TRUE(p->IsPlaying());
+    p->GetEntity().SetActive(false);
+    EXPECT_EQ(audio.PlayingCount(), 0);
+    p->GetEntity().SetActive(true);
+    EXPECT_TRUE(p->IsPlaying());
+    EXPECT_EQ(audio.History().size(), 2u);
+    EXPECT_TRUE(audio.History().back().loop);
+}
+
+// ---- the synthesised clips ----
+
+double PeakOf(const AudioClip& clip) {
+    int peak = 0;
+    for (int16_t s : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    return peak / 32768.0;
+}
+
+// Zero crossings a second over a stretch of the clip: a rough measure of its pitch.
+double CrossingRate(const AudioClip& clip, double from, double to) {
+    const size_t a = static_cast<size_t>(from * clip.sampleRate),
+                 b = static_cast<size_t>(to * clip.sampleRate);
+    int crossings = 0;
+    for (size_t i = a + 1; i < b && i < clip.samples.size(); ++i)
+        if ((clip.samples[i - 1] < 0) != (clip.samples[i] < 0)) ++crossings;
+    return crossings / (to - from);
+}
+
+TEST(Sounds, EveryNamedClipIsShortCleanAndCached) {
+    const std::vector<std::string> expected = {
+        "gateEnterPositive", "gateEnterNegative", "money",   "click", "sniperShoot", "commandoShoot",
+        "collision",         "bulletCollection",  "barrell", "wall",  "enemy",       "car_explosion",
+        "openskin",          "collect_cube"};
+    std::vector<std::string> names = SoundNames();
+    std::vector<std::string> sortedNames = names, sortedExpected = expected;
+    std::sort(sortedNames.begin(), sortedNames.end());
+    std::sort(sortedExpected.begin(), sortedExpected.end());
+    EXPECT_EQ(sortedNames, sortedExpected);
+
+    for (const std::string& name : names) {
+        SCOPED_TRACE(name);
+        ClipRef clip = SoundClip(name);
+        ASSERT_NE(clip, nullptr);
+        EXPECT_EQ(SoundClip(name), clip) << "made once and shared";
+        EXPECT_EQ(clip->name, name);
+        EXPECT_EQ(clip->sampleRate, 44100);
+        EXPECT_GE(clip->Length(), 0.05f);
+        EXPECT_LE(clip->Length(), 0.8f);
+        const double peak = PeakOf(*clip);
+        EXPECT_LT(peak, 0.95) << "too close to clipping";
+        EXPECT_GT(peak, 0.25) << "too quiet to be heard among the others";
+        // Starts and ends at silence: no click at either end, and loops join cleanly.
+        EXPECT_LT(std::abs(clip->samples.front()), 200);
+        EXPECT_LT(std::abs(clip->samples.back()), 200);
+    }
+    EXPECT_EQ(SoundClip("no such sound"), nullptr);
+    EXPECT_EQ(SoundClip(""), nullptr);
+}
+
+TEST(Sounds, GainRisesAndLossFalls) {
+    ClipRef gain = SoundClip("gateEnterPositive"), loss = SoundClip("gateEnterNegative");
+    ASSERT_TRUE(gain && loss);
+    EXPECT_GT(CrossingRate(*gain, 0.3, 0.5), 1.3 * CrossingRate(*gain, 0.0, 0.06));
+    EXPECT_LT(CrossingRate(*loss, 0.33, 0.43), 0.6 * CrossingRate(*loss, 0.0, 0.06));
+}
+
+}  // namespace
+}  // namespace salvo
