@@ -1,12 +1,64 @@
 #include "app/window_run.h"
 
+#include <SDL.h>
+
+#include <algorithm>
 #include <cstdio>
+
+#include "app/session.h"
+#include "platform/gl/renderer.h"
+#include "platform/openal/openal_audio.h"
+#include "platform/sdl/window.h"
+#include "platform/simulated_ads.h"
 
 namespace salvo {
 
-int RunWindow(const Options&) {
-    std::fprintf(stderr, "salvo: the window is not built yet; use --headless\n");
-    return 1;
+namespace {
+
+std::unique_ptr<AudioBackend> OpenSound() {
+    try {
+        return std::make_unique<OpenALAudio>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "salvo: %s; playing without sound\n", e.what());
+        return std::make_unique<NullAudio>();
+    }
+}
+
+}  // namespace
+
+int RunWindow(const Options& options) {
+    WindowOptions windowOptions;
+    windowOptions.width = options.width;
+    windowOptions.height = options.height;
+    std::unique_ptr<Window> window;
+    try {
+        window = std::make_unique<Window>(windowOptions);
+    } catch (const WindowError& e) {
+        throw SessionError(std::string(e.what()) + " (for a run without a display, use --headless)");
+    }
+    Session session(options, std::make_unique<SimulatedAdService>(), OpenSound());
+    Engine& engine = session.GetEngine();
+    engine.AddSubsystem(std::make_unique<GlRenderer>(*window));
+    engine.LoadSceneNow(session.FirstScene());
+
+    // A screenshot run steps a fixed 1/60 s, so "at 1 s" is the same frame on any machine.
+    const bool screenshot = !options.screenshot.empty();
+    uint64_t last = SDL_GetPerformanceCounter();
+    const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
+    while (window->PumpEvents(engine.GetInput())) {
+        uint64_t now = SDL_GetPerformanceCounter();
+        double dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1);
+        last = now;
+        if (screenshot) dt = 1.0 / 60.0;
+        engine.Frame(dt);
+        if (screenshot && engine.GetTime().time >= options.screenshotAt - 1e-9) {
+            bool written = window->Screenshot(options.screenshot);
+            if (!written) throw SessionError("--screenshot: cannot write " + options.screenshot);
+            return 0;
+        }
+        window->Present();
+    }
+    return 0;
 }
 
 }  // namespace salvo

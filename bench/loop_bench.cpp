@@ -36,7 +36,10 @@ void BM_Frame(benchmark::State& state) {
     Scene& scene = engine.ActiveScene();
     Entity& root = scene.CreateEntity("root");
     for (int i = 0; i < 2000; ++i) {
-        Entity& e = scene.CreateEntity("e" + std::to_string(i), &root);
+        // Built by append: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
+        std::string name = "e";
+        name += std::to_string(i);
+        Entity& e = scene.CreateEntity(std::move(name), &root);
         e.AddComponent<Spinner>();
         if (i % 2 == 0) e.AddComponent<Pulser>();
     }

@@ -13,10 +13,6 @@ namespace salvo {
 
 namespace {
 constexpr float kEndScreenDelay = 1.5f;
-
-void SetActive(const Ref<Entity>& e, bool active) {
-    if (Entity* entity = e.Get()) entity->SetActive(active);
-}
 }  // namespace
 
 UIController* UIController::instance = nullptr;
@@ -91,13 +87,19 @@ Routine UIController::PlayCoinCollectionFx() {
     SetActive(moneyFxParent, true);
     TweenManager& tweens = GetEngine().Tweens();
     glm::vec3 center = centerParticleRect ? centerParticleRect->LocalPosition() : glm::vec3(0.0f);
-    for (Ref<Entity>& coin : moneyParticlesRect) {
-        Entity* c = coin.Get();
+    // A burst leaves its coins on the money icon, so the next one spreads them to the places they
+    // had before the first.
+    if (_coinHomes.size() != moneyParticlesRect.size()) {
+        _coinHomes.clear();
+        for (Ref<Entity>& coin : moneyParticlesRect)
+            _coinHomes.push_back(coin ? coin->LocalPosition() : glm::vec3(0.0f));
+    }
+    for (size_t i = 0; i < moneyParticlesRect.size(); ++i) {
+        Entity* c = moneyParticlesRect[i].Get();
         if (!c) continue;
         c->SetActive(true);
-        glm::vec3 own = c->LocalPosition();
         c->SetLocalPosition(center);
-        tweens.LocalMove(*c, own, 0.5f).SetOwner(*this);
+        tweens.LocalMove(*c, _coinHomes[i], 0.5f).SetOwner(*this);
     }
     co_await Seconds(0.85);
     for (Ref<Entity>& coin : moneyParticlesRect) {

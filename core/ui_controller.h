@@ -48,6 +48,8 @@ public:
 private:
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
     void ShowLater(Ref<Entity> screen);
+    // Where each coin of the burst rests, taken before the first burst moves them.
+    std::vector<glm::vec3> _coinHomes;
 };
 
 }  // namespace salvo

@@ -31,12 +31,13 @@ public:
     bool IsSubscribed(const std::string& key) const { return _handlers.count(key) != 0; }
     size_t SubscriptionCount() const { return _handlers.size(); }
 
-    virtual void OpenPrivacyPolicy() { Record("privacy policy"); }
-    virtual void OpenCustomerService() { Record("customer service"); }
-    virtual void OpenMoreGames() { Record("more games"); }
-    virtual void ClearPackageData() { Record("clear package data"); }
-    virtual void HideLoadingPanel() { Record("hide loading panel"); }
-    virtual void DisableLogCanvas() { Record("disable log canvas"); }
+    enum class Page { PrivacyPolicy, CustomerService, MoreGames, ClearPackageData };
+    void OpenPrivacyPolicy() { Open(Page::PrivacyPolicy, "privacy policy"); }
+    void OpenCustomerService() { Open(Page::CustomerService, "customer service"); }
+    void OpenMoreGames() { Open(Page::MoreGames, "more games"); }
+    void ClearPackageData() { Open(Page::ClearPackageData, "clear package data"); }
+    void HideLoadingPanel() { Record("hide loading panel"); }
+    void DisableLogCanvas() { Record("disable log canvas"); }
 
     // Queues a reward report for `key`; it reaches its handler at the next DeliverMessages.
     void Report(std::string key) { _outbox.push_back(std::move(key)); }
@@ -55,9 +56,15 @@ public:
 protected:
     // What the service does with a request, after it has been recorded.
     virtual void Show(AdKind kind, const std::vector<std::string>& args) = 0;
+    // What the service shows for one of its pages; nothing by default.
+    virtual void ShowPage(Page page) { (void)page; }
     void Record(std::string what, std::vector<std::string> args = {}) { _calls.push_back({std::move(what), std::move(args)}); }
 
 private:
+    void Open(Page page, std::string what) {
+        Record(std::move(what));
+        ShowPage(page);
+    }
     std::map<std::string, Handler> _handlers;
     std::deque<std::string> _outbox;
     std::vector<Call> _calls;

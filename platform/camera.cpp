@@ -9,8 +9,18 @@ namespace salvo {
 glm::mat4 Camera::ViewMatrix() const {
     const Entity& e = GetEntity();
     glm::vec3 eye = e.Position();
-    // The camera looks along +z of its entity; glm's view looks along -z, so aim at eye + forward.
-    return glm::lookAt(eye, eye + e.Forward(), e.Up());
+    glm::vec3 right = e.Right(), up = e.Up(), forward = e.Forward();
+    // The entity's right is the screen's right and its up the screen's up; eye space looks along
+    // -z. (A look-at view would put the entity's right on the screen's left: with +z forward and
+    // y up, +x to the right is the other handedness.)
+    glm::mat4 view(1.0f);
+    for (int i = 0; i < 3; ++i) {
+        view[i][0] = right[i];
+        view[i][1] = up[i];
+        view[i][2] = -forward[i];
+    }
+    view[3] = glm::vec4(-glm::dot(right, eye), -glm::dot(up, eye), glm::dot(forward, eye), 1.0f);
+    return view;
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {

@@ -4,6 +4,7 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 
+#include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/scene.h"
 
@@ -59,17 +60,32 @@ void Component::SetEnabled(bool enabled) {
         engine.Deactivate(*this);
 }
 
-int Component::StartRoutine(Routine routine) { return GetEngine().GetScheduler().Start(this, std::move(routine)); }
+// Work is owned by a component that can run it: one whose entity is inactive or that is disabled
+// would never be stopped by a deactivation, so it starts nothing (id 0, never running) and says so.
+bool Component::CanOwnWork(const char* what) const {
+    if (_enabled && _entity->ActiveInHierarchy()) return true;
+    GetEngine().GetLog().Write(std::string(what) + ": " + _entity->Path() +
+                               (_enabled ? " is inactive" : " is disabled") + "; nothing was started");
+    return false;
+}
+
+int Component::StartRoutine(Routine routine) {
+    if (!CanOwnWork("StartRoutine")) return 0;
+    return GetEngine().GetScheduler().Start(this, std::move(routine));
+}
 void Component::StopRoutine(int id) { GetEngine().GetScheduler().Stop(id); }
 void Component::StopAllRoutines() { GetEngine().GetScheduler().StopOwner(this); }
 int Component::Invoke(std::function<void()> call, float delaySeconds) {
+    if (!CanOwnWork("Invoke")) return 0;
     return GetEngine().GetScheduler().Schedule(this, std::move(call), delaySeconds, -1.0, false);
 }
 int Component::InvokeRepeating(std::function<void()> call, float delaySeconds, float intervalSeconds) {
+    if (!CanOwnWork("InvokeRepeating")) return 0;
     return GetEngine().GetScheduler().Schedule(this, std::move(call), delaySeconds, std::max(intervalSeconds, 0.0f),
                                                false);
 }
 int Component::InvokeRealtime(std::function<void()> call, float delaySeconds) {
+    if (!CanOwnWork("InvokeRealtime")) return 0;
     return GetEngine().GetScheduler().Schedule(this, std::move(call), delaySeconds, -1.0, true);
 }
 void Component::CancelInvoke(int id) { GetEngine().GetScheduler().Stop(id); }

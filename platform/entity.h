@@ -93,7 +93,8 @@ public:
     T* GetComponent() const;
 
     // Staged routines and delayed calls owned by this component: they end when its entity is
-    // deactivated or destroyed. The first step of a routine runs inside StartRoutine.
+    // deactivated or destroyed. The first step of a routine runs inside StartRoutine. A disabled
+    // component, or one whose entity is inactive, starts nothing: the id is 0 and a line is logged.
     int StartRoutine(Routine routine);
     void StopRoutine(int id);
     void StopAllRoutines();
@@ -105,6 +106,7 @@ public:
 private:
     friend class Entity;
     friend class Engine;
+    bool CanOwnWork(const char* what) const;
     Entity* _entity = nullptr;
     bool _enabled = true;
     bool _born = false;     // left the build queue: lifecycle calls may run
@@ -267,6 +269,11 @@ Ref<T>::Ref(T* object) : _object(object) {
 template <class T>
 T* Component::GetComponent() const {
     return _entity->GetComponent<T>();
+}
+
+// Sets the active flag of the entity behind a handle, if it still exists.
+inline void SetActive(const Ref<Entity>& entity, bool active) {
+    if (Entity* e = entity.Get()) e->SetActive(active);
 }
 
 // Euler angles in degrees to a rotation and back, applied z, then x, then y (yaw outermost), so

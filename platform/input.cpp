@@ -6,7 +6,7 @@ namespace salvo {
 
 void Input::Snapshot() {
     _pressed = _released = _back = false;
-    glm::vec2 before = _position;
+    _delta = glm::vec2(0.0f);
 
     // Touches that ended last frame are gone; the rest are stationary until they move.
     std::erase_if(_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
@@ -18,6 +18,12 @@ void Input::Snapshot() {
         for (Touch& t : _touches)
             if (t.fingerId == finger) return &t;
         return nullptr;
+    };
+    // Movement is what the pointer travels while it is there: a press that lands elsewhere (a
+    // finger put down away from where the last one lifted) places the pointer without moving it.
+    auto moveTo = [this](glm::vec2 p) {
+        _delta += p - _position;
+        _position = p;
     };
 
     while (!_queue.empty()) {
@@ -32,9 +38,9 @@ void Input::Snapshot() {
             case InputEvent::Kind::PointerUp:
                 _released = true;
                 _held = false;
-                _position = e.position;
+                moveTo(e.position);
                 break;
-            case InputEvent::Kind::PointerMove: _position = e.position; break;
+            case InputEvent::Kind::PointerMove: moveTo(e.position); break;
             case InputEvent::Kind::TouchDown: {
                 Touch* t = find(e.finger);
                 if (!t) {
@@ -43,8 +49,11 @@ void Input::Snapshot() {
                     t->phase = TouchPhase::Began;
                     t->position = e.position;
                 }
-                // The first finger is also the primary pointer.
-                if (_touches.front().fingerId == e.finger) {
+                // The first finger down, while no other drives it, is also the primary pointer;
+                // it stays so until it lifts, and no finger left down takes over from it.
+                if (!_hasPrimary) {
+                    _hasPrimary = true;
+                    _primaryFinger = e.finger;
                     _pressed = _held = true;
                     _position = e.position;
                 }
@@ -56,7 +65,7 @@ void Input::Snapshot() {
                 t->deltaPosition += e.position - t->position;
                 t->position = e.position;
                 if (t->phase != TouchPhase::Began) t->phase = TouchPhase::Moved;
-                if (_touches.front().fingerId == e.finger) _position = e.position;
+                if (_hasPrimary && _primaryFinger == e.finger) moveTo(e.position);
                 break;
             }
             case InputEvent::Kind::TouchUp: {
@@ -64,19 +73,18 @@ void Input::Snapshot() {
                 if (!t) break;
                 t->deltaPosition += e.position - t->position;
                 t->position = e.position;
-                bool primary = _touches.front().fingerId == e.finger;
                 t->phase = TouchPhase::Ended;
-                if (primary) {
+                if (_hasPrimary && _primaryFinger == e.finger) {
+                    _hasPrimary = false;
                     _released = true;
                     _held = false;
-                    _position = e.position;
+                    moveTo(e.position);
                 }
                 break;
             }
             case InputEvent::Kind::Back: _back = true; break;
         }
     }
-    _delta = _position - before;
 }
 
 float Input::GetAxis(std::string_view name) const {

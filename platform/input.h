@@ -67,6 +67,8 @@ private:
     glm::vec2 _position{0.0f};
     glm::vec2 _delta{0.0f};
     std::vector<Touch> _touches;
+    bool _hasPrimary = false;  // a finger drives the primary pointer
+    int _primaryFinger = 0;
 };
 
 }  // namespace salvo

@@ -17,7 +17,10 @@ namespace salvo {
 
 namespace {
 Engine* g_current = nullptr;
-}
+// A delayed destruction is due this much early, so that float delays and sums of frame times
+// never slip it by a frame (as the scheduler's waits).
+constexpr double kTimeTolerance = 1e-5;
+}  // namespace
 
 Engine::Engine(EngineServices services) : _scheduler(_clock) {
     if (g_current) {
@@ -143,16 +146,19 @@ Entity* Engine::Find(std::string_view path) const {
     return _persistent->Find(path);
 }
 
-Engine::BuildScope::BuildScope(Engine& engine) : _engine(engine) { ++_engine._buildDepth; }
+Engine::BuildScope::BuildScope(Engine& engine) : _engine(engine), _first(engine._buildQueue.size()) {
+    ++_engine._buildDepth;
+}
 
 Engine::BuildScope::~BuildScope() {
     if (--_engine._buildDepth > 0) return;
-    // Awakening may add components (and so more entries); take them in order until none is left.
-    for (size_t i = 0; i < _engine._buildQueue.size(); ++i) {
+    // A hook run here may open a scope of its own (a spawn from OnCreate): that scope wakes what
+    // it built when it closes, from its own start, and leaves the entries below it to this loop.
+    for (size_t i = _first; i < _engine._buildQueue.size(); ++i) {
         Component* c = _engine._buildQueue[i];
         if (c) _engine.Awaken(*c);
     }
-    _engine._buildQueue.clear();
+    _engine._buildQueue.resize(_first);
 }
 
 // ---- lifecycle ----
@@ -248,6 +254,7 @@ void Engine::DestroyTree(Entity& root) {
         if (c._created) c.OnDestroy();
         _components[c._registryIndex] = nullptr;
         std::replace(_startQueue.begin(), _startQueue.end(), &c, static_cast<Component*>(nullptr));
+        std::replace(_firstFrameDue.begin(), _firstFrameDue.end(), &c, static_cast<Component*>(nullptr));
         std::replace(_buildQueue.begin(), _buildQueue.end(), &c, static_cast<Component*>(nullptr));
     }
     _tweens->KillAll(root);
@@ -258,10 +265,11 @@ void Engine::DestroyTree(Entity& root) {
 }
 
 void Engine::RunFirstFrames() {
-    // Components that become active during these calls wait for the next frame's turn.
-    std::vector<Component*> due;
-    due.swap(_startQueue);
-    for (Component*& c : due) {
+    // Components that become active during these calls wait for the next frame's turn. The due
+    // list is a member so that a destruction during these calls can strike its components out.
+    _firstFrameDue.swap(_startQueue);
+    for (size_t i = 0; i < _firstFrameDue.size(); ++i) {
+        Component* c = _firstFrameDue[i];
         if (!c) continue;
         if (!c->_active) {
             // Not active now: it will be queued again on its next activation.
@@ -272,6 +280,7 @@ void Engine::RunFirstFrames() {
         c->_queuedStart = false;
         c->OnFirstFrame();
     }
+    _firstFrameDue.clear();
 }
 
 void Engine::ProcessDestroyQueue() {
@@ -281,7 +290,7 @@ void Engine::ProcessDestroyQueue() {
     for (auto& pending : queue) {
         Entity* e = pending.entity.Get();
         if (!e) continue;
-        if (pending.at <= _time.time + 1e-9)
+        if (pending.at <= _time.time + kTimeTolerance)
             DestroyTree(*e);
         else
             waiting.push_back(pending);
@@ -303,7 +312,8 @@ void Engine::Frame(double dt) {
     _time.deltaTime = scaled;
     _time.smoothDeltaTime =
         _time.frameCount == 0 ? scaled : _time.smoothDeltaTime + (scaled - _time.smoothDeltaTime) * 0.2f;
-    _time.time += scaled;
+    // Summed from the exact step, not from the float delta, so fixed steps add up exactly.
+    _time.time += dt * static_cast<double>(_time.timeScale);
     _time.realTime += dt;
     ++_time.frameCount;
     _clock.gameTime = _time.time;

@@ -135,6 +135,9 @@ public:
 
     private:
         Engine& _engine;
+        // Where this scope's components start in the build queue: a scope opened while an outer
+        // one is being flushed wakes only its own components.
+        size_t _first;
     };
 
     // One frame of `dt` seconds of real time (game time advances by dt × time scale).
@@ -189,6 +192,7 @@ private:
 
     std::vector<Component*> _components;  // every live component, in the order added
     std::vector<Component*> _startQueue;
+    std::vector<Component*> _firstFrameDue;  // this frame's first-frame calls, while they run
     std::vector<Component*> _buildQueue;
     int _buildDepth = 0;
     struct PendingDestroy {

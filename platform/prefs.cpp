@@ -22,9 +22,17 @@ std::string PrefStore::DefaultPath() {
 
 PrefStore::PrefStore(const std::string& path) : _path(path) {
     if (path != kInMemory) {
+        // SQLite says only "unable to open database file" here; name what is in the way.
         std::error_code ec;
         auto parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty()) std::filesystem::create_directories(parent, ec);
+        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
+            std::filesystem::create_directories(parent, ec);
+            if (ec)
+                throw PrefsError("preference store " + path + ": cannot open: its folder " + parent.string() +
+                                 " cannot be made (" + ec.message() + ")");
+        }
+        if (std::filesystem::is_directory(path, ec))
+            throw PrefsError("preference store " + path + ": cannot open: it is a folder");
     }
     try {
         Open();

@@ -6,6 +6,12 @@
 
 namespace salvo {
 
+namespace {
+// Waits end this much early: delays come in as floats and frame times are sums of floats, so a
+// wait of exactly N frames must not slip to N + 1 on rounding. Far below any frame's length.
+constexpr double kTimeTolerance = 1e-5;
+}  // namespace
+
 void Routine::promise_type::unhandled_exception() {
     try {
         std::rethrow_exception(std::current_exception());
@@ -103,8 +109,8 @@ void Scheduler::Step() {
         }
         bool due = false;
         switch (r.wait) {
-            case WaitKind::Seconds: due = _clock.gameTime >= r.resumeAt - 1e-9; break;
-            case WaitKind::RealSeconds: due = _clock.realTime >= r.resumeAt - 1e-9; break;
+            case WaitKind::Seconds: due = _clock.gameTime >= r.resumeAt - kTimeTolerance; break;
+            case WaitKind::RealSeconds: due = _clock.realTime >= r.resumeAt - kTimeTolerance; break;
             case WaitKind::NextFrame:
             case WaitKind::None: due = _clock.frame >= r.resumeFrame; break;
         }
@@ -119,7 +125,7 @@ void Scheduler::Step() {
             continue;
         }
         double now = c.realTime ? _clock.realTime : _clock.gameTime;
-        if (now < c.due - 1e-9) continue;
+        if (now < c.due - kTimeTolerance) continue;
         if (c.interval < 0)
             c.stopped = true;
         else

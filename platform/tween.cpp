@@ -55,6 +55,12 @@ float Evaluate(Ease ease, float t) {
 
 // ---- Tween ----
 
+namespace {
+// Delays and loops end within a hair of their length: float steps (0.02f is a little under 0.02)
+// must not push an end to one more frame.
+constexpr double kTimeTolerance = 1e-5;
+}  // namespace
+
 Tween& Tween::From() {
     _from = true;
     // Applied at once, as a "from" tween shows its start value before it starts moving.
@@ -74,8 +80,8 @@ bool Tween::Step(float scaledDt, float realDt) {
     float dt = _realTime ? realDt : scaledDt;
     if (_delay > 0.0f) {
         _delay -= dt;
-        if (_delay > 0.0f) return false;
-        dt = -_delay;
+        if (_delay > kTimeTolerance) return false;
+        dt = std::max(-_delay, 0.0f);
         _delay = 0.0f;
     }
     if (!_started) {
@@ -84,7 +90,9 @@ bool Tween::Step(float scaledDt, float realDt) {
     }
     _elapsed += dt;
     while (true) {
-        float t = _duration > 0.0f ? std::min(_elapsed / _duration, 1.0f) : 1.0f;
+        float t = _duration > 0.0f && _elapsed < _duration - kTimeTolerance
+                      ? static_cast<float>(_elapsed / _duration)
+                      : 1.0f;
         bool backwards = _loopType == LoopType::Yoyo && (_loopsDone % 2 == 1);
         float progress = backwards ? 1.0f - t : t;
         _apply(Evaluate(_ease, progress));
@@ -93,8 +101,8 @@ bool Tween::Step(float scaledDt, float realDt) {
         if (_loops >= 0 && _loopsDone >= _loops) break;
         _elapsed -= _duration;
         if (_duration <= 0.0f) return false;  // an endless loop of no length holds its end value
-        if (_elapsed < _duration) {
-            float t2 = _elapsed / _duration;
+        if (_elapsed < _duration - kTimeTolerance) {
+            float t2 = static_cast<float>(std::max(_elapsed, 0.0) / _duration);
             bool back2 = _loopType == LoopType::Yoyo && (_loopsDone % 2 == 1);
             _apply(Evaluate(_ease, back2 ? 1.0f - t2 : t2));
             return false;
@@ -114,6 +122,7 @@ bool Tween::Step(float scaledDt, float realDt) {
 Tween& TweenManager::Add(Entity& target, float duration) {
     auto tween = std::make_unique<Tween>();
     tween->_id = _nextId++;
+    tween->_bornFrame = Engine::Get().GetTime().frameCount;
     tween->_target = target.Handle();
     tween->_duration = std::max(0.0f, duration);
     Tween& t = *tween;
@@ -278,11 +287,13 @@ Tween& TweenManager::Fade(Entity& target, float alpha, float duration) {
 }
 
 void TweenManager::Step(float scaledDt, float realDt) {
-    // Tweens added by completion callbacks start stepping next frame.
+    // A tween made during this frame starts with the next frame's time step, so one of d seconds
+    // ends d seconds after the moment it was made, like a routine's wait.
+    const int64_t frame = Engine::Get().GetTime().frameCount;
     size_t count = _tweens.size();
     for (size_t i = 0; i < count; ++i) {
         Tween& t = *_tweens[i];
-        if (t._complete || t._killed) continue;
+        if (t._complete || t._killed || t._bornFrame == frame) continue;
         if (t.Step(scaledDt, realDt) && !t._complete) t._killed = true;
     }
     std::erase_if(_tweens, [](const auto& t) { return t->_complete || t->_killed; });

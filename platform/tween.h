@@ -8,6 +8,7 @@
 // From() swaps start and target at once.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -63,7 +64,7 @@ public:
     bool IsComplete() const { return _complete; }
     Entity* Target() const { return _target.Get(); }
     int Id() const { return _id; }
-    float Elapsed() const { return _elapsed; }
+    float Elapsed() const { return static_cast<float>(_elapsed); }
     float Duration() const { return _duration; }
 
 private:
@@ -72,12 +73,13 @@ private:
     bool Step(float scaledDt, float realDt);
 
     int _id = 0;
+    int64_t _bornFrame = 0;
     Ref<Entity> _target;
     Ref<Entity> _owner;
     bool _hasOwner = false;
     float _duration = 0.0f;
     float _delay = 0.0f;
-    float _elapsed = 0.0f;
+    double _elapsed = 0.0;  // double: a long tween sums many float steps
     int _loops = 1;
     int _loopsDone = 0;
     LoopType _loopType = LoopType::Restart;

@@ -1,0 +1,335 @@
+// The Bullet side of the physics world: records that mirror colliders and bodies, and the world
+// that owns them. Private to platform/bullet.
+#pragma once
+
+#include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <btBulletDynamicsCommon.h>
+
+#include <cstdint>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/physics.h"
+
+namespace salvo::detail {
+
+inline btVector3 ToBt(glm::vec3 v) {
+    return {v.x, v.y, v.z};
+}
+inline glm::vec3 ToGlm(const btVector3& v) {
+    return {v.x(), v.y(), v.z()};
+}
+inline btQuaternion ToBt(glm::quat q) {
+    return {q.x, q.y, q.z, q.w};
+}
+inline glm::quat ToGlm(const btQuaternion& q) {
+    return {q.w(), q.x(), q.y(), q.z()};
+}
+
+struct BodyRecord;
+
+// One link of an entity's parent chain as last read: when no link changed, the world transform
+// did not change either, which is much cheaper to check than to recompute.
+struct ChainLink {
+    const Entity* entity = nullptr;
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 scale{1.0f};
+};
+struct Chain {
+    ChainLink self;             // kept inline: most colliders sit on root entities
+    std::vector<ChainLink> up;  // ancestors, nearest first
+    const Entity* Parent() const { return up.empty() ? nullptr : up.front().entity; }
+};
+
+// What every Bullet object's user pointer points to.
+struct ObjectRecord {
+    enum class Type { Collider, Body };
+    explicit ObjectRecord(Type t) : type(t) {}
+
+    Type type;
+    // Bumped whenever the object's pose or shape changes: trigger pairs whose objects kept their
+    // versions keep their last answer.
+    uint64_t version = 1;
+    uint32_t layerBits = 1;
+    bool trigger = false;
+    bool dynamic = false;
+    bool empty = false;  // a body with no solid part: meets nothing
+    bool inWorld = false;
+    bool inTriggerWorld = false;
+    BodyRecord* owner = nullptr;  // the body this object belongs to (objects of one body never meet)
+    btCollisionObject* bt = nullptr;
+    Chain chain;
+};
+
+struct ColliderProxy : ObjectRecord {
+    ColliderProxy() : ObjectRecord(Type::Collider) {}
+
+    // Read in every step for every collider: kept together.
+    Collider* collider = nullptr;
+    Collider::ShapeDesc desc;
+    glm::vec3 center{0.0f};
+    int layer = 0;
+    float friction = 0.5f;
+    float bounciness = 0.0f;
+    BodyRecord* part = nullptr;      // the body whose shape holds this collider's shape
+    BodyRecord* wantPart = nullptr;  // where it should be, decided when placement is dirty
+    int restSteps = 0;
+    bool kinematic = false;  // a solid collider moved by code, without a body
+    bool movedSinceStep = false;
+    bool hasStepPose = false;
+    bool inStepList = false;
+    bool needsRebuild = true;
+    bool placementDirty = true;
+    bool shapeDirty = true;
+    bool poseDirty = false;
+    bool inPending = false;
+    bool alive = true;
+
+    size_t index = 0;     // in the world's lists
+    uint64_t serial = 0;  // the collider's creation order
+    uint64_t regId = 0;   // new each time the collider joins the world
+
+    glm::vec3 scale{1.0f};
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+    std::unique_ptr<btConvexShape> shape;
+    float minHalfExtent = 0.0f;
+    // Own object, when not a solid part of a body: a rigid body of zero mass for a solid collider
+    // (so that moving it by code pushes bodies), a plain collision object for a trigger.
+    std::unique_ptr<btCollisionObject> object;
+    btTransform localInBody = btTransform::getIdentity();
+
+    btTransform pose = btTransform::getIdentity();      // world transform of the shape now
+    btTransform stepPose = btTransform::getIdentity();  // ... at the end of the last step
+};
+
+struct BodyRecord : ObjectRecord {
+    BodyRecord() : ObjectRecord(Type::Body) { owner = this; }
+
+    RigidBody* rb = nullptr;
+    bool alive = true;
+    bool kinematicField = false;
+    bool useGravity = true;
+    bool freezeRotation = false;
+    float mass = 1.0f;
+    float drag = 0.0f;
+    float angularDrag = 0.0f;
+
+    glm::vec3 position{0.0f};
+    glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    glm::vec3 offset{0.0f};  // entity-local, scaled: from the entity's origin to the body's
+    std::vector<ColliderProxy*> parts;
+    bool needsRebuild = true;
+
+    btEmptyShape emptyShape;
+    std::unique_ptr<btCompoundShape> compound;
+    std::unique_ptr<btRigidBody> body;  // last: it refers to the shapes above
+};
+
+struct WorldImpl;
+
+// Decides which broadphase pairs exist at all: objects of one body never meet; layers must meet;
+// a pair with a trigger always may; solid pairs only when one side is dynamic.
+struct PairFilter : btOverlapFilterCallback {
+    explicit PairFilter(WorldImpl& w) : world(w) {}
+    bool needBroadphaseCollision(btBroadphaseProxy* p0, btBroadphaseProxy* p1) const override;
+    WorldImpl& world;
+};
+
+// Keeps the list of broadphase pairs that hold a trigger.
+struct PairTracker : btOverlappingPairCallback {
+    explicit PairTracker(WorldImpl& w) : world(w) {}
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher* d) override;
+    WorldImpl& world;
+};
+
+// Bullet's narrow phase runs on solid pairs only; trigger pairs are tested by the world itself.
+class Dispatcher : public btCollisionDispatcher {
+  public:
+    using btCollisionDispatcher::btCollisionDispatcher;
+    bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+inline ObjectRecord* RecordOf(const btCollisionObject* o) {
+    return o ? static_cast<ObjectRecord*>(o->getUserPointer()) : nullptr;
+}
+inline ObjectRecord* RecordOf(const btBroadphaseProxy* p) {
+    return RecordOf(static_cast<const btCollisionObject*>(p->m_clientObject));
+}
+
+struct WorldImpl {
+  public:
+    explicit WorldImpl(PhysicsWorld& owner);
+    ~WorldImpl();
+
+    void AddCollider(Collider& c);
+    void RemoveCollider(Collider& c);
+    void AddBody(RigidBody& r);
+    void RemoveBody(RigidBody& r);
+
+    // Brings Bullet in line with the components. `step` is true at the start of a physics step
+    // (motion is then judged against the last step); queries sync with it false.
+    void Sync(bool step);
+    void Step(float dt);
+    bool LayersMeet(uint32_t a, uint32_t b) const;
+    void SetMatrixDirty() { _matrixDirty = true; }
+    void SetGravity(const btVector3& g);
+    btVector3 Gravity() const { return _world.getGravity(); }
+
+    // Queries.
+    struct RayHitRaw {
+        ColliderProxy* proxy;
+        float fraction;
+        btVector3 normal;
+    };
+    std::vector<RayHitRaw> RayTest(glm::vec3 origin, glm::vec3 dir, float length, uint32_t mask,
+                                   bool triggers, bool all);
+    float RayLength(glm::vec3 origin, glm::vec3 dir, float maxDistance);
+    std::vector<Collider*> OverlapSphere(glm::vec3 center, float radius, uint32_t mask, bool triggers);
+    bool InContact(const ColliderProxy& a, const ColliderProxy& b) const;
+
+    // Pair bookkeeping (from the broadphase callbacks).
+    void AddCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1);
+    void RemoveCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1);
+    void RemoveCandidatesOf(btBroadphaseProxy* p);
+
+    size_t ColliderCount() const { return _proxies.size(); }
+    size_t BodyCount() const { return _bodies.size(); }
+    int64_t StepCount() const { return _step; }
+
+    PhysicsWorld& owner;
+    uint32_t matrix[kPhysicsLayerCount];
+
+  private:
+    struct PairKey {
+        const void* a;
+        const void* b;
+        bool operator==(const PairKey&) const = default;
+    };
+    struct PairKeyHash {
+        size_t operator()(const PairKey& k) const {
+            auto x = reinterpret_cast<uintptr_t>(k.a), y = reinterpret_cast<uintptr_t>(k.b);
+            return std::hash<uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6)));
+        }
+    };
+    struct Candidate {
+        ObjectRecord* a;
+        ObjectRecord* b;
+        btCollisionObject* oa;
+        btCollisionObject* ob;
+        uint64_t va = 0;
+        uint64_t vb = 0;
+        std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching;
+    };
+    struct ContactKey {
+        uint64_t lo;
+        uint64_t hi;
+        bool operator==(const ContactKey&) const = default;
+    };
+    struct ContactKeyHash {
+        size_t operator()(const ContactKey& k) const {
+            return std::hash<uint64_t>()(k.lo * 0x9E3779B97F4A7C15ull ^ (k.hi + 0x632BE59BD9B4E019ull));
+        }
+    };
+    struct Event {
+        ColliderProxy* first;
+        ColliderProxy* second;
+        uint64_t lo;
+        uint64_t hi;
+    };
+
+    static ContactKey KeyOf(const ColliderProxy& p, const ColliderProxy& q) {
+        return p.regId < q.regId ? ContactKey{p.regId, q.regId} : ContactKey{q.regId, p.regId};
+    }
+
+    void Adopt();
+    void PollCollider(ColliderProxy& p, bool step);
+    void PollBody(BodyRecord& b, bool step);
+    bool ReadChain(ObjectRecord& r, const Entity& e);
+    void BuildShape(ColliderProxy& p);
+    void BuildStandalone(ColliderProxy& p);
+    void RebuildBody(BodyRecord& b);
+    void DetachBody(BodyRecord& b);
+    void UpdatePartPoses(BodyRecord& b, bool step);
+    btTransform ColliderPose(const ColliderProxy& p) const;
+    btTransform BodyTransform(const BodyRecord& b) const;
+    BodyRecord* BodyOnEntity(const Entity& e) const;
+    BodyRecord* BodyAbove(const Entity& e) const;
+    void AddObject(ObjectRecord& r, btCollisionObject* object, int group);
+    void UpdateAabb(ObjectRecord& r);
+    void RemoveObject(ObjectRecord& r);
+    void WakeTouching(btCollisionObject* o);
+    void MarkStep(ColliderProxy& p);
+    void Touch(ColliderProxy& p, ColliderProxy& q, bool swept);
+    void Narrow(Candidate& c);
+    void Sweep(ColliderProxy& p);
+    void EvaluateContacts();
+    void Deliver();
+    void FreeRetired();
+    void Validate(const ColliderProxy& p) const;
+
+    // Bullet, in the order it must be built (and torn down in reverse).
+    PairFilter _filter{*this};
+    PairTracker _tracker{*this};
+    btDefaultCollisionConfiguration _config;
+    Dispatcher _dispatcher{&_config};
+    btDbvtBroadphase _broadphase;
+    btSequentialImpulseConstraintSolver _solver;
+    btDiscreteDynamicsWorld _world{&_dispatcher, &_broadphase, &_solver, &_config};
+    // Triggers live in the same broadphase but outside the dynamics world, whose per-step loops
+    // visit every object it holds: resting triggers then cost nothing there.
+    btCollisionWorld _triggers{&_dispatcher, &_broadphase, &_config};
+
+    std::vector<std::unique_ptr<ColliderProxy>> _proxies;
+    // Beside _proxies, in one array: what the per-step poll needs to see that a resting collider
+    // has not changed, without touching its proxy. `quiet` says the proxy has nothing pending.
+    struct Hot {
+        ColliderProxy* proxy;
+        Collider* collider;
+        const Entity* entity;
+        const Entity* parent = nullptr;
+        bool quiet = false;
+        bool isTrigger = false;
+        int layer = 0;
+        float friction = 0.0f;
+        float bounciness = 0.0f;
+        glm::vec3 center{0.0f};
+        Collider::ShapeDesc desc;
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+    };
+    std::vector<Hot> _hot;
+    static bool Unchanged(const Hot& h);
+    void Snapshot(Hot& h);
+    void Unquiet(const ColliderProxy& p) { _hot[p.index].quiet = false; }
+    std::vector<std::unique_ptr<BodyRecord>> _bodies;
+    // Records that left the world; freed once nothing in flight can point at them.
+    std::vector<std::unique_ptr<ColliderProxy>> _retiredProxies;
+    std::vector<std::unique_ptr<BodyRecord>> _retiredBodies;
+    std::vector<std::unique_ptr<btConvexShape>> _retiredShapes;
+
+    std::vector<Candidate> _candidates;
+    std::unordered_map<PairKey, size_t, PairKeyHash> _candidateIndex;
+    struct Contact {
+        int64_t seen;
+    };
+    std::unordered_map<ContactKey, Contact, ContactKeyHash> _contacts;
+    std::vector<Event> _events;
+    std::vector<ColliderProxy*> _stepList;
+    std::vector<ColliderProxy*> _pending;  // colliders whose Bullet object must be rebuilt or moved
+
+    uint64_t _nextRegId = 0;
+    int64_t _step = 0;
+    int _triggerObjects = 0;
+    bool _matrixDirty = false;
+    bool _adopted = false;
+    bool _delivering = false;
+};
+
+}  // namespace salvo::detail

@@ -1,0 +1,33 @@
+// The primitive meshes, built in code at unit size, centred on the origin:
+//   box       1 × 1 × 1
+//   sphere    diameter 1
+//   cylinder  diameter 1, height 1 along y
+//   capsule   diameter 1, height 2 along y (hemispherical ends)
+//   plane     1 × 1 in xz, facing +y
+//   quad      1 × 1 in xy, facing -z (towards a camera looking along +z)
+//   cone      base diameter 1 at y = -0.5, apex at y = +0.5
+// Triangles wind counter-clockwise seen from outside. Pure data: no GL needed.
+#pragma once
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+#include "platform/render.h"
+
+namespace salvo {
+
+struct MeshVertex {
+    glm::vec3 position;
+    glm::vec3 normal;
+    glm::vec2 uv;
+};
+
+struct MeshData {
+    std::vector<MeshVertex> vertices;
+    std::vector<uint16_t> indices;
+};
+
+MeshData BuildMesh(MeshKind kind);
+
+}  // namespace salvo

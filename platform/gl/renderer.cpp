@@ -1,0 +1,749 @@
+#include "platform/gl/renderer.h"
+
+#include <GLES3/gl3.h>
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <array>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtc/type_ptr.hpp>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "platform/camera.h"
+#include "platform/gl/meshes.h"
+#include "platform/gl/program.h"
+#include "platform/gl/shaders.h"
+#include "platform/input.h"
+#include "platform/render.h"
+#include "platform/sdl/window.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "platform/vibration.h"
+
+namespace salvo {
+namespace {
+
+constexpr int kMeshKinds = 7;
+
+// One mesh or sprite, as the instanced shader reads it.
+struct Instance {
+    glm::mat4 model;
+    glm::vec4 color;
+    glm::vec4 params;  // x shininess, y shape (1 = disc)
+};
+
+struct QuadVertex {
+    glm::vec3 position;
+    glm::vec2 local;
+    glm::vec2 size;
+    glm::vec4 color;
+    glm::vec2 mode;
+};
+
+enum QuadMode { kRect = 0, kRounded = 1, kCircle = 2, kGlyph = 3 };
+
+struct GpuMesh {
+    GLuint vao = 0, vbo = 0, ibo = 0;
+    GLsizei indexCount = 0;
+    bool closed = true;  // back faces may be culled
+};
+
+// The key that batches instances into one draw.
+struct BatchKey {
+    MeshKind mesh;
+    bool unlit;
+    bool mirrored;  // a negative scale turns the winding around
+    bool operator==(const BatchKey&) const = default;
+};
+
+struct Translucent {
+    float depth;
+    BatchKey key;
+    Instance instance;
+};
+
+// A label's layout, kept until anything it depends on changes.
+struct LayoutKey {
+    std::string text;
+    float size = 0;
+    TextAlign align = TextAlign::Center;
+    bool wrap = true, richText = true;
+    glm::vec4 color{0.0f};
+    glm::vec2 box{0.0f};
+    bool operator==(const LayoutKey&) const = default;
+};
+
+struct CachedLayout {
+    LayoutKey key;
+    TextLayout layout;
+    bool valid = false;
+    int64_t seen = 0;
+};
+
+TextStyle StyleFor(const Label& label) {
+    TextStyle style;
+    style.color = label.color;
+    style.size = label.fontSize;
+    style.wrap = label.wrap;
+    style.richText = label.richText;
+    int a = static_cast<int>(label.align);  // rows of three: top, middle, bottom; then left, centre, right
+    static constexpr HAlign kH[3] = {HAlign::Left, HAlign::Center, HAlign::Right};
+    static constexpr VAlign kV[3] = {VAlign::Top, VAlign::Middle, VAlign::Bottom};
+    style.halign = kH[a % 3];
+    style.valign = kV[a / 3];
+    return style;
+}
+
+constexpr glm::vec4 kOutlineColor{0.06f, 0.06f, 0.1f, 0.85f};
+
+// The stroke of an outlined label, in its layout pixels: thin, and growing with the text.
+float OutlineWidth(const Label& label) {
+    return std::max(2.0f, label.fontSize * 0.04f);
+}
+
+}  // namespace
+
+struct GlRenderer::Impl {
+    Window& window;
+    GlProgram sky, mesh, quad;
+    GLint skyTop = -1, skyBottom = -1;
+    GLint meshViewProjection = -1, meshUnlit = -1, meshLightDirection = -1, meshLightColor = -1,
+          meshAmbient = -1, meshCamera = -1;
+    GLint quadMatrix = -1, quadAtlas = -1;
+    std::array<GpuMesh, kMeshKinds> meshes;
+    GLuint emptyVao = 0, instanceVbo = 0;
+    GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
+    size_t quadIboCapacity = 0;  // quads the index buffer covers
+    GLuint atlasTexture = 0;
+    uint64_t atlasVersion = 0;
+    bool atlasUploaded = false;
+
+    Font* font = nullptr;
+    bool fontFailed = false;
+    std::unordered_map<const Label*, CachedLayout> layouts;
+
+    std::vector<Instance> instances;
+    std::vector<std::pair<BatchKey, std::vector<Instance>>> opaque;
+    std::vector<Translucent> translucent;
+    std::vector<QuadVertex> worldText, ui;
+
+    RenderStats stats, building;
+    int64_t frame = 0;
+    std::chrono::steady_clock::time_point lastDraw{};
+    double frameMs = 0.0;
+
+    explicit Impl(Window& w) : window(w) {}
+
+    void Init();
+    void Release();
+    void DrawFrame();
+
+    void CountDraw() { ++building.drawCalls; }
+    void DrawSky(Engine& engine);
+    void DrawWorld(Engine& engine, Camera& camera);
+    void CollectInstances(Engine& engine, Camera& camera);
+    void DrawInstances(const glm::mat4& viewProjection, Engine& engine, Camera& camera);
+    void CollectWorldLabels(Engine& engine, Camera& camera);
+    void CollectUi();
+    void AddOverlay(Engine& engine);
+    void DrawQuads(const std::vector<QuadVertex>& vertices, const glm::mat4& matrix);
+
+    Font* GetFont();
+    const TextLayout* LayoutFor(const Label& label, glm::vec2 box);
+    void SyncAtlas();
+    // Appends a label's glyphs, each glyph corner placed by `place` from box pixels.
+    template <class Place>
+    void AddGlyphs(std::vector<QuadVertex>& out, const TextLayout& layout, bool outline, float outlineWidth,
+                   const Place& place);
+    static void AddQuad(std::vector<QuadVertex>& out, const std::array<glm::vec3, 4>& corners,
+                        const std::array<glm::vec2, 4>& local, glm::vec2 size, glm::vec4 color, QuadMode mode,
+                        float radius);
+};
+
+// ---- set-up ----
+
+void GlRenderer::Impl::Init() {
+    sky = GlProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
+    skyTop = sky.Uniform("uTop");
+    skyBottom = sky.Uniform("uBottom");
+    mesh = GlProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
+    meshViewProjection = mesh.Uniform("uViewProjection");
+    meshUnlit = mesh.Uniform("uUnlit");
+    meshLightDirection = mesh.Uniform("uLightDirection");
+    meshLightColor = mesh.Uniform("uLightColor");
+    meshAmbient = mesh.Uniform("uAmbient");
+    meshCamera = mesh.Uniform("uCameraPosition");
+    quad = GlProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
+    quadMatrix = quad.Uniform("uMatrix");
+    quadAtlas = quad.Uniform("uAtlas");
+
+    glGenVertexArrays(1, &emptyVao);
+    glGenBuffers(1, &instanceVbo);
+    for (int k = 0; k < kMeshKinds; ++k) {
+        auto kind = static_cast<MeshKind>(k);
+        MeshData data = BuildMesh(kind);
+        GpuMesh& m = meshes[static_cast<size_t>(k)];
+        m.indexCount = static_cast<GLsizei>(data.indices.size());
+        m.closed = kind != MeshKind::Plane && kind != MeshKind::Quad;
+        glGenVertexArrays(1, &m.vao);
+        glGenBuffers(1, &m.vbo);
+        glGenBuffers(1, &m.ibo);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, m.vbo);
+        glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.vertices.size() * sizeof(MeshVertex)),
+                     data.vertices.data(), GL_STATIC_DRAW);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, m.ibo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(data.indices.size() * sizeof(uint16_t)),
+                     data.indices.data(), GL_STATIC_DRAW);
+        auto stride = static_cast<GLsizei>(sizeof(MeshVertex));
+        glEnableVertexAttribArray(0);
+        glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, position)));
+        glEnableVertexAttribArray(1);
+        glVertexAttribPointer(1, 3, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, normal)));
+        glEnableVertexAttribArray(2);
+        glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(offsetof(MeshVertex, uv)));
+        // Instance attributes: pointers are set per draw, at the batch's place in the buffer.
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        for (GLuint a = 3; a <= 8; ++a) {
+            glEnableVertexAttribArray(a);
+            glVertexAttribDivisor(a, 1);
+        }
+    }
+
+    glGenVertexArrays(1, &quadVao);
+    glGenBuffers(1, &quadVbo);
+    glGenBuffers(1, &quadIbo);
+    glBindVertexArray(quadVao);
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+    auto stride = static_cast<GLsizei>(sizeof(QuadVertex));
+    glEnableVertexAttribArray(0);
+    glVertexAttribPointer(0, 3, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, position)));
+    glEnableVertexAttribArray(1);
+    glVertexAttribPointer(1, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, local)));
+    glEnableVertexAttribArray(2);
+    glVertexAttribPointer(2, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, size)));
+    glEnableVertexAttribArray(3);
+    glVertexAttribPointer(3, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, color)));
+    glEnableVertexAttribArray(4);
+    glVertexAttribPointer(4, 2, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(offsetof(QuadVertex, mode)));
+    glBindVertexArray(0);
+
+    glGenTextures(1, &atlasTexture);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    // Until the font's atlas arrives: one empty texel.
+    const uint8_t none = 0;
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, 1, 1, 0, GL_RED, GL_UNSIGNED_BYTE, &none);
+
+    if (GLenum error = glGetError(); error != GL_NO_ERROR)
+        std::fprintf(stderr, "salvo: the renderer's set-up left GL error 0x%x\n", error);
+}
+
+void GlRenderer::Impl::Release() {
+    // With the window (and its context) already gone, GL has freed everything.
+    if (!SDL_GL_GetCurrentContext()) return;
+    for (GpuMesh& m : meshes) {
+        glDeleteVertexArrays(1, &m.vao);
+        glDeleteBuffers(1, &m.vbo);
+        glDeleteBuffers(1, &m.ibo);
+    }
+    glDeleteVertexArrays(1, &emptyVao);
+    glDeleteBuffers(1, &instanceVbo);
+    glDeleteVertexArrays(1, &quadVao);
+    glDeleteBuffers(1, &quadVbo);
+    glDeleteBuffers(1, &quadIbo);
+    glDeleteTextures(1, &atlasTexture);
+}
+
+// ---- text ----
+
+Font* GlRenderer::Impl::GetFont() {
+    if (font || fontFailed) return font;
+    try {
+        font = &Font::Default();
+    } catch (const std::exception& e) {
+        // Without a font the game still draws; labels stay blank.
+        std::fprintf(stderr, "%s\nsalvo: labels are not drawn\n", e.what());
+        fontFailed = true;
+    }
+    return font;
+}
+
+const TextLayout* GlRenderer::Impl::LayoutFor(const Label& label, glm::vec2 box) {
+    Font* f = GetFont();
+    if (!f || label.Text().empty()) return nullptr;
+    CachedLayout& cached = layouts[&label];
+    cached.seen = frame;
+    LayoutKey key{label.Text(), label.fontSize, label.align, label.wrap, label.richText, label.color, box};
+    if (!cached.valid || !(cached.key == key)) {
+        cached.layout = f->Layout(label.Text(), StyleFor(label), box);
+        cached.key = std::move(key);
+        cached.valid = true;
+    }
+    return &cached.layout;
+}
+
+void GlRenderer::Impl::SyncAtlas() {
+    if (!font) return;
+    const GlyphAtlas& atlas = font->Atlas();
+    if (atlasUploaded && atlas.Version() == atlasVersion) return;
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 1);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_R8, atlas.Width(), atlas.Height(), 0, GL_RED, GL_UNSIGNED_BYTE,
+                 atlas.Pixels());
+    atlasVersion = atlas.Version();
+    atlasUploaded = true;
+}
+
+void GlRenderer::Impl::AddQuad(std::vector<QuadVertex>& out, const std::array<glm::vec3, 4>& corners,
+                               const std::array<glm::vec2, 4>& local, glm::vec2 size, glm::vec4 color,
+                               QuadMode mode, float radius) {
+    glm::vec2 m(static_cast<float>(mode), radius);
+    for (int i = 0; i < 4; ++i)
+        out.push_back({corners[static_cast<size_t>(i)], local[static_cast<size_t>(i)], size, color, m});
+}
+
+template <class Place>
+void GlRenderer::Impl::AddGlyphs(std::vector<QuadVertex>& out, const TextLayout& layout, bool outline,
+                                 float outlineWidth, const Place& place) {
+    auto glyph = [&](const GlyphQuad& g, glm::vec2 shift, glm::vec4 color) {
+        glm::vec2 a = g.min + shift, b = g.max + shift;
+        // Corners bottom left, bottom right, top right, top left; atlas v grows downwards.
+        AddQuad(out, {place({a.x, a.y}), place({b.x, a.y}), place({b.x, b.y}), place({a.x, b.y})},
+                {glm::vec2(g.uvMin.x, g.uvMax.y), glm::vec2(g.uvMax.x, g.uvMax.y),
+                 glm::vec2(g.uvMax.x, g.uvMin.y), glm::vec2(g.uvMin.x, g.uvMin.y)},
+                glm::vec2(0.0f), color, kGlyph, 0.0f);
+    };
+    if (outline) {
+        // Eight offset copies in a dark ink make the stroke around the glyphs.
+        static const glm::vec2 kDirections[8] = {{1, 0},
+                                                 {-1, 0},
+                                                 {0, 1},
+                                                 {0, -1},
+                                                 {0.7071f, 0.7071f},
+                                                 {-0.7071f, 0.7071f},
+                                                 {0.7071f, -0.7071f},
+                                                 {-0.7071f, -0.7071f}};
+        for (const GlyphQuad& g : layout.quads)
+            for (glm::vec2 d : kDirections)
+                glyph(g, d * outlineWidth, kOutlineColor * glm::vec4(1, 1, 1, g.color.a));
+    }
+    for (const GlyphQuad& g : layout.quads) glyph(g, glm::vec2(0.0f), g.color);
+    building.glyphs += static_cast<int>(layout.quads.size());
+}
+
+// ---- the frame ----
+
+void GlRenderer::Impl::DrawSky(Engine& engine) {
+    static const Sky kDefaultSky;
+    const Sky* s = engine.FindComponent<Sky>();
+    if (s && !s->IsActiveAndEnabled()) s = nullptr;
+    if (!s) s = &kDefaultSky;
+    glDisable(GL_DEPTH_TEST);
+    glDisable(GL_BLEND);
+    glDisable(GL_CULL_FACE);
+    sky.Use();
+    glUniform4fv(skyTop, 1, glm::value_ptr(s->top));
+    glUniform4fv(skyBottom, 1, glm::value_ptr(s->bottom));
+    glBindVertexArray(emptyVao);
+    glDrawArrays(GL_TRIANGLES, 0, 3);
+    CountDraw();
+}
+
+void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera) {
+    opaque.clear();
+    translucent.clear();
+    glm::vec3 eye = camera.GetEntity().Position();
+    glm::vec3 forward = camera.GetEntity().Forward();
+    auto add = [&](MeshKind kind, bool unlit, const glm::mat4& model, glm::vec4 color, glm::vec4 params,
+                   bool blended) {
+        if (color.a <= 0.0f) return;
+        BatchKey key{kind, unlit, glm::determinant(glm::mat3(model)) < 0.0f};
+        Instance instance{model, color, params};
+        if (blended || color.a < 1.0f) {
+            float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
+            translucent.push_back({depth, key, instance});
+            return;
+        }
+        auto it =
+            std::find_if(opaque.begin(), opaque.end(), [&](const auto& batch) { return batch.first == key; });
+        if (it == opaque.end()) {
+            opaque.push_back({key, {}});
+            it = opaque.end() - 1;
+        }
+        it->second.push_back(instance);
+    };
+
+    for (MeshRenderer* r : engine.FindComponents<MeshRenderer>()) {
+        if (!r->IsActiveAndEnabled()) continue;
+        glm::mat4 model = glm::scale(glm::translate(r->GetEntity().LocalToWorld(), r->offset), r->size);
+        add(r->mesh, r->material.unlit, model, r->material.color, glm::vec4(r->material.shininess, 0, 0, 0),
+            false);
+    }
+
+    glm::quat facing = camera.GetEntity().Rotation();
+    for (SpriteRenderer* s : engine.FindComponents<SpriteRenderer>()) {
+        if (!s->IsActiveAndEnabled()) continue;
+        Entity& e = s->GetEntity();
+        glm::mat4 model;
+        if (s->billboard) {
+            // Turned like the camera, the quad's face (-z) looks back at it.
+            glm::vec3 scale = e.LossyScale();
+            model = glm::translate(glm::mat4(1.0f), e.Position()) * glm::mat4_cast(facing) *
+                    glm::scale(glm::mat4(1.0f), glm::vec3(s->size * glm::vec2(scale), 1.0f));
+        } else {
+            model = glm::scale(e.LocalToWorld(), glm::vec3(s->size, 1.0f));
+        }
+        bool disc = s->shape == SpriteRenderer::Shape::Circle;
+        add(MeshKind::Quad, true, model, s->color, glm::vec4(0.0f, disc ? 1.0f : 0.0f, 0, 0), disc);
+    }
+    // Far first, so nearer translucent surfaces blend over them.
+    std::stable_sort(translucent.begin(), translucent.end(),
+                     [](const Translucent& a, const Translucent& b) { return a.depth > b.depth; });
+}
+
+void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& engine, Camera& camera) {
+    // Everything of the frame goes into the instance buffer at once; draws point into it.
+    instances.clear();
+    struct Draw {
+        BatchKey key;
+        size_t first, count;
+        bool blended;
+    };
+    std::vector<Draw> draws;
+    for (auto& [key, list] : opaque) {
+        draws.push_back({key, instances.size(), list.size(), false});
+        instances.insert(instances.end(), list.begin(), list.end());
+    }
+    for (size_t i = 0; i < translucent.size();) {
+        size_t j = i;
+        size_t first = instances.size();
+        while (j < translucent.size() && translucent[j].key == translucent[i].key)
+            instances.push_back(translucent[j++].instance);
+        draws.push_back({translucent[i].key, first, j - i, true});
+        i = j;
+    }
+    building.meshInstances = static_cast<int>(instances.size());
+    if (instances.empty()) return;
+
+    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
+                 instances.data(), GL_STREAM_DRAW);
+
+    // The light: the scene's, along its entity's forward axis, or a default from the upper left.
+    static const DirectionalLight kDefaultLight;
+    const DirectionalLight* light = engine.FindComponent<DirectionalLight>();
+    if (light && !light->IsActiveAndEnabled()) light = nullptr;
+    glm::vec3 direction =
+        light ? light->GetEntity().Forward() : glm::normalize(glm::vec3(0.35f, -1.0f, 0.45f));
+    if (glm::length(direction) < 1e-6f) direction = glm::vec3(0, -1, 0);
+    direction = glm::normalize(direction);
+    const DirectionalLight& l = light ? *light : kDefaultLight;
+
+    mesh.Use();
+    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
+    glUniform3fv(meshLightDirection, 1, glm::value_ptr(direction));
+    glm::vec3 lightColor = l.color * l.intensity;
+    glUniform3fv(meshLightColor, 1, glm::value_ptr(lightColor));
+    glUniform3fv(meshAmbient, 1, glm::value_ptr(l.ambient));
+    glm::vec3 eye = camera.GetEntity().Position();
+    glUniform3fv(meshCamera, 1, glm::value_ptr(eye));
+
+    // Which winding faces the camera depends on the camera's conventions: find out by projecting
+    // a small triangle whose (right-handed) normal points back at the camera.
+    GLenum front = GL_CCW;
+    {
+        Entity& ce = camera.GetEntity();
+        glm::vec3 f = ce.Forward(), r = ce.Right(), u = ce.Up();
+        if (glm::dot(glm::cross(r, u), -f) < 0.0f) std::swap(r, u);
+        glm::vec3 a = eye + f * std::max(camera.nearClip * 4.0f, 1.0f);
+        auto ndc = [&](glm::vec3 p) {
+            glm::vec4 c = viewProjection * glm::vec4(p, 1.0f);
+            return glm::vec2(c) / c.w;
+        };
+        glm::vec2 pa = ndc(a), pb = ndc(a + r * 0.1f), pc = ndc(a + u * 0.1f);
+        glm::vec2 e1 = pb - pa, e2 = pc - pa;
+        if (e1.x * e2.y - e1.y * e2.x < 0.0f) front = GL_CW;
+    }
+
+    glEnable(GL_DEPTH_TEST);
+    glDepthFunc(GL_LEQUAL);
+    int unlitState = -1;
+    for (const Draw& d : draws) {
+        const GpuMesh& m = meshes[static_cast<size_t>(d.key.mesh)];
+        if (d.blended) {
+            glEnable(GL_BLEND);
+            glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+            glDepthMask(GL_FALSE);
+        } else {
+            glDisable(GL_BLEND);
+            glDepthMask(GL_TRUE);
+        }
+        if (m.closed) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            GLenum other = front == GL_CCW ? GL_CW : GL_CCW;
+            glFrontFace(d.key.mirrored ? other : front);
+        } else {
+            glDisable(GL_CULL_FACE);
+            glFrontFace(front);
+        }
+        int unlit = d.key.unlit ? 1 : 0;
+        if (unlit != unlitState) glUniform1i(meshUnlit, unlitState = unlit);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        auto stride = static_cast<GLsizei>(sizeof(Instance));
+        size_t base = d.first * sizeof(Instance);
+        for (GLuint c = 0; c < 4; ++c)
+            glVertexAttribPointer(
+                3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
+        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, params)));
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(d.count));
+        CountDraw();
+    }
+    glDepthMask(GL_TRUE);
+    glDisable(GL_CULL_FACE);
+    glFrontFace(GL_CCW);
+}
+
+void GlRenderer::Impl::CollectWorldLabels(Engine& engine, Camera& camera) {
+    worldText.clear();
+    glm::mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
+    for (Label* label : engine.FindComponents<Label>()) {
+        if (!label->IsActiveAndEnabled()) continue;
+        if (!label->worldSpace && label->GetEntity().GetComponentInParent<Canvas>()) continue;
+        const TextLayout* layout = LayoutFor(*label, label->worldBox);
+        if (!layout) continue;
+        glm::vec2 box = label->worldBox;
+        glm::mat4 toWorld = label->GetEntity().LocalToWorld() *
+                            glm::scale(glm::mat4(1.0f), glm::vec3(label->worldUnitsPerPixel)) *
+                            glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f * box, 0.0f));
+        // Text reads left to right from the camera's side: seen from behind, the layout is
+        // mirrored within its box so it is not read backwards.
+        glm::vec4 left = viewProjection * toWorld * glm::vec4(0.0f, 0.5f * box.y, 0.0f, 1.0f);
+        glm::vec4 right = viewProjection * toWorld * glm::vec4(box.x, 0.5f * box.y, 0.0f, 1.0f);
+        bool mirrored = left.w > 0.0f && right.w > 0.0f && right.x / right.w < left.x / left.w;
+        auto place = [&](glm::vec2 p) {
+            if (mirrored) p.x = box.x - p.x;
+            return glm::vec3(toWorld * glm::vec4(p, 0.0f, 1.0f));
+        };
+        AddGlyphs(worldText, *layout, label->outline, OutlineWidth(*label), place);
+    }
+}
+
+void GlRenderer::Impl::CollectUi() {
+    ui.clear();
+    for (Entity* e : Ui().DrawOrder()) {
+        auto* rt = e->GetComponent<RectTransform>();
+        if (!rt) continue;
+        Rect local = rt->LocalRect();
+        glm::vec2 size = local.Size();
+        auto corners = rt->ScreenCorners();  // bottom left, top left, top right, bottom right
+        glm::vec2 bl = corners[0], tl = corners[1], br = corners[3];
+        if (auto* image = e->GetComponent<Image>();
+            image && image->IsActiveAndEnabled() && image->fillAmount > 0.0f) {
+            glm::vec4 color = image->color;
+            if (auto* button = e->GetComponent<Button>(); button && button->IsPressed())
+                color *= button->pressedTint;
+            float fill = std::min(image->fillAmount, 1.0f);
+            glm::vec2 across = (br - bl) * fill;
+            QuadMode mode = image->shape == Image::Shape::Rounded  ? kRounded
+                            : image->shape == Image::Shape::Circle ? kCircle
+                                                                   : kRect;
+            if (color.a > 0.0f) {
+                AddQuad(ui,
+                        {glm::vec3(bl, 0), glm::vec3(bl + across, 0), glm::vec3(tl + across, 0),
+                         glm::vec3(tl, 0)},
+                        {glm::vec2(0, 0), glm::vec2(size.x * fill, 0), glm::vec2(size.x * fill, size.y),
+                         glm::vec2(0, size.y)},
+                        size, color, mode, image->cornerRadius);
+            }
+        }
+        if (auto* label = e->GetComponent<Label>();
+            label && label->IsActiveAndEnabled() && !label->worldSpace) {
+            const TextLayout* layout = LayoutFor(*label, size);
+            if (!layout || size.x <= 0.0f || size.y <= 0.0f) continue;
+            // Box pixels to screen through the rect's corners: scale and rotation come along.
+            glm::vec2 ux = (br - bl) / size.x, uy = (tl - bl) / size.y;
+            auto place = [&](glm::vec2 p) { return glm::vec3(bl + p.x * ux + p.y * uy, 0.0f); };
+            AddGlyphs(ui, *layout, label->outline, OutlineWidth(*label), place);
+        }
+    }
+}
+
+void GlRenderer::Impl::AddOverlay(Engine& engine) {
+    Font* f = GetFont();
+    char text[160];
+    std::snprintf(text, sizeof text, "%.1f ms   %d draw calls\n%zu entities   %d meshes   %d glyphs", frameMs,
+                  stats.drawCalls, engine.EntityCount(), stats.meshInstances, stats.glyphs);
+    glm::vec2 min(24, kScreenHeight - 24 - 130), max(kScreenWidth - 24, kScreenHeight - 24);
+    glm::vec2 size = max - min;
+    AddQuad(ui,
+            {glm::vec3(min, 0), glm::vec3(max.x, min.y, 0), glm::vec3(max, 0), glm::vec3(min.x, max.y, 0)},
+            {glm::vec2(0), glm::vec2(size.x, 0), size, glm::vec2(0, size.y)}, size, glm::vec4(0, 0, 0, 0.6f),
+            kRounded, 18.0f);
+    if (!f) return;
+    TextStyle style;
+    style.size = 40.0f;
+    style.halign = HAlign::Left;
+    style.richText = false;
+    style.color = glm::vec4(0.7f, 1.0f, 0.7f, 1.0f);
+    TextLayout layout = f->Layout(text, style, size - glm::vec2(40, 20));
+    glm::vec2 origin = min + glm::vec2(20, 10);
+    AddGlyphs(ui, layout, false, 0.0f, [&](glm::vec2 p) { return glm::vec3(origin + p, 0.0f); });
+}
+
+void GlRenderer::Impl::DrawQuads(const std::vector<QuadVertex>& vertices, const glm::mat4& matrix) {
+    if (vertices.empty()) return;
+    size_t quads = vertices.size() / 4;
+    glBindVertexArray(quadVao);
+    if (quads > quadIboCapacity) {
+        size_t capacity = std::max<size_t>(1024, quadIboCapacity);
+        while (capacity < quads) capacity *= 2;
+        std::vector<uint32_t> indices(capacity * 6);
+        for (size_t q = 0; q < capacity; ++q) {
+            auto v = static_cast<uint32_t>(q * 4);
+            const uint32_t six[6] = {v, v + 1, v + 2, v, v + 2, v + 3};
+            std::copy(six, six + 6, indices.begin() + static_cast<std::ptrdiff_t>(q * 6));
+        }
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, quadIbo);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+                     indices.data(), GL_STATIC_DRAW);
+        quadIboCapacity = capacity;
+    }
+    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
+                 vertices.data(), GL_STREAM_DRAW);
+    quad.Use();
+    glUniformMatrix4fv(quadMatrix, 1, GL_FALSE, glm::value_ptr(matrix));
+    glActiveTexture(GL_TEXTURE0);
+    glBindTexture(GL_TEXTURE_2D, atlasTexture);
+    glUniform1i(quadAtlas, 0);
+    glEnable(GL_BLEND);
+    glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
+    glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
+    CountDraw();
+}
+
+void GlRenderer::Impl::DrawWorld(Engine& engine, Camera& camera) {
+    glm::mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
+    CollectInstances(engine, camera);
+    DrawInstances(viewProjection, engine, camera);
+    CollectWorldLabels(engine, camera);
+    if (worldText.empty()) return;
+    SyncAtlas();
+    // Over the surfaces they sit on, hidden behind what stands in front; a small offset keeps
+    // labels laid flat on a panel from flickering with it.
+    glEnable(GL_DEPTH_TEST);
+    glDepthMask(GL_FALSE);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(-1.0f, -4.0f);
+    DrawQuads(worldText, viewProjection);
+    glDisable(GL_POLYGON_OFFSET_FILL);
+    glDepthMask(GL_TRUE);
+}
+
+void GlRenderer::Impl::DrawFrame() {
+    Engine& engine = Engine::Get();
+    ++frame;
+    building = RenderStats{};
+    auto now = std::chrono::steady_clock::now();
+    if (lastDraw.time_since_epoch().count() != 0) {
+        double ms = std::chrono::duration<double, std::milli>(now - lastDraw).count();
+        frameMs = frameMs == 0.0 ? ms : frameMs * 0.9 + ms * 0.1;
+    }
+    lastDraw = now;
+
+    glm::ivec2 drawable = window.DrawableSize();
+    Viewport v = window.GameViewport();
+    // The bars: clear the whole drawable to black first.
+    glDisable(GL_SCISSOR_TEST);
+    glViewport(0, 0, drawable.x, drawable.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    if (v.width <= 0 || v.height <= 0) return;
+
+    // A running vibration shakes the frame by a few pixels.
+    glm::ivec2 shake(0);
+    const Time& time = engine.GetTime();
+    if (engine.GetVibration().IsVibrating(time.realTime)) {
+        float amount = std::max(2.0f, static_cast<float>(v.width) / 180.0f);
+        auto t = static_cast<float>(time.realTime);
+        shake =
+            glm::ivec2(std::lround(amount * std::sin(t * 97.0f)), std::lround(amount * std::cos(t * 71.0f)));
+    }
+    glViewport(v.x + shake.x, v.y + shake.y, v.width, v.height);
+    glEnable(GL_SCISSOR_TEST);
+    glScissor(v.x, v.y, v.width, v.height);
+
+    DrawSky(engine);
+    if (Camera* camera = Camera::Main()) DrawWorld(engine, *camera);
+
+    CollectUi();
+    building.uiQuads = static_cast<int>(ui.size() / 4);
+    if (window.OverlayVisible()) AddOverlay(engine);
+    if (!ui.empty()) {
+        SyncAtlas();
+        glDisable(GL_DEPTH_TEST);
+        glDisable(GL_CULL_FACE);
+        DrawQuads(ui, glm::ortho(0.0f, kScreenWidth, 0.0f, kScreenHeight, -1.0f, 1.0f));
+    }
+    glDisable(GL_SCISSOR_TEST);
+    glBindVertexArray(0);
+
+    // Layouts of labels that were not drawn this frame go (their labels may be gone).
+    std::erase_if(layouts, [this](const auto& entry) { return entry.second.seen != frame; });
+    stats = building;
+}
+
+GlRenderer::GlRenderer(Window& window) : _impl(std::make_unique<Impl>(window)) {
+    try {
+        _impl->Init();
+    } catch (...) {
+        _impl->Release();
+        throw;
+    }
+}
+
+GlRenderer::~GlRenderer() {
+    _impl->Release();
+}
+
+void GlRenderer::Draw() {
+    _impl->DrawFrame();
+}
+
+int GlRenderer::DrawCalls() const {
+    return _impl->stats.drawCalls;
+}
+
+const RenderStats& GlRenderer::Stats() const {
+    return _impl->stats;
+}
+
+}  // namespace salvo

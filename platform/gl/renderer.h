@@ -1,0 +1,48 @@
+// The OpenGL ES 3.0 renderer: draws the engine's active and persistent scenes into the window.
+//
+// Each frame, in the window's letterboxed 9:16 viewport:
+//   1. the sky gradient (the scene's Sky, or a default one);
+//   2. opaque meshes and sprites, instanced by (mesh, unlit), lit by the scene's DirectionalLight;
+//   3. translucent meshes and sprites, back to front;
+//   4. world labels (worldSpace, or under no canvas) as glyph quads at their entity;
+//   5. the screen UI: images and labels in the UI system's draw order;
+//   6. the debug overlay, when the window shows it.
+// A running vibration shakes the whole frame by a few pixels.
+#pragma once
+
+#include <memory>
+
+#include "platform/loop.h"
+
+namespace salvo {
+
+class Window;
+
+struct RenderStats {
+    int drawCalls = 0;
+    int meshInstances = 0;  // meshes and sprites
+    int glyphs = 0;         // glyph quads, world and screen
+    int uiQuads = 0;        // image and glyph quads of the screen UI
+};
+
+class GlRenderer : public Subsystem {
+  public:
+    // Needs the window's GL context current (it is, once the Window is made). Throws
+    // std::runtime_error naming the shader when one fails to build.
+    explicit GlRenderer(Window& window);
+    ~GlRenderer() override;
+    GlRenderer(const GlRenderer&) = delete;
+    GlRenderer& operator=(const GlRenderer&) = delete;
+
+    void Draw() override;
+
+    // Figures of the last frame drawn.
+    int DrawCalls() const;
+    const RenderStats& Stats() const;
+
+  private:
+    struct Impl;
+    std::unique_ptr<Impl> _impl;
+};
+
+}  // namespace salvo

@@ -1,0 +1,181 @@
+#include "platform/path.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/loop.h"
+
+namespace salvo {
+
+namespace {
+
+constexpr glm::vec3 kWorldUp{0.0f, 1.0f, 0.0f};
+
+// A knot interval of the centripetal parametrisation: the square root of the chord length.
+float Knot(glm::vec3 a, glm::vec3 b) {
+    return std::max(std::sqrt(glm::length(b - a)), 1e-4f);
+}
+
+glm::vec3 Mix(glm::vec3 a, glm::vec3 b, float ta, float tb, float u) {
+    return (tb - u) / (tb - ta) * a + (u - ta) / (tb - ta) * b;
+}
+
+}  // namespace
+
+glm::quat PathFrame::Rotation() const {
+    // Columns are where the entity's x, y and z axes go.
+    glm::mat3 basis(side, up, tangent);
+    return glm::normalize(glm::quat_cast(basis));
+}
+
+void SplinePath::SetPoints(std::vector<glm::vec3> points) {
+    _points.clear();
+    for (const glm::vec3& p : points)
+        if (_points.empty() || glm::length(p - _points.back()) > 1e-5f) _points.push_back(p);
+    _table.clear();
+    _length = 0.0f;
+    if (_points.size() < 2) return;
+
+    size_t segments = _points.size() - 1;
+    _table.push_back({0.0f, 0, 0.0f});
+    glm::vec3 previous = _points.front();
+    for (size_t s = 0; s < segments; ++s) {
+        float chord = glm::length(_points[s + 1] - _points[s]);
+        int samples = std::max(kMinSamples, static_cast<int>(std::ceil(chord / kSampleSpacing)));
+        for (int k = 1; k <= samples; ++k) {
+            float t = static_cast<float>(k) / static_cast<float>(samples);
+            glm::vec3 p = Evaluate(s, t);
+            _length += glm::length(p - previous);
+            previous = p;
+            _table.push_back({_length, s, t});
+        }
+    }
+}
+
+glm::vec3 SplinePath::Control(long index) const {
+    long n = static_cast<long>(_points.size());
+    // Beyond the ends, the first and last chords are mirrored so the curve leaves straight.
+    if (index < 0) return 2.0f * _points[0] - _points[1];
+    if (index >= n) return 2.0f * _points[static_cast<size_t>(n - 1)] - _points[static_cast<size_t>(n - 2)];
+    return _points[static_cast<size_t>(index)];
+}
+
+glm::vec3 SplinePath::Evaluate(size_t segment, float t) const {
+    long i = static_cast<long>(segment);
+    glm::vec3 p0 = Control(i - 1), p1 = Control(i), p2 = Control(i + 1), p3 = Control(i + 2);
+    // Barry and Goldman's pyramid for a non-uniform Catmull-Rom segment.
+    float t0 = 0.0f;
+    float t1 = t0 + Knot(p0, p1);
+    float t2 = t1 + Knot(p1, p2);
+    float t3 = t2 + Knot(p2, p3);
+    float u = t1 + (t2 - t1) * t;
+    glm::vec3 a1 = Mix(p0, p1, t0, t1, u);
+    glm::vec3 a2 = Mix(p1, p2, t1, t2, u);
+    glm::vec3 a3 = Mix(p2, p3, t2, t3, u);
+    glm::vec3 b1 = Mix(a1, a2, t0, t2, u);
+    glm::vec3 b2 = Mix(a2, a3, t1, t3, u);
+    return Mix(b1, b2, t1, t2, u);
+}
+
+glm::vec3 SplinePath::PointAt(float distance) const {
+    if (_points.empty()) return glm::vec3(0.0f);
+    if (_table.empty()) return _points.front();
+    if (distance <= 0.0f) return _points.front();
+    if (distance >= _length) return _points.back();
+    auto it = std::lower_bound(_table.begin(), _table.end(), distance,
+                               [](const Sample& s, float d) { return s.distance < d; });
+    const Sample& hi = *it;
+    const Sample& lo = *(it - 1);
+    float span = hi.distance - lo.distance;
+    float f = span > 0.0f ? (distance - lo.distance) / span : 0.0f;
+    // The two samples may straddle a segment boundary: lo then ends its segment at t = 1.
+    float loT = lo.segment == hi.segment ? lo.t : 0.0f;
+    return Evaluate(hi.segment, loT + (hi.t - loT) * f);
+}
+
+glm::vec3 SplinePath::TangentAt(float distance) const {
+    if (_length <= 0.0f) return {0.0f, 0.0f, 1.0f};
+    float h = std::min(0.05f, _length * 0.001f);
+    float a = std::clamp(distance - h, 0.0f, _length);
+    float b = std::clamp(distance + h, 0.0f, _length);
+    glm::vec3 d = PointAt(b) - PointAt(a);
+    float len = glm::length(d);
+    return len > 1e-7f ? d / len : glm::vec3(0.0f, 0.0f, 1.0f);
+}
+
+PathFrame SplinePath::FrameAt(float distance) const {
+    PathFrame frame;
+    frame.position = PointAt(distance);
+    frame.tangent = TangentAt(distance);
+    glm::vec3 side = glm::cross(kWorldUp, frame.tangent);
+    float len = glm::length(side);
+    // A vertical tangent has no side of its own: take the world's +x, as for a path along +z.
+    frame.side = len > 1e-5f ? side / len : glm::vec3(1.0f, 0.0f, 0.0f);
+    frame.up = glm::normalize(glm::cross(frame.tangent, frame.side));
+    return frame;
+}
+
+float SplinePath::NearestDistance(glm::vec3 point) const {
+    if (_table.empty()) return 0.0f;
+    size_t best = 0;
+    float bestDist = INFINITY;
+    for (size_t i = 0; i < _table.size(); ++i) {
+        const Sample& s = _table[i];
+        glm::vec3 p = i == 0 ? _points.front() : Evaluate(s.segment, s.t);
+        float d = glm::length(p - point);
+        if (d < bestDist) bestDist = d, best = i;
+    }
+    // Refine between the neighbouring samples by ternary search on the distance.
+    float lo = _table[best == 0 ? 0 : best - 1].distance;
+    float hi = _table[std::min(best + 1, _table.size() - 1)].distance;
+    for (int i = 0; i < 40; ++i) {
+        float m1 = lo + (hi - lo) / 3.0f, m2 = hi - (hi - lo) / 3.0f;
+        if (glm::length(PointAt(m1) - point) < glm::length(PointAt(m2) - point))
+            hi = m2;
+        else
+            lo = m1;
+    }
+    return 0.5f * (lo + hi);
+}
+
+void PathFollower::Advance(float seconds) {
+    if (!path) return;
+    float length = path->Length();
+    float next = distance + speed * seconds;
+    if (endBehaviour == EndBehaviour::Loop && length > 0.0f) {
+        next = std::fmod(next, length);
+        if (next < 0.0f) next += length;
+        _atEnd = false;
+    } else {
+        bool wasAtEnd = _atEnd;
+        _atEnd = (next >= length && speed >= 0.0f) || (next <= 0.0f && speed < 0.0f);
+        next = std::clamp(next, 0.0f, length);
+        if (_atEnd && !wasAtEnd && onEnd) {
+            distance = next;
+            Place();
+            onEnd();
+            return;
+        }
+    }
+    distance = next;
+    Place();
+}
+
+void PathFollower::Place() {
+    if (!path) return;
+    PathFrame frame = path->FrameAt(distance);
+    Entity& e = GetEntity();
+    e.SetPosition(frame.position + frame.side * motionOffset.x + frame.up * motionOffset.y);
+    if (orientAlongPath) e.SetRotation(frame.Rotation());
+}
+
+void PathFollower::OnFirstFrame() {
+    Place();
+}
+
+void PathFollower::OnFrame() {
+    if (!enabled) return;
+    Advance(GetEngine().GetTime().deltaTime);
+}
+
+}  // namespace salvo

@@ -1,0 +1,84 @@
+// The game's window: SDL2 with an OpenGL ES 3.0 context, portrait, letterboxed to 9:16.
+//
+// The 1080 × 1920 reference screen maps into the largest 9:16 viewport centred in the window;
+// the rest is black bars. Events become Input events in reference pixels (origin bottom left).
+// With no display (no DISPLAY or WAYLAND_DISPLAY), SDL draws offscreen, which is what tests and
+// screenshot runs use.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <stdexcept>
+#include <string>
+
+struct SDL_Window;
+
+namespace salvo {
+
+class Input;
+
+class WindowError : public std::runtime_error {
+  public:
+    using std::runtime_error::runtime_error;
+};
+
+// A viewport rectangle in pixels, y measured from the bottom (as glViewport takes it).
+struct Viewport {
+    int x = 0, y = 0, width = 0, height = 0;
+};
+
+// The largest 9:16 rectangle centred in a surface of the given size. Its sides are whole
+// multiples of 9 and 16, so the reference screen keeps its exact shape.
+Viewport LetterboxViewport(int surfaceWidth, int surfaceHeight);
+// A window point (pixels, y down, origin top left) to reference-screen pixels (y up, origin
+// bottom left). Points in the bars land outside [0, 1080] × [0, 1920].
+glm::vec2 WindowToReference(glm::vec2 windowPoint, int windowWidth, int windowHeight);
+
+struct WindowOptions {
+    std::string title = "Salvo";
+    int width = 540;
+    int height = 960;
+    bool vsync = true;
+    bool resizable = true;
+    // Multisampling of the frame (smooth edges); 0 is off. Falls back to off where unsupported.
+    int samples = 4;
+};
+
+class Window {
+  public:
+    // Opens the window and makes its GL context current; throws WindowError saying what failed.
+    explicit Window(const WindowOptions& options = {});
+    ~Window();
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
+
+    // Moves queued SDL events into the input queue. False once the window was asked to close.
+    bool PumpEvents(Input& input);
+    // Shows the frame just drawn. With vsync asked for but not honoured by the driver (offscreen,
+    // Xvfb), it paces frames to the display's rate itself instead of spinning.
+    void Present();
+    // Writes the 9:16 viewport of the frame drawn so far as a PNG: call it after drawing and
+    // before Present. False (and a message on stderr) when the file cannot be written.
+    bool Screenshot(const std::string& pngPath) const;
+
+    // The drawable's size in pixels and the letterboxed viewport within it.
+    glm::ivec2 DrawableSize() const;
+    Viewport GameViewport() const;
+    // The debug overlay (frame time, draw calls, entities), toggled by F1.
+    bool OverlayVisible() const { return _overlay; }
+    void SetOverlayVisible(bool visible) { _overlay = visible; }
+    // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
+    std::string VideoDriver() const;
+    SDL_Window* Handle() const { return _window; }
+
+  private:
+    SDL_Window* _window = nullptr;
+    void* _context = nullptr;
+    bool _overlay = false;
+    bool _vsync = true;
+    bool _pacing = false;  // vsync asked for, but swaps do not wait: pace by the clock
+    int _presents = 0;
+    double _period = 1.0 / 60.0;
+    double _firstPresent = 0.0, _nextPresent = 0.0;
+};
+
+}  // namespace salvo

@@ -1,0 +1,48 @@
+// The ad service as the window shows it: a full-screen placeholder with a countdown and a close
+// button; it closes itself when the countdown ends. A rewarded video watched to the end reports
+// its key; one closed early reports nothing.
+// The service's pages (privacy policy, customer service, more games, clearing the package data)
+// open as a readable panel with a close button.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/ads.h"
+#include "platform/entity.h"
+
+namespace salvo {
+
+class SimulatedAdService : public AdService {
+public:
+    struct Texts {
+        std::string privacyPolicy = "隐私政策";
+        std::string customerService = "客服：如有问题，请通过游戏内反馈联系我们。";
+    };
+    // Seconds a placeholder runs before a rewarded video pays out or an interstitial may close.
+    float rewardedSeconds = 3.0f;
+    float interstitialSeconds = 1.5f;
+    Texts texts;
+
+    void Update(double realTime) override;
+    bool Showing() const { return static_cast<bool>(_overlay); }
+    // Closes what is shown, as the close button does (a rewarded video closed early pays nothing).
+    void Close();
+
+protected:
+    void Show(AdKind kind, const std::vector<std::string>& args) override;
+    void ShowPage(Page page) override;
+
+private:
+    void Open(const std::string& title, const std::string& body, bool countdown);
+    Ref<Entity> _overlay;
+    Ref<Entity> _countdownLabel;
+    Ref<Entity> _closeButton;
+    double _endsAt = 0.0;
+    double _now = 0.0;
+    bool _rewarded = false;
+    bool _counting = false;
+    std::string _key;
+};
+
+}  // namespace salvo

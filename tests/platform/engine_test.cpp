@@ -1,0 +1,493 @@
+// The engine's lifecycle: spawning and build scopes, the frame's stages, activation, destruction,
+// handles, scene loads and finding.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/log.h"
+#include "platform/tween.h"
+#include "tests/platform/engine_fixture.h"
+
+namespace salvo {
+namespace {
+
+using testing::EngineTest;
+using testing::Journal;
+using testing::Lines;
+using testing::Recorder;
+
+const glm::quat kNoRotation{1.0f, 0.0f, 0.0f, 0.0f};
+
+Routine TickEachFrame(Journal* journal) {
+    while (true) {
+        co_await NextFrame();
+        journal->Add("routine");
+    }
+}
+
+// Writes the engine-level stages of the frame.
+class StageProbe : public Subsystem {
+  public:
+    explicit StageProbe(Journal& journal) : _journal(journal) {}
+    void AfterInput() override { _journal.Add("input"); }
+    void PhysicsStep(float) override { _journal.Add("world"); }
+    void CameraStep() override { _journal.Add("camera"); }
+    void Draw() override { _journal.Add("draw"); }
+
+  private:
+    Journal& _journal;
+};
+
+// ---- spawning ----
+
+TEST_F(EngineTest, SpawnCreatesAndActivatesAfterTheBuilderInTheOrderAdded) {
+    glm::vec3 seenAtCreate{0.0f};
+    TemplateBuilder build = [&](Scene& scene) -> Entity& {
+        Entity& root = scene.CreateEntity("root");
+        auto& a = root.AddComponent<Recorder>(journal, "A");
+        a.on["create"] = [&] { seenAtCreate = a.GetEntity().Position(); };
+        Entity& child = scene.CreateEntity("child", &root);
+        child.AddComponent<Recorder>(journal, "C");
+        root.AddComponent<Recorder>(journal, "B");
+        EXPECT_TRUE(journal.lines.empty()) << "a hook ran inside the builder";
+        return root;
+    };
+    Entity& root = engine.Spawn(build, {1, 2, 3}, kNoRotation);
+    EXPECT_EQ(journal.Take(),
+              (Lines{"A.create", "A.activate", "C.create", "C.activate", "B.create", "B.activate"}));
+    EXPECT_EQ(seenAtCreate, glm::vec3(1, 2, 3)) << "creation ran before the spawn placed the root";
+    EXPECT_EQ(root.Find("child")->Position(), glm::vec3(1, 2, 3));
+}
+
+TEST_F(EngineTest, SpawnByTemplateNamePlacesUnderTheParent) {
+    engine.GetTemplates().Register("coin", [&](Scene& scene) -> Entity& {
+        Entity& e = scene.CreateEntity("coin");
+        e.AddComponent<Recorder>(journal, "coin");
+        return e;
+    });
+    Entity& holder = SceneNow().CreateEntity("holder");
+    holder.SetPosition({10, 0, 0});
+    Entity* coin = engine.Spawn("coin", {12, 1, 0}, kNoRotation, &holder);
+    ASSERT_NE(coin, nullptr);
+    EXPECT_EQ(coin->Parent(), &holder);
+    EXPECT_EQ(coin->Position(), glm::vec3(12, 1, 0));
+    EXPECT_EQ(coin->LocalPosition(), glm::vec3(2, 1, 0));
+    EXPECT_EQ(journal.Take(), (Lines{"coin.create", "coin.activate"}));
+    EXPECT_EQ(engine.Spawn("no such template", {}, kNoRotation), nullptr);
+}
+
+TEST_F(EngineTest, EntitySpawnedInactiveIsCreatedAtItsFirstActivation) {
+    Entity* hidden = nullptr;
+    engine.Spawn(
+        [&](Scene& scene) -> Entity& {
+            Entity& root = scene.CreateEntity("root");
+            root.AddComponent<Recorder>(journal, "A", false);
+            hidden = &scene.CreateEntity("hidden", &root);
+            hidden->SetActive(false);
+            hidden->AddComponent<Recorder>(journal, "H", false);
+            return root;
+        },
+        {}, kNoRotation);
+    EXPECT_EQ(journal.Take(), (Lines{"A.create", "A.activate"}));
+    Frames(2);
+    EXPECT_EQ(journal.Take(), (Lines{"A.firstframe"}));
+
+    hidden->SetActive(true);
+    EXPECT_EQ(journal.Take(), (Lines{"H.create", "H.activate"}));
+    Frames(1);
+    EXPECT_EQ(journal.Take(), (Lines{"H.firstframe"}));
+    hidden->SetActive(false);
+    hidden->SetActive(true);
+    Frames(1);
+    EXPECT_EQ(journal.Take(), (Lines{"H.deactivate", "H.activate"})) << "created or started twice";
+
+    // Never active, never created: destroying it calls nothing.
+    Entity& never = SceneNow().CreateEntity("never");
+    never.SetActive(false);
+    never.AddComponent<Recorder>(journal, "N");
+    engine.DestroyImmediate(never);
+    EXPECT_TRUE(journal.Take().empty());
+}
+
+TEST_F(EngineTest, SpawnInsideCreationCompletesBeforeTheSpawnReturns) {
+    engine.GetTemplates().Register("inner", [&](Scene& scene) -> Entity& {
+        Entity& e = scene.CreateEntity("inner");
+        e.AddComponent<Recorder>(journal, "C");
+        return e;
+    });
+    engine.Spawn(
+        [&](Scene& scene) -> Entity& {
+            Entity& e = scene.CreateEntity("outer");
+            auto& a = e.AddComponent<Recorder>(journal, "A");
+            a.on["create"] = [&] {
+                engine.Spawn("inner", {}, kNoRotation);
+                journal.Add("A.spawned");
+            };
+            e.AddComponent<Recorder>(journal, "B");
+            return e;
+        },
+        {}, kNoRotation);
+    // The inner spawn wakes only what it built; A activates after its own creation, then B.
+    EXPECT_EQ(journal.Take(), (Lines{"A.create", "C.create", "C.activate", "A.spawned", "A.activate",
+                                     "B.create", "B.activate"}));
+}
+
+// ---- the frame ----
+
+TEST_F(EngineTest, FrameRunsItsStagesInOrder) {
+    engine.AddSubsystem(std::make_unique<StageProbe>(journal));
+    Recorder& a = Make("A");
+    Recorder& b = Make("B", nullptr, false);
+    a.StartRoutine(TickEachFrame(&journal));
+    a.InvokeRepeating([&] { journal.Add("call"); }, 0.0f, 0.04f);
+    engine.Tweens().Value(a.GetEntity(), 0.0f, 1.0f, 10.0f, [&](float) { journal.Add("tween"); });
+    Entity* victim = &b.GetEntity();
+    a.on["frame"] = [&] {
+        if (victim) Destroy(*victim);
+        victim = nullptr;
+    };
+    journal.Take();
+
+    engine.Frame(0.04);  // two physics steps
+    EXPECT_EQ(journal.Take(), (Lines{"input", "A.firstframe", "B.firstframe", "A.physics", "world",
+                                     "A.physics", "world", "A.frame", "routine", "call", "tween", "A.late",
+                                     "camera", "draw", "B.deactivate", "B.destroy"}));
+    engine.Frame(0.04);
+    EXPECT_EQ(journal.Take(), (Lines{"input", "A.physics", "world", "A.physics", "world", "A.frame",
+                                     "routine", "call", "tween", "A.late", "camera", "draw"}));
+}
+
+TEST(EngineFrame, PhysicsStepsFollowTheFixedStep) {
+    struct Case {
+        double dt;
+        int frames;
+        int steps;
+    };
+    for (Case c :
+         {Case{0.02, 10, 10}, Case{0.01, 10, 5}, Case{0.05, 4, 10}, Case{1.0, 1, Engine::kMaxPhysicsSteps}}) {
+        SCOPED_TRACE(c.dt);
+        Journal journal;
+        Engine engine;
+        auto& r = engine.ActiveScene().CreateEntity("r").AddComponent<Recorder>(journal, "r");
+        int steps = 0;
+        r.on["physics"] = [&] { ++steps; };
+        for (int i = 0; i < c.frames; ++i) engine.Frame(c.dt);
+        EXPECT_EQ(steps, c.steps);
+    }
+}
+
+TEST_F(EngineTest, FirstFrameRunsOnceBeforeTheFirstTick) {
+    Make("A");
+    journal.Take();
+    Frames(3);
+    EXPECT_EQ(journal.Take(), (Lines{"A.firstframe", "A.physics", "A.frame", "A.late", "A.physics", "A.frame",
+                                     "A.late", "A.physics", "A.frame", "A.late"}));
+}
+
+TEST_F(EngineTest, ComponentActivatedDuringAFrameStartsNextFrame) {
+    Recorder& a = Make("A");
+    Recorder& b = Make("B");
+    b.GetEntity().SetActive(false);
+    bool woken = false;
+    a.on["frame"] = [&] {
+        if (!woken) b.GetEntity().SetActive(true);
+        woken = true;
+    };
+    journal.Take();
+    Frames(1);
+    EXPECT_EQ(journal.Take(), (Lines{"A.firstframe", "A.physics", "A.frame", "B.activate", "A.late"}));
+    Frames(1);
+    EXPECT_EQ(journal.Take(),
+              (Lines{"B.firstframe", "A.physics", "B.physics", "A.frame", "B.frame", "A.late", "B.late"}));
+}
+
+TEST_F(EngineTest, ParentActivationReachesActiveChildrenOnly) {
+    Recorder& p = Make("P", nullptr, false);
+    Entity& parent = p.GetEntity();
+    Make("C", &parent, false);
+    Recorder& d = Make("D", &parent, false);
+    d.GetEntity().SetActive(false);
+    journal.Take();
+
+    parent.SetActive(false);
+    EXPECT_EQ(journal.Take(), (Lines{"P.deactivate", "C.deactivate"}));
+    EXPECT_TRUE(parent.Find("C")->ActiveSelf());
+    EXPECT_FALSE(parent.Find("C")->ActiveInHierarchy());
+    parent.SetActive(true);
+    EXPECT_EQ(journal.Take(), (Lines{"P.activate", "C.activate"}));
+    EXPECT_FALSE(d.GetEntity().ActiveInHierarchy());
+    d.GetEntity().SetActive(true);
+    EXPECT_EQ(journal.Take(), (Lines{"D.activate"}));
+}
+
+TEST_F(EngineTest, DisablingAComponentDeactivatesOnlyIt) {
+    Recorder& a = Make("A", nullptr, false);
+    Entity& e = a.GetEntity();
+    e.AddComponent<Recorder>(journal, "B", false);
+    journal.Take();
+    a.SetEnabled(false);
+    e.SetActive(false);
+    e.SetActive(true);
+    EXPECT_EQ(journal.Take(), (Lines{"A.deactivate", "B.deactivate", "B.activate"}));
+    EXPECT_FALSE(a.IsActiveAndEnabled());
+    a.SetEnabled(true);
+    EXPECT_EQ(journal.Take(), (Lines{"A.activate"}));
+}
+
+// ---- destruction ----
+
+TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrame) {
+    Recorder& a = Make("A");
+    Recorder& b = Make("B");
+    Make("Bchild", &b.GetEntity(), false);
+    Ref<Entity> target = b.GetEntity();
+    Frames(1);
+    journal.Take();
+    a.on["frame"] = [&] {
+        Destroy(*target);
+        EXPECT_TRUE(target->IsDestroying());
+        a.on.erase("frame");
+    };
+    Frames(1);
+    EXPECT_EQ(journal.Take(), (Lines{"A.physics", "B.physics", "A.frame", "B.frame", "A.late", "B.late",
+                                     "B.deactivate", "Bchild.deactivate", "Bchild.destroy", "B.destroy"}));
+    EXPECT_FALSE(target);
+    EXPECT_EQ(SceneNow().EntityCount(), 1u);
+}
+
+TEST_F(EngineTest, DelayedDestroyWaitsItsGameTime) {
+    struct Case {
+        double dt;
+        float delay;
+        int frames;
+    };
+    for (Case c : {Case{0.02, 1.0f, 50}, Case{1.0 / 60, 0.5f, 30}, Case{0.1, 0.3f, 3}}) {
+        SCOPED_TRACE(c.dt);
+        Entity& e = SceneNow().CreateEntity("doomed");
+        Ref<Entity> ref = e;
+        Destroy(e, c.delay);
+        Frames(c.frames - 1, c.dt);
+        EXPECT_TRUE(ref) << "destroyed early";
+        Frames(1, c.dt);
+        EXPECT_FALSE(ref) << "not destroyed on time";
+    }
+}
+
+TEST_F(EngineTest, DestroyImmediateDuringFirstFramesSkipsTheDestroyed) {
+    Recorder& a = Make("A", nullptr, false);
+    Recorder& b = Make("B", nullptr, false);
+    Entity* victim = &b.GetEntity();
+    a.on["firstframe"] = [&] { engine.DestroyImmediate(*victim); };
+    journal.Take();
+    Frames(2);
+    EXPECT_EQ(journal.Take(), (Lines{"A.firstframe", "B.deactivate", "B.destroy"}));
+}
+
+TEST_F(EngineTest, HandlesReadEmptyOnceTheirEntityIsGone) {
+    Recorder& p = Make("P", nullptr, false);
+    Recorder& c = Make("C", &p.GetEntity(), false);
+    Ref<Entity> parent = p.GetEntity();
+    Ref<Entity> child = c.GetEntity();
+    Ref<Recorder> childComponent = c;
+    Ref<Entity> copy = child;
+    EXPECT_TRUE(child);
+    EXPECT_EQ(childComponent.Get(), &c);
+    EXPECT_TRUE(copy == child);
+    EXPECT_FALSE(Ref<Entity>());
+    EXPECT_FALSE(Ref<Entity>(nullptr));
+
+    Destroy(*parent);
+    EXPECT_TRUE(child) << "gone before the end of the frame";
+    Frames(1);
+    for (const Ref<Entity>* r : {&parent, &child, &copy}) {
+        EXPECT_FALSE(*r);
+        EXPECT_EQ(r->Get(), nullptr);
+        EXPECT_TRUE(*r == nullptr);
+    }
+    EXPECT_FALSE(childComponent);
+    EXPECT_EQ(childComponent.Get(), nullptr);
+}
+
+// ---- scene loads ----
+
+class SceneLoadTest : public EngineTest {
+  protected:
+    void SetUp() override {
+        engine.Build().Add("Start", [this](Scene& scene) {
+            Entity& title = scene.CreateEntity("title");
+            title.AddComponent<Recorder>(journal, "S");
+        });
+        engine.Build().Add("Main", [this](Scene& scene) {
+            Entity& menu = scene.CreateEntity("menu");
+            menu.AddComponent<Recorder>(journal, "M", false);
+        });
+        engine.LoadSceneNow(0);
+        Frames(1);
+        journal.Take();
+    }
+    Recorder& Title() { return *engine.Find("title")->GetComponent<Recorder>(); }
+};
+
+TEST_F(SceneLoadTest, LoadTakesEffectAtTheStartOfTheNextFrame) {
+    struct Case {
+        const char* how;
+        std::function<bool(Engine&)> request;
+    };
+    const Case cases[] = {{"by index", [](Engine& e) { return e.LoadScene(1); }},
+                          {"by name", [](Engine& e) { return e.LoadScene("Main"); }}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        engine.LoadSceneNow(0);
+        Frames(1);
+        journal.Take();
+        Recorder& title = Title();
+        Ref<Entity> titleRef = title.GetEntity();
+        bool accepted = false;
+        std::string sceneAtLate;
+        title.on["frame"] = [&] { accepted = c.request(engine); };
+        title.on["late"] = [&] { sceneAtLate = engine.ActiveScene().Name(); };
+        Frames(1);
+        EXPECT_TRUE(accepted);
+        EXPECT_EQ(sceneAtLate, "Start") << "the old scene must last out the frame of the request";
+        EXPECT_TRUE(titleRef);
+        EXPECT_TRUE(engine.HasPendingLoad());
+        journal.Take();
+
+        Frames(1);
+        EXPECT_EQ(engine.ActiveScene().Name(), "Main");
+        EXPECT_EQ(engine.ActiveScene().BuildIndex(), 1);
+        EXPECT_FALSE(titleRef) << "a handle into the unloaded scene still reads";
+        EXPECT_EQ(journal.Take(),
+                  (Lines{"S.deactivate", "S.destroy", "M.create", "M.activate", "M.firstframe"}));
+        EXPECT_FALSE(engine.HasPendingLoad());
+    }
+}
+
+TEST_F(SceneLoadTest, UnknownSceneIsRefusedAndChangesNothing) {
+    struct Case {
+        const char* how;
+        std::function<bool(Engine&)> request;
+        const char* logged;
+    };
+    const Case cases[] = {{"index past the end", [](Engine& e) { return e.LoadScene(2); }, "2"},
+                          {"negative index", [](Engine& e) { return e.LoadScene(-1); }, "-1"},
+                          {"unknown name", [](Engine& e) { return e.LoadScene("Nowhere"); }, "Nowhere"}};
+    Ref<Entity> title = Title().GetEntity();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        engine.GetLog().Clear();
+        EXPECT_FALSE(c.request(engine));
+        EXPECT_FALSE(engine.HasPendingLoad());
+        ASSERT_EQ(engine.GetLog().Lines().size(), 1u);
+        EXPECT_NE(engine.GetLog().Lines().back().find(c.logged), std::string::npos)
+            << engine.GetLog().Lines().back();
+        Frames(1);
+        EXPECT_EQ(engine.ActiveScene().Name(), "Start");
+        EXPECT_TRUE(title);
+    }
+    // A refused request leaves an accepted one in place.
+    EXPECT_TRUE(engine.LoadScene("Main"));
+    EXPECT_FALSE(engine.LoadScene("Nowhere"));
+    Frames(1);
+    EXPECT_EQ(engine.ActiveScene().Name(), "Main");
+}
+
+class Counter : public Component {
+  public:
+    int beats = 0;
+    int calls = 0;
+    void OnCreate() override {
+        StartRoutine(Count());
+        InvokeRepeating([this] { ++calls; }, 0.0f, 0.02f);
+    }
+    Routine Count() {
+        while (true) {
+            co_await NextFrame();
+            ++beats;
+        }
+    }
+};
+
+TEST_F(SceneLoadTest, KeptEntitiesSurviveLoadsWithTheirRoutines) {
+    Entity& keeper = SceneNow().CreateEntity("keeper");
+    Entity& child = SceneNow().CreateEntity("child", &keeper);
+    auto& kept = child.AddComponent<Counter>();
+    auto& lost = Title().GetEntity().AddComponent<Counter>();
+    Ref<Counter> lostRef = lost;
+    engine.KeepAcrossLoads(child);  // keeps the whole tree from its root
+    EXPECT_EQ(&keeper.GetScene(), &engine.PersistentScene());
+    EXPECT_EQ(&child.GetScene(), &engine.PersistentScene());
+    EXPECT_EQ(engine.GetScheduler().RoutineCount(), 2u);
+
+    ASSERT_TRUE(engine.LoadScene("Main"));
+    Frames(1);
+    EXPECT_FALSE(lostRef);
+    EXPECT_EQ(engine.GetScheduler().RoutineCount(), 1u);
+    EXPECT_EQ(engine.GetScheduler().DelayedCallCount(), 1u);
+    EXPECT_EQ(engine.Find("keeper/child"), &child);
+    int beats = kept.beats, calls = kept.calls;
+    ASSERT_TRUE(engine.LoadScene(0));
+    Frames(3);
+    EXPECT_EQ(kept.beats, beats + 3);
+    EXPECT_EQ(kept.calls, calls + 3);
+    EXPECT_EQ(engine.ActiveScene().Name(), "Start");
+    EXPECT_EQ(engine.PersistentScene().Roots(), (std::vector<Entity*>{&keeper}));
+}
+
+// ---- finding ----
+
+class Marker : public Component {
+  public:
+    explicit Marker(int id) : id(id) {}
+    int id;
+};
+
+TEST_F(EngineTest, FindsByPathTagAndType) {
+    Scene& scene = SceneNow();
+    Entity& canvas = scene.CreateEntity("Canvas");
+    Entity& hud = scene.CreateEntity("HUD", &canvas);
+    Entity& money = scene.CreateEntity("Money", &hud);
+    Entity& hidden = scene.CreateEntity("Hidden", &hud);
+    Entity& other = scene.CreateEntity("Canvas");  // a second root of the same name
+    Entity& deep = scene.CreateEntity("Deep", &other);
+    hidden.SetActive(false);
+    money.SetTag("Cash");
+    hidden.SetTag("Secret");
+    hud.AddComponent<Marker>(1);
+    hidden.AddComponent<Marker>(2);
+    deep.AddComponent<Marker>(3);
+    Entity& kept = scene.CreateEntity("Kept");
+    kept.AddComponent<Marker>(4);
+    kept.SetTag("Cash");
+    engine.KeepAcrossLoads(kept);
+
+    EXPECT_EQ(engine.Find("Canvas/HUD/Money"), &money);
+    EXPECT_EQ(engine.Find("Canvas/Deep"), &deep) << "the path goes on to the next root of that name";
+    EXPECT_EQ(engine.Find("Canvas/HUD/Nope"), nullptr);
+    EXPECT_EQ(engine.Find("Kept"), &kept);
+    // A path names an entity, active or not: it is how hidden panels are reached to be shown.
+    EXPECT_EQ(engine.Find("Canvas/HUD/Hidden"), &hidden);
+    EXPECT_EQ(hud.Find("Money"), &money);
+
+    EXPECT_EQ(engine.FindWithTag("Cash"), &money);
+    EXPECT_EQ(engine.FindWithTag("Secret"), nullptr);
+    EXPECT_EQ(scene.FindWithTag("Secret", true), &hidden);
+    money.SetActive(false);
+    EXPECT_EQ(engine.FindWithTag("Cash"), &kept) << "the kept scene is searched after the active one";
+
+    EXPECT_EQ(engine.FindComponent<Marker>()->id, 1);
+    std::vector<int> ids;
+    for (Marker* m : engine.FindComponents<Marker>()) ids.push_back(m->id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 3, 4}));
+    ids.clear();
+    for (Marker* m : engine.FindComponents<Marker>(true)) ids.push_back(m->id);
+    EXPECT_EQ(ids, (std::vector<int>{1, 2, 3, 4}));
+    hud.SetActive(false);
+    EXPECT_EQ(engine.FindComponent<Marker>()->id, 3);
+    EXPECT_EQ(engine.FindComponent<Marker>(true)->id, 1);
+}
+
+}  // namespace
+}  // namespace salvo

@@ -1,0 +1,150 @@
+// The preference store: values kept in a file across openings, and clear errors for files that
+// are not stores or places that cannot hold one.
+#include "platform/prefs.h"
+
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <climits>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+namespace salvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+class PrefsFileTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        const auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
+        _dir = fs::temp_directory_path() /
+               ("salvo-prefs-" + std::string(info->name()) + "-" + std::to_string(::getpid()));
+        fs::remove_all(_dir);
+        fs::create_directories(_dir);
+    }
+    void TearDown() override { fs::remove_all(_dir); }
+
+    std::string PathOf(const std::string& name) const { return (_dir / name).string(); }
+
+    static std::vector<char> ReadBytes(const std::string& path) {
+        std::ifstream in(path, std::ios::binary);
+        return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    }
+    static void WriteBytes(const std::string& path, const std::vector<char>& bytes) {
+        std::ofstream out(path, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    }
+
+    // The message of the PrefsError that opening `path` throws, or "" when it opens.
+    static std::string OpenError(const std::string& path) {
+        try {
+            PrefStore store(path);
+        } catch (const PrefsError& e) {
+            return e.what();
+        }
+        return "";
+    }
+
+    fs::path _dir;
+};
+
+TEST_F(PrefsFileTest, ValuesSurviveClosingAndReopening) {
+    const std::string path = PathOf("nested/folder/prefs.sqlite");  // missing folders are made
+    {
+        PrefStore store(path);
+        store.SetInt("money", 120);
+        store.SetInt("level", 3);
+        store.SetInt("level", 4);
+        store.SetInt("lowest", INT_MIN);
+        store.SetInt("highest", INT_MAX);
+        store.SetInt("gone", 1);
+        store.DeleteKey("gone");
+    }
+    PrefStore store(path);
+    EXPECT_EQ(store.All(), (std::map<std::string, int>{
+                               {"highest", INT_MAX}, {"level", 4}, {"lowest", INT_MIN}, {"money", 120}}));
+    EXPECT_FALSE(store.HasKey("gone"));
+    EXPECT_EQ(store.Path(), path);
+}
+
+TEST(Prefs, MissingKeysReadTheirDefault) {
+    PrefStore store;
+    store.SetInt("zero", 0);
+    struct Case {
+        const char* key;
+        int defaultValue;
+        int expected;
+        bool has;
+    };
+    for (Case c : {Case{"absent", 0, 0, false}, Case{"absent", 42, 42, false}, Case{"absent", -7, -7, false},
+                   Case{"zero", 42, 0, true}, Case{"", 5, 5, false}}) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(store.GetInt(c.key, c.defaultValue), c.expected);
+        EXPECT_EQ(store.HasKey(c.key), c.has);
+    }
+    EXPECT_EQ(store.GetInt("absent"), 0);
+    store.DeleteKey("never written");  // not an error
+    store.DeleteKey("zero");
+    EXPECT_FALSE(store.HasKey("zero"));
+    EXPECT_EQ(store.GetInt("zero", 9), 9);
+}
+
+TEST(Prefs, InMemoryStoresAreSeparate) {
+    PrefStore a, b;
+    a.SetInt("k", 1);
+    EXPECT_FALSE(b.HasKey("k"));
+}
+
+TEST_F(PrefsFileTest, CorruptFileIsAnErrorAndIsLeftUntouched) {
+    for (size_t size : {16u, 100u, 4096u, 20000u}) {
+        SCOPED_TRACE(size);
+        const std::string path = PathOf("corrupt-" + std::to_string(size) + ".sqlite");
+        std::vector<char> garbage(size);
+        for (size_t i = 0; i < size; ++i) garbage[i] = static_cast<char>((i * 131 + 7) % 251);
+        WriteBytes(path, garbage);
+
+        const std::string error = OpenError(path);
+        EXPECT_NE(error.find(path), std::string::npos) << "the error does not name the file: " << error;
+        EXPECT_EQ(ReadBytes(path), garbage) << "the file was changed by the failed open";
+        EXPECT_NE(OpenError(path), "") << "a second open took the file as a store";
+        EXPECT_EQ(ReadBytes(path), garbage);
+    }
+}
+
+TEST_F(PrefsFileTest, UnusablePlaceIsAClearError) {
+    const std::string regularFile = PathOf("plain");
+    WriteBytes(regularFile, {'x'});
+    const std::string directory = PathOf("dir");
+    fs::create_directories(directory);
+    for (const std::string& path :
+         {regularFile + "/prefs.sqlite", regularFile + "/deeper/prefs.sqlite", directory}) {
+        SCOPED_TRACE(path);
+        const std::string error = OpenError(path);
+        ASSERT_NE(error, "") << "opened a store where none can be";
+        size_t at = error.find(path + ": ");
+        ASSERT_NE(at, std::string::npos) << "the error does not name the file: " << error;
+        const std::string reason = error.substr(at + path.size());
+        EXPECT_NE(reason.find("cannot open"), std::string::npos) << error;
+        EXPECT_NE(reason.find("folder"), std::string::npos)
+            << "the error does not say what is in the way: " << error;
+    }
+    EXPECT_EQ(ReadBytes(regularFile), std::vector<char>{'x'});
+}
+
+TEST_F(PrefsFileTest, EmptyFileBecomesANewStore) {
+    // A zero-length file holds no values to lose: it is where a store is made.
+    const std::string path = PathOf("empty.sqlite");
+    WriteBytes(path, {});
+    {
+        PrefStore store(path);
+        store.SetInt("a", 1);
+    }
+    EXPECT_EQ(PrefStore(path).GetInt("a"), 1);
+}
+
+}  // namespace
+}  // namespace salvo
