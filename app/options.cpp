@@ -10,7 +10,8 @@ const char* UsageText() {
 
 usage: salvo [flags]
 
-  --scene S            scene to open: a build index (0-17) or a name (Start, Main, Level1..Level15, levels)
+  --scene S            scene to open: a build index (0-17) or a name (Start, Main, Level1..Level15,
+                       levels); default 2, the first level
   --headless           run without a window, at a fixed time step, and write a report at the end
   --dt SECONDS         headless time step (default 1/60)
   --seconds N          headless: stop after N seconds of game time
@@ -73,6 +74,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return true;
         };
         std::string v;
+        if (hasInline && (flag == "--help" || flag == "--headless")) {
+            error = flag + " takes no value, not \"" + inlineValue + "\"";
+            return std::nullopt;
+        }
         if (flag == "--help" || flag == "-h") {
             o.help = true;
         } else if (flag == "--headless") {

@@ -11,7 +11,8 @@ namespace salvo {
 struct Options {
     bool help = false;
     bool headless = false;
-    std::string scene = "0";
+    // The first level until the consent screen and the menu exist.
+    std::string scene = "2";
     double dt = 1.0 / 60.0;
     std::optional<double> seconds;
     std::string untilState;

@@ -11,9 +11,11 @@
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/ui.h"
 #include "scenes/game_scenes.h"
+#include "scenes/level_data.h"
 
 namespace salvo {
 
@@ -49,15 +51,27 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     } catch (const PrefsError& e) {
         throw SessionError(e.what());
     }
+    // A bot that watches the offers' videos watches them to the end.
+    bool reward = options.ads == "reward" || options.autoplay == "watch";
     if (!ads)
-        ads = std::make_unique<ScriptedAdService>(options.ads == "reward" ? ScriptedAdService::Answer::Reward
-                                                                          : ScriptedAdService::Answer::Close);
+        ads = std::make_unique<ScriptedAdService>(reward ? ScriptedAdService::Answer::Reward
+                                                         : ScriptedAdService::Answer::Close);
     services.ads = std::move(ads);
     services.audio = audio ? std::move(audio) : std::make_unique<NullAudio>();
     services.seed = options.seed;
     _engine = std::make_unique<Engine>(std::move(services));
     _engine->AddSubsystem(std::make_unique<CameraRig>());
-    RegisterGame(*_engine);
+    if (!_engine->FindSubsystem<PhysicsWorld>()) _engine->AddSubsystem(std::make_unique<PhysicsWorld>());
+    RegisterGame(*_engine, GameOptions{options.autoplay});
+    // Every level file is checked before anything runs: a bad one is named with its field.
+    for (int i = 0; i < _engine->Build().Count(); ++i) {
+        if (!HasLevelFile(i)) continue;
+        try {
+            LoadLevelData(LevelFilePath(i), LevelFileName(i));
+        } catch (const LevelDataError& e) {
+            throw SessionError(e.what());
+        }
+    }
 
     _firstScene = _engine->Build().Resolve(options.scene);
     if (_firstScene < 0)

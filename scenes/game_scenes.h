@@ -4,6 +4,8 @@
 // (the pistol runner).
 #pragma once
 
+#include <string>
+
 #include "platform/loop.h"
 
 namespace salvo {
@@ -14,11 +16,20 @@ constexpr int kFirstLevelScene = 2;
 constexpr int kLastLevelScene = 16;
 constexpr int kRunnerScene = 17;
 
-// Fills the engine's build list and templates with the game's scenes and shared templates.
-void RegisterGame(Engine& engine);
+// Choices of a session that reach the scenes it builds.
+struct GameOptions {
+    // "" (a player plays), "decline" or "watch": a bot plays the army levels, and declines or
+    // watches the double-bullets offer.
+    std::string autoplay;
+};
 
-// The content of a level scene: controllers, camera, light, sky and the level's canvases.
-void BuildLevelScene(Scene& scene);
+// Fills the engine's build list and templates with the game's scenes and shared templates.
+void RegisterGame(Engine& engine, GameOptions options = {});
+
+// The content of a level scene: controllers, camera, light, sky and the level's canvases, and,
+// for a level with a file under content/levels, its army and track. Throws LevelDataError
+// (scenes/level_data.h) for a bad level file.
+void BuildLevelScene(Scene& scene, const GameOptions& options = {});
 
 // The stored "Notification" template: a canvas whose first child is the toast body.
 Entity& BuildNotification(Scene& scene);

@@ -1,16 +1,27 @@
 // The frame of every level scene: the controllers of the level flow, the camera, light and sky,
 // and the canvases the HUD switches between.
+#include <algorithm>
+#include <cmath>
+#include <memory>
 #include <string>
 
+#include "army/autoplay_bot.h"
 #include "core/game_controller.h"
 #include "core/main_controller.h"
 #include "core/sounds_controller.h"
 #include "core/ui_controller.h"
+#include "gun/bullet_pool.h"
+#include "gun/effects_controller.h"
 #include "platform/camera.h"
+#include "platform/path.h"
 #include "platform/render.h"
 #include "platform/sounds.h"
+#include "scenes/army_templates.h"
 #include "scenes/game_scenes.h"
+#include "scenes/level_data.h"
+#include "scenes/reward_offers.h"
 #include "scenes/ui_builders.h"
+#include "scenes/volley_templates.h"
 
 namespace salvo {
 
@@ -59,9 +70,88 @@ Entity& BuildEndScreen(Scene& scene, Entity& canvas, const std::string& name, co
     return screen;
 }
 
+// The camera rides behind the army's head, turning with the track: it follows the head's position
+// and heading, both smoothed, and looks down on the army from above and behind.
+void AddArmyCamera(Scene& scene, Entity& head) {
+    Entity& rig = scene.CreateEntity("Army Camera");
+    auto& vc = rig.AddComponent<VirtualCamera>();
+    vc.follow = head;
+    vc.followOffset = {0.0f, 9.6f, -10.8f};
+    vc.followDamping = 0.35f;
+    vc.fieldOfView = 60.0f;
+    struct Smoothed {
+        bool primed = false;
+        float yaw = 0.0f;
+        glm::vec3 position{0.0f};
+    };
+    auto smooth = std::make_shared<Smoothed>();
+    vc.finalStage = [smooth](VirtualCamera& cam, CameraState& state, float dt) {
+        Entity* target = cam.follow.Get();
+        if (!target) return;
+        glm::vec3 forward = target->Forward();
+        float yaw = std::atan2(forward.x, forward.z);
+        if (!smooth->primed) {
+            smooth->yaw = yaw;
+        } else {
+            float turn = std::remainder(yaw - smooth->yaw, 6.2831853f);
+            smooth->yaw += turn * (1.0f - std::exp(-dt * 3.0f / 0.8f));
+        }
+        glm::quat heading = glm::angleAxis(smooth->yaw, glm::vec3(0, 1, 0));
+        glm::vec3 wanted = target->Position() + heading * cam.followOffset;
+        if (!smooth->primed || cam.followDamping <= 0.0f) {
+            smooth->position = wanted;
+        } else {
+            float k = 1.0f - std::exp(-dt * 3.0f / cam.followDamping);
+            smooth->position = glm::mix(smooth->position, wanted, k);
+        }
+        smooth->primed = true;
+        state.position = smooth->position;
+        state.rotation = heading * EulerToQuat({38.0f, 0.0f, 0.0f});
+    };
+}
+
+// The army half of a level with a file: the track and what stands along it, the army, the pool,
+// the collection effects and the camera; and the bot when one plays.
+void BuildArmyLevel(Scene& scene, const GameOptions& options) {
+    int index = scene.BuildIndex();
+    if (!HasLevelFile(index)) return;
+    LevelData level = LoadLevelData(LevelFilePath(index), LevelFileName(index));
+    Engine& engine = scene.GetEngine();
+    if (Sky* sky = scene.FindComponent<Sky>()) {
+        if (level.skyTop) sky->top = *level.skyTop;
+        if (level.skyBottom) sky->bottom = *level.skyBottom;
+    }
+    RegisterArmyTemplates(engine, level.army.row);
+    auto path = std::make_shared<SplinePath>(level.track.points);
+    BuildTrack(scene, *path, level.track.width, path->Length());
+    BuildTrackContent(scene, level, *path);
+
+    Entity& pool = scene.CreateEntity("BulletPool");
+    auto& bulletPool = pool.AddComponent<BulletPool>();
+    bulletPool.bulletPrefabs = {kBulletRowTemplate};
+    Entity& effects = scene.CreateEntity("EffectsController");
+    effects.AddComponent<EffectsController>().moneyUiBundlePrefab = kMoneyUiBundleTemplate;
+
+    // The head starts far enough along for its rows to stand behind it on the track.
+    const LevelRowTemplate& row = level.army.row;
+    float gap = std::max(level.army.moveSpeed / std::max(row.followSpeed, 0.1f), row.stoppingDist);
+    float startAt = std::min(gap * static_cast<float>(level.army.l + 1) + 1.0f, level.finishAt * 0.5f);
+    Entity& army = BuildArmy(scene, level.army, path, startAt);
+    Entity* head = army.Find("Head");
+    PlaceVolleyTargets(scene, level, *path, head);
+    if (head) AddArmyCamera(scene, *head);
+
+    if (!options.autoplay.empty() && head) {
+        Entity& botEntity = scene.CreateEntity("Autoplay");
+        auto& bot = botEntity.AddComponent<AutoplayBot>();
+        bot.head = *head;
+        bot.watchOffer = options.autoplay == "watch";
+    }
+}
+
 }  // namespace
 
-void BuildLevelScene(Scene& scene) {
+void BuildLevelScene(Scene& scene, const GameOptions& options) {
     BuildWorldFrame(scene);
 
     Entity& manager = scene.CreateEntity("GameManager");
@@ -105,6 +195,8 @@ void BuildLevelScene(Scene& scene) {
                                    [flow] { flow->On_NextButtonClicked(); });
     hud.failCanvas = BuildEndScreen(scene, canvas, "FailCanvas", "失败", ui::kRed, "重试",
                                     [flow] { flow->On_RetryButtonClicked(); });
+    // The double-bullets offer on the reward canvas and the coin multiplier on the win screen.
+    BuildRewardOffers(scene, hud, game);
 
     // The coin burst of a claimed reward: coins around the centre that fly to the money icon.
     Entity& fx = ui::Fill(scene, canvas, "MoneyFx");
@@ -120,6 +212,8 @@ void BuildLevelScene(Scene& scene) {
         coin.SetActive(false);
         hud.moneyParticlesRect.push_back(coin);
     }
+
+    BuildArmyLevel(scene, options);
 }
 
 }  // namespace salvo

@@ -1,0 +1,231 @@
+#include "army/autoplay_bot.h"
+
+#include <algorithm>
+#include <climits>
+#include <cmath>
+
+#include "AdEvent/power_up_controller.h"
+#include "army/bullet_snake_movement.h"
+#include "army/bullets_controller.h"
+#include "core/main_controller.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/loop.h"
+#include "platform/path.h"
+#include "platform/simulated_ads.h"
+
+namespace salvo {
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+// Gates this close along the track stand side by side: one choice.
+constexpr float kPairSpan = 1.0f;
+// How far ahead the bot looks for the next choice of gates, and for a pickup to take.
+constexpr float kLookAhead = 14.0f;
+constexpr float kPickupLookAhead = 11.0f;
+// A watched video that has not paid out after this long is given up on.
+constexpr double kWatchPatience = 3.0;
+}  // namespace
+
+long long AutoplayBot::Score(GateType type, int value, int rows, int perRow, int l) {
+    long long v = value;
+    if (type == GateType::长度) {
+        if (v <= 0 && -v >= l) return LLONG_MIN;
+        return v * perRow;
+    }
+    // A width gain not above the length adds one bullet to every row; a larger one adds a tenth
+    // of itself to every row; losses take away alike.
+    long long b = v < 0 ? -v : v;
+    long long perRowChange = b <= l ? 1 : b / 10;
+    return (v < 0 ? -1 : 1) * perRowChange * rows;
+}
+
+namespace {
+void Collect(Entity& e, std::vector<Entity*>& out) {
+    if (e.CompareTag("Dollar") || e.CompareTag("BulletCollectible")) out.push_back(&e);
+    for (Entity* child : e.Children()) Collect(*child, out);
+}
+}  // namespace
+
+void AutoplayBot::OnFirstFrame() {
+    PathFollower* follower = head ? head->GetComponent<PathFollower>() : nullptr;
+    if (!follower || !follower->path) return;
+    const SplinePath& path = *follower->path;
+    for (GateElement* gate : GetEngine().FindComponents<GateElement>(true)) {
+        glm::vec3 p = gate->GetEntity().Position();
+        float at = path.NearestDistance(p);
+        PathFrame frame = path.FrameAt(at);
+        _gates.push_back({at, glm::dot(p - frame.position, frame.side), gate->TheGateType(), gate->Value(),
+                          gate->GetEntity().Handle()});
+    }
+    std::sort(_gates.begin(), _gates.end(),
+              [](const GateSight& a, const GateSight& b) { return a.at < b.at; });
+    std::vector<Entity*> pickups;
+    for (Entity* root : GetEntity().GetScene().Roots()) Collect(*root, pickups);
+    for (Entity* p : pickups) {
+        float at = path.NearestDistance(p->Position());
+        PathFrame frame = path.FrameAt(at);
+        _pickups.push_back({at, glm::dot(p->Position() - frame.position, frame.side), p->Handle()});
+    }
+    std::sort(_pickups.begin(), _pickups.end(),
+              [](const PickupSight& a, const PickupSight& b) { return a.at < b.at; });
+}
+
+void AutoplayBot::OnFrame() {
+    MainController* main = MainController::instance;
+    if (!main) return;
+    double now = GetEngine().GetTime().time;
+    int state = static_cast<int>(main->GameState());
+    if (state != _lastState) {
+        _lastState = state;
+        _stateSince = now;
+    }
+    Input& input = GetEngine().GetInput();
+    if (HandleAd(now)) return;
+
+    switch (main->GameState()) {
+        case GameState::None:
+            if (now - _stateSince >= thinkSeconds) AnswerOffer();
+            break;
+        case GameState::Create:
+            if (!_tapped && now - _stateSince >= thinkSeconds) {
+                if (_pointer != restPoint) {
+                    // The finger arrives first, so the press itself is no drag.
+                    _pointer = restPoint;
+                    input.PointerMove(_pointer);
+                } else {
+                    _tapped = true;
+                    _holding = true;
+                    input.PointerDown(_pointer);
+                }
+            }
+            break;
+        case GameState::Gameplay:
+            if (PathFollower* follower = head ? head->GetComponent<PathFollower>() : nullptr)
+                Steer(*follower);
+            break;
+        case GameState::FinishReached:
+        case GameState::Levelwin:
+        case GameState::Levelfail:
+            if (_holding && !_released) {
+                _released = true;
+                _holding = false;
+                input.PointerUp(_pointer);
+            }
+            break;
+        default:
+            break;
+    }
+}
+
+bool AutoplayBot::HandleAd(double now) {
+    auto* ads = dynamic_cast<SimulatedAdService*>(&GetEngine().Ads());
+    if (!ads || !ads->Showing()) {
+        _adSince = -1.0;
+        return false;
+    }
+    if (_adSince < 0.0) _adSince = now;
+    // A rewarded video being watched closes itself when it pays; anything else is closed once its
+    // countdown is over.
+    PowerUpController* offer = PowerUpController::instance;
+    bool watching = watchOffer && _answered && offer && offer->doubleBulletRvPanel &&
+                    offer->doubleBulletRvPanel->ActiveInHierarchy();
+    if (!watching && now - _adSince >= ads->interstitialSeconds + 0.3) ads->Close();
+    return true;
+}
+
+void AutoplayBot::AnswerOffer() {
+    PowerUpController* offer = PowerUpController::instance;
+    bool open = offer && offer->doubleBulletRvPanel && offer->doubleBulletRvPanel->ActiveInHierarchy();
+    double waited = GetEngine().GetTime().time - _stateSince;
+    if (!_answered) {
+        _answered = true;
+        if (!open) {
+            // No offer on this level: nothing else would let it start.
+            LogLine("autoplay: no double-bullets offer; starting the level");
+            MainController::instance->SetActionType(GameState::Create);
+        } else if (watchOffer) {
+            LogLine("autoplay: watching the double-bullets video");
+            offer->OnClick_DoubleBullets_RvButton();
+        } else {
+            LogLine("autoplay: declining the double-bullets offer");
+            offer->OnClick_DoubleBullet_NoThanksButton();
+        }
+        return;
+    }
+    if (open && waited >= thinkSeconds + kWatchPatience) {
+        LogLine("autoplay: the video paid nothing; declining instead");
+        offer->OnClick_DoubleBullet_NoThanksButton();
+    }
+}
+
+void AutoplayBot::ChooseTarget(float headAt) {
+    while (_nextGate < _gates.size() && _gates[_nextGate].at < headAt - 0.6f) ++_nextGate;
+    if (_nextGate < _gates.size() && _gates[_nextGate].at - headAt <= kLookAhead) {
+        const GateSight& first = _gates[_nextGate];
+        BulletsController* army = BulletsController::instance;
+        int rows = 0, perRow = 1, l = army ? army->l : 0;
+        if (army) {
+            for (const Ref<Entity>& row : army->_bulletRowsList) rows += row && row->ActiveSelf();
+            perRow = std::max(1, rows > 0 ? army->_totalBullets / std::max(rows, 1) : 1);
+        }
+        const GateSight* best = nullptr;
+        long long bestScore = LLONG_MIN;
+        size_t count = 0;
+        for (size_t i = _nextGate; i < _gates.size() && _gates[i].at - first.at < kPairSpan; ++i, ++count) {
+            const GateSight& g = _gates[i];
+            if (!g.gate || !g.gate->ActiveInHierarchy()) continue;
+            long long score = Score(g.type, g.value, rows, perRow, l);
+            if (!best || score > bestScore || (score == bestScore && g.value > best->value))
+                best = &g, bestScore = score;
+        }
+        if (!best) return;
+        // A lone gate that does no good: go round it.
+        if (count == 1 && bestScore <= 0)
+            _targetX = best->x >= 0.0f ? -1e9f : 1e9f;
+        else
+            _targetX = best->x;
+        return;
+    }
+    // Nothing to choose close ahead: take the nearest pickup on the way.
+    for (const PickupSight& p : _pickups) {
+        if (p.at < headAt + 0.5f || !p.pickup || !p.pickup->ActiveInHierarchy()) continue;
+        if (p.at - headAt <= kPickupLookAhead) _targetX = p.x;
+        break;
+    }
+}
+
+void AutoplayBot::Steer(PathFollower& follower) {
+    Input& input = GetEngine().GetInput();
+    ChooseTarget(follower.distance);
+    BulletSnakeMovement* movement = head->GetComponentInParent<BulletSnakeMovement>();
+    float xSpeed = movement ? movement->xSpeed : 20.0f;
+    float minX = movement ? movement->minX : -2.3f, maxX = movement ? movement->maxX : 2.3f;
+    float target = std::clamp(_targetX, minX + 0.1f, maxX - 0.1f);
+
+    if (!_holding) {
+        // Put the finger down again where it rests, without a jump that would read as a drag.
+        if (glm::length(_pointer - restPoint) > 0.5f) {
+            _pointer = restPoint;
+            input.PointerMove(_pointer);
+        } else {
+            _holding = true;
+            input.PointerDown(_pointer);
+        }
+        return;
+    }
+    float diff = target - follower.motionOffset.x;
+    if (std::abs(diff) < 0.02f || xSpeed <= 0.0f) return;
+    float pixels = diff * kPixelsPerAxisUnit / (xSpeed * kDegToRad);
+    pixels = std::clamp(pixels, -maxDragPixels, maxDragPixels);
+    glm::vec2 next = _pointer + glm::vec2(pixels, 0.0f);
+    if (next.x < 40.0f || next.x > kScreenWidth - 40.0f) {
+        _holding = false;
+        input.PointerUp(_pointer);
+        return;
+    }
+    _pointer = next;
+    input.PointerMove(_pointer);
+}
+
+}  // namespace salvo

@@ -1,0 +1,79 @@
+// A bot that plays an army level the way a player would, through the real controls: it answers
+// the double-bullets offer (declines, or watches the video), taps to start, and drags the pointer
+// to steer the army through the better gate of each pair.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+#include "army/gate_element.h"
+#include "platform/entity.h"
+
+namespace salvo {
+
+class PathFollower;
+class SplinePath;
+
+class AutoplayBot : public Component {
+  public:
+    // Watch the offer's video instead of declining it.
+    bool watchOffer = false;
+    // The army's head (its path follower tells where the army is and how far it is off-centre).
+    Ref<Entity> head;
+    // Seconds it takes the bot to answer the offer and to tap, like a player reading the screen.
+    float thinkSeconds = 0.6f;
+    // Most pointer travel in one frame, in screen pixels.
+    float maxDragPixels = 14.0f;
+    // The screen point where the finger rests.
+    glm::vec2 restPoint{540.0f, 560.0f};
+
+    // A gate (or the single gate of a lone place) the bot has seen along the track.
+    struct GateSight {
+        float at;  // distance along the track
+        float x;   // sideways offset
+        GateType type;
+        int value;
+        Ref<Entity> gate;
+    };
+    const std::vector<GateSight>& Gates() const { return _gates; }
+    // Money and bullet pickups along the track, taken on the way between choices of gates.
+    struct PickupSight {
+        float at;
+        float x;
+        Ref<Entity> pickup;
+    };
+    // The offset the bot steers for now.
+    float TargetX() const { return _targetX; }
+
+    // The bullets a gate would add to (or take from) the army, counted as the formation shows
+    // them: `rows` listed rows of about `perRow` bullets each, `l` the army's length. A length
+    // loss that empties the army scores lowest of all.
+    static long long Score(GateType type, int value, int rows, int perRow, int l);
+
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+  private:
+    // An advertisement on screen (in the window): waits it out and closes it as a player would.
+    // True while one is showing.
+    bool HandleAd(double now);
+    void AnswerOffer();
+    void Steer(PathFollower& follower);
+    void ChooseTarget(float headAt);
+
+    std::vector<GateSight> _gates;
+    std::vector<PickupSight> _pickups;
+    size_t _nextGate = 0;
+    float _targetX = 0.0f;
+    double _stateSince = 0.0;
+    double _adSince = -1.0;
+    int _lastState = -1;
+    bool _answered = false;
+    bool _tapped = false;
+    bool _holding = false;
+    bool _released = false;
+    glm::vec2 _pointer{0.0f};
+};
+
+}  // namespace salvo

@@ -1,0 +1,49 @@
+#include "army/box_shootable_element.h"
+
+#include <cstdint>
+#include <limits>
+#include <string>
+
+#include "platform/animation.h"
+#include "platform/physics.h"
+#include "platform/ui.h"
+
+namespace salvo {
+
+glm::vec3 BoxShootableElement::ShootPoint() const {
+    if (Entity* point = shootPoint.Get()) return point->Position();
+    return GetEntity().Position();
+}
+
+void BoxShootableElement::OnFirstFrame() {
+    ShowHealth();
+    _scaleAmount = health > 0 ? 1.0f / static_cast<float>(health) : 0.0f;
+}
+
+void BoxShootableElement::OnTriggerContact(Collider& other) {
+    Entity& shot = other.GetEntity();
+    if (!shot.CompareTag("BulletShootable")) return;
+    Damage();
+    shot.SetActive(false);
+}
+
+void BoxShootableElement::Damage() {
+    if (Entity* fx = hitFx.Get()) {
+        fx->SetActive(true);
+        if (auto* animator = fx->GetComponent<Animator>()) animator->SetTrigger("hit");
+    }
+    Entity& box = GetEntity();
+    glm::vec3 scale = box.LocalScale();
+    scale.z -= _scaleAmount;
+    box.SetLocalScale(scale);
+    if (health > std::numeric_limits<int>::min()) --health;
+    ShowHealth();
+    if (health <= 0) box.SetActive(false);
+}
+
+void BoxShootableElement::ShowHealth() {
+    // Widened first: the negative of the lowest int does not fit an int.
+    if (Label* text = healthText.Get()) text->SetText(std::to_string(-static_cast<int64_t>(health)));
+}
+
+}  // namespace salvo

@@ -1,0 +1,108 @@
+#include "army/bullet_snake_movement.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/main_controller.h"
+#include "platform/input.h"
+#include "platform/loop.h"
+#include "platform/path.h"
+
+namespace salvo {
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+// Until play begins the node creeps, if the scene starts its follower enabled.
+constexpr float kCreepSpeed = 0.05f;
+}  // namespace
+
+void BulletSnakeMovement::OnActivate() {
+    MainController::GameStateChanged.Subscribe(this, [this](GameState newState, GameState oldState) {
+        GameManager_GameStateChanged(newState, oldState);
+    });
+}
+
+void BulletSnakeMovement::OnDeactivate() {
+    MainController::GameStateChanged.Unsubscribe(this);
+}
+
+void BulletSnakeMovement::OnFirstFrame() {
+    _movingNodeFollower = movingNode ? movingNode->GetComponent<PathFollower>() : nullptr;
+    if (_movingNodeFollower) _movingNodeFollower->speed = kCreepSpeed;
+    tempSpeed = moveSpeed;
+}
+
+void BulletSnakeMovement::GameManager_GameStateChanged(GameState newState, GameState) {
+    switch (newState) {
+        case GameState::Gameplay:
+            StartMovement();
+            break;
+        case GameState::BulletCollection:
+        case GameState::Shooting:
+        case GameState::FinishReached:
+            StopMovementOnFinishReached();
+            break;
+        default:
+            break;
+    }
+}
+
+void BulletSnakeMovement::StartMovement() {
+    if (!_movingNodeFollower) return;
+    _movingNodeFollower->speed = moveSpeed;
+    _movingNodeFollower->enabled = true;
+}
+
+void BulletSnakeMovement::StopMovementOnFinishReached() {
+    if (!_movingNodeFollower) return;
+    _movingNodeFollower->speed = 0.0f;
+    _movingNodeFollower->enabled = false;
+}
+
+void BulletSnakeMovement::ToggleSpeed(bool isSlow) {
+    moveSpeed = isSlow ? moveSpeed / 2.5f : tempSpeed;
+    if (_movingNodeFollower) _movingNodeFollower->speed = moveSpeed;
+}
+
+void BulletSnakeMovement::OnFrame() {
+    if (!_movingNodeFollower) return;
+    const Input& input = GetEngine().GetInput();
+    // Steering is the raw pointer movement of the frame, not scaled by frame time.
+    xInput = input.GetMouseButton(0) ? input.GetAxis("Mouse X") * xSpeed * kDegToRad : 0.0f;
+    if (input.TouchCount() > 0 && input.GetTouch(0).phase == TouchPhase::Moved)
+        xInput = xSpeed * (input.GetTouch(0).deltaPosition.x * kDegToRad) / kPixelsPerAxisUnit;
+    glm::vec2& offset = _movingNodeFollower->motionOffset;
+    offset.x += xInput;
+    if (offset.x >= maxX) offset = {maxX, 0.0f};
+    if (offset.x <= minX) offset = {minX, 0.0f};
+}
+
+void PlayerFollower::OnFrame() {
+    Entity* followed = target.Get();
+    if (!followed) return;
+    Entity& self = GetEntity();
+    float k = std::clamp(followSpeed * GetEngine().GetTime().deltaTime, 0.0f, 1.0f);
+    glm::vec3 from = self.Position();
+    glm::vec3 to = followed->Position() + followOffset;
+    float la = glm::length(from), lb = glm::length(to);
+    glm::vec3 result;
+    if (la < 1e-6f || lb < 1e-6f) {
+        result = from + (to - from) * k;
+    } else {
+        // Turn the direction by a fraction of the angle between the two, and move the length by
+        // the same fraction.
+        glm::vec3 ua = from / la, ub = to / lb;
+        float angle = std::acos(std::clamp(glm::dot(ua, ub), -1.0f, 1.0f));
+        glm::vec3 dir;
+        if (std::sin(angle) < 1e-4f) {
+            // Parallel or opposite: blend straight, and jump where the blend passes the origin.
+            glm::vec3 blend = ua + (ub - ua) * k;
+            dir = glm::length(blend) > 1e-6f ? glm::normalize(blend) : ub;
+        } else
+            dir = (std::sin((1.0f - k) * angle) * ua + std::sin(k * angle) * ub) / std::sin(angle);
+        result = dir * (la + (lb - la) * k);
+    }
+    self.SetPosition(result);
+}
+
+}  // namespace salvo

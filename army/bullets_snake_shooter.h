@@ -1,0 +1,64 @@
+// The army's volley trigger. It sits on a child of the army (the entity that carries the army's
+// BulletsController and BulletSnakeMovement is one of its ancestors). When its trigger meets a
+// box's "BoxShootable" collider or an enemy group, the army slows down and fires one projectile
+// every 0.05 s from its shoot points, each shot costing the army one bullet; then it regains its
+// speed.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/entity.h"
+#include "platform/routine.h"
+
+namespace salvo {
+
+class BoxShootableElement;
+class BulletSnakeMovement;
+class BulletsController;
+class EnemiesGroup;
+
+class BulletsSnakeShooter : public Component {
+  public:
+    static constexpr double kShotInterval = 0.05;
+    static constexpr float kBoxFlightSeconds = 0.06f;
+    static constexpr float kEnemyFlightSeconds = 0.02f;
+    // Projectiles aim this far above an enemy's feet.
+    static constexpr float kEnemyAimHeight = 0.4f;
+    // An enemy volley draws its muzzle among the first few shoot points only.
+    static constexpr int kEnemyShootPoints = 5;
+
+    // Template of the projectile, tagged "BulletShootable"; a tween carries each copy.
+    std::string bulletPrefab;
+    // The muzzles on the army, in firing order.
+    std::vector<Ref<Entity>> shootPoints;
+    // Where the shots of a box volley fly. Shared by every running box volley, so the rest of an
+    // earlier volley flies to the newer box.
+    glm::vec3 shootPoint{0.0f};
+    Ref<BoxShootableElement> _boxShootableElement;
+    Ref<EnemiesGroup> _enemiesGroup;
+    // Found on the first frame among the ancestors.
+    BulletsController* _bulletsController = nullptr;
+
+    // Box volley: value / n salvos (n shoot points, integer division), one shot from each point
+    // per salvo, so a remainder of the box's health is never shot.
+    Routine Shoot(int value);
+    // Enemy volley: chilCount shots, each at the group's next active enemy if it has one.
+    Routine ShootEnemies(int chilCount);
+
+    void OnFirstFrame() override;
+    void OnTriggerContact(Collider& other) override;
+
+  private:
+    // A copy of the projectile template at a world position, keeping the template's own rotation;
+    // null when no such template is registered.
+    Entity* SpawnProjectile(glm::vec3 position);
+    glm::vec3 ShootPointPosition(size_t index) const;
+    void SpendBullet();
+    void ToggleArmySpeed(bool isSlow);
+
+    BulletSnakeMovement* _snakeMovement = nullptr;
+};
+
+}  // namespace salvo

@@ -1,0 +1,91 @@
+#include "army/enemies_group.h"
+
+#include "core/sounds_controller.h"
+#include "platform/animation.h"
+#include "platform/audio.h"
+#include "platform/loop.h"
+#include "platform/physics.h"
+#include "platform/sounds.h"
+#include "platform/tween.h"
+#include "platform/vibration.h"
+
+namespace salvo {
+
+void EnemiesGroup::OnFirstFrame() {
+    // Set up inside a build scope, so that the player is disabled before it could start playing.
+    Engine::BuildScope scope(GetEngine());
+    SoundPlayer& player = GetEntity().AddComponent<SoundPlayer>();
+    player.loop = true;
+    player.playOnActivate = true;
+    player.clip = SoundsController::instance && SoundsController::instance->collision
+                      ? SoundsController::instance->collision
+                      : SoundClip("collision");
+    player.SetEnabled(false);
+    _audioSource = &player;
+}
+
+void EnemiesGroup::EnableShootSound() {
+    if (_audioSource) _audioSource->SetEnabled(true);
+}
+
+void EnemiesGroup::StopShootSound() {
+    if (_audioSource) _audioSource->SetEnabled(false);
+}
+
+Entity* EnemiesGroup::GetActiveEnemy() {
+    for (const Ref<Entity>& entry : _enemiesList) {
+        Entity* enemy = entry.Get();
+        if (!enemy || !enemy->ActiveSelf()) continue;
+        ++_killCount;
+        // The loop ends with the last target handed out, not with the last hit.
+        if (_killCount >= ChildCount()) StopShootSound();
+        return enemy;
+    }
+    StopShootSound();
+    return nullptr;
+}
+
+void EnemiesGroup::OnFrame() {
+    if (!canMove) return;
+    if (!_walking) {
+        _walking = true;
+        for (const Ref<Entity>& entry : _enemiesList)
+            if (Entity* enemy = entry.Get())
+                if (auto* animator = enemy->GetComponent<Animator>()) animator->Play("attack");
+    }
+    const float dt = GetEngine().GetTime().deltaTime;
+    Entity& self = GetEntity();
+    self.SetPosition(self.Position() + self.Forward() * (moveSpeed * dt));
+    if (Entity* sinking = tower.Get()) {
+        sinking->SetPosition(sinking->Position() - sinking->Up() * (2.0f * moveSpeed * dt));
+        // Begun again in every frame the tower stays this deep; the first one to finish
+        // deactivates the group, which ends the others.
+        if (sinking->Position().y <= kTowerSunkHeight) StartRoutine(DeactivateGameObject());
+    }
+}
+
+Routine EnemiesGroup::DeactivateGameObject() {
+    if (Entity* range = towerRange.Get()) {
+        TweenManager& tweens = GetEngine().Tweens();
+        tweens.Scale(*range, range->LocalScale() * 2.0f, kFadeSeconds);
+        tweens.Fade(*range, 0.0f, kFadeSeconds);
+    }
+    co_await Seconds(kFadeSeconds);
+    GetEntity().SetActive(false);
+}
+
+void SmallEnemyElement::OnTriggerContact(Collider& other) {
+    Entity& shot = other.GetEntity();
+    if (!shot.CompareTag("BulletShootable")) return;
+    if (Entity* fx = hitFx.Get()) {
+        fx->SetActive(true);
+        // Left in the world where the enemy fell.
+        fx->SetParent(nullptr, true);
+        if (auto* animator = fx->GetComponent<Animator>()) animator->Play("death");
+    }
+    shot.SetActive(false);
+    Vibrate(20);
+    GetEntity().SetActive(false);
+}
+
+}  // namespace salvo

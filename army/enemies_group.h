@@ -1,0 +1,62 @@
+// An enemy group: small enemies that start walking when the army's volley trigger reaches them,
+// while the tower under them sinks; the group fades out once the tower is deep enough. Each enemy
+// vanishes, leaving its hit effect in the world, when a projectile reaches it.
+#pragma once
+
+#include <vector>
+
+#include "platform/entity.h"
+#include "platform/routine.h"
+
+namespace salvo {
+
+class SoundPlayer;
+
+class EnemiesGroup : public Component {
+  public:
+    // The tower's world height at which the group starts to fade out.
+    static constexpr float kTowerSunkHeight = -5.0f;
+    static constexpr float kFadeSeconds = 0.5f;
+
+    // Walking speed, units per second.
+    float moveSpeed = 0.0f;
+    // Optional: sinks at twice the walking speed while the group walks.
+    Ref<Entity> tower;
+    // A sprite marker of the tower's range: it grows and fades at the end.
+    Ref<Entity> towerRange;
+    // Walking is on; set by the volley.
+    bool canMove = false;
+    // The group's enemies, each with a SmallEnemyElement.
+    std::vector<Ref<Entity>> _enemiesList;
+    // The looping shot sound, added on the first frame, disabled until EnableShootSound.
+    SoundPlayer* _audioSource = nullptr;
+    // Enemies handed out as targets so far.
+    int _killCount = 0;
+
+    int ChildCount() const { return static_cast<int>(_enemiesList.size()); }
+    // Starts the shooting loop.
+    void EnableShootSound();
+    // The first listed enemy whose own active flag is set, counted as handed out; none when no
+    // enemy is left. The loop stops once every entry has been handed out, or when none is found.
+    Entity* GetActiveEnemy();
+    // Grows and fades the range marker, then deactivates the group 0.5 s later.
+    Routine DeactivateGameObject();
+
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+  private:
+    void StopShootSound();
+    bool _walking = false;
+};
+
+class SmallEnemyElement : public Component {
+  public:
+    // The hit effect, a child of the enemy until the enemy is hit; its Animator, if any, plays
+    // "death" where the enemy fell.
+    Ref<Entity> hitFx;
+
+    void OnTriggerContact(Collider& other) override;
+};
+
+}  // namespace salvo

@@ -1,0 +1,55 @@
+#include "gun/effects_controller.h"
+
+#include "core/ui_controller.h"
+#include "platform/camera.h"
+#include "platform/loop.h"
+#include "platform/tween.h"
+
+namespace salvo {
+
+EffectsController* EffectsController::instance = nullptr;
+
+EffectsController::~EffectsController() {
+    if (instance == this) instance = nullptr;
+}
+
+void EffectsController::OnCreate() {
+    instance = this;
+}
+
+void EffectsController::OnFirstFrame() {
+    _camera = Camera::Main();
+    if (UIController* hud = UIController::instance) {
+        _moneyIconRt = hud->moneyIcon;
+        _canvasTransform = hud->canvas;
+    }
+}
+
+void EffectsController::PlayMoneyCollectionEffect(glm::vec3 playerPos) {
+    Engine& engine = GetEngine();
+    if (_camera && _canvasTransform && _moneyIconRt && !moneyUiBundlePrefab.empty()) {
+        glm::vec3 screen = _camera->WorldToScreenPoint(playerPos);
+        Entity* bundle = engine.Spawn(moneyUiBundlePrefab, {screen.x, screen.y, 0.0f}, glm::quat(1, 0, 0, 0),
+                                      _canvasTransform.Get());
+        if (bundle) {
+            glm::vec3 destination = _moneyIconRt->Position();
+            for (int i = 0; i < bundle->ChildCount(); ++i) {
+                Entity* icon = bundle->Child(i);
+                Ref<Entity> handle = icon->Handle();
+                engine.Tweens()
+                    .Move(*icon, destination, 0.5f + static_cast<float>(i / 10))
+                    .OnComplete([handle] {
+                        if (handle) handle->SetActive(false);
+                    });
+            }
+        }
+    }
+    if (UIController::instance) UIController::instance->UpdateMoneyCount(2);
+}
+
+Routine EffectsController::PlayBulletsCollectionEffect(int val) {
+    (void)val;
+    co_return;
+}
+
+}  // namespace salvo

@@ -1,0 +1,375 @@
+#include "scenes/level_data.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <initializer_list>
+#include <limits>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+#include "platform/path.h"
+#include "platform/ui.h"
+
+namespace salvo {
+
+using nlohmann::json;
+
+LevelDataError::LevelDataError(const std::string& file, const std::string& field, const std::string& reason)
+    : std::runtime_error(file + ": " + (field.empty() ? "" : field + ": ") + reason),
+      _file(file),
+      _field(field),
+      _reason(reason) {}
+
+namespace {
+
+std::string ContentDir() {
+    if (const char* dir = std::getenv("SALVO_CONTENT_DIR"); dir && *dir) return dir;
+#ifdef SALVO_CONTENT_DIR
+    return SALVO_CONTENT_DIR;
+#else
+    return "content";
+#endif
+}
+
+std::string Describe(const json& j) {
+    switch (j.type()) {
+        case json::value_t::null:
+            return "null";
+        case json::value_t::boolean:
+            return "a boolean";
+        case json::value_t::string:
+            return "a string";
+        case json::value_t::array:
+            return "an array";
+        case json::value_t::object:
+            return "an object";
+        case json::value_t::number_float:
+            return "a number with a fraction";
+        default:
+            return "a number";
+    }
+}
+
+std::string Num(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// Reads the JSON tree field by field and fails with the field's path and what was wrong.
+class Reader {
+  public:
+    explicit Reader(std::string file) : _file(std::move(file)) {}
+
+    [[noreturn]] void Fail(const std::string& field, const std::string& reason) const {
+        throw LevelDataError(_file, field, reason);
+    }
+
+    static std::string Key(const std::string& path, const std::string& key) {
+        return path.empty() ? key : path + "." + key;
+    }
+    static std::string Index(const std::string& path, size_t i) {
+        return path + "[" + std::to_string(i) + "]";
+    }
+
+    // An object holding only the named keys.
+    const json& Object(const json& j, const std::string& path,
+                       std::initializer_list<const char*> keys) const {
+        if (!j.is_object())
+            Fail(path.empty() ? "(top level)" : path, "must be an object, not " + Describe(j));
+        for (const auto& [key, value] : j.items()) {
+            bool known = false;
+            for (const char* k : keys) known = known || key == k;
+            if (!known) {
+                std::string list;
+                for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
+                Fail(Key(path, key), "unknown field (expected one of: " + list + ")");
+            }
+        }
+        return j;
+    }
+
+    const json* Optional(const json& obj, const char* key) const {
+        auto it = obj.find(key);
+        return it == obj.end() ? nullptr : &*it;
+    }
+
+    const json& Required(const json& obj, const std::string& path, const char* key) const {
+        auto it = obj.find(key);
+        if (it == obj.end()) Fail(Key(path, key), "is missing");
+        return *it;
+    }
+
+    const json& Array(const json& j, const std::string& path) const {
+        if (!j.is_array()) Fail(path, "must be an array, not " + Describe(j));
+        return j;
+    }
+
+    int Int(const json& j, const std::string& path, int min = std::numeric_limits<int>::min(),
+            int max = std::numeric_limits<int>::max()) const {
+        bool integral = j.is_number_integer() || j.is_number_unsigned() ||
+                        (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>());
+        if (!j.is_number() || !integral) Fail(path, "must be an integer, not " + Describe(j));
+        double v = j.get<double>();
+        if (v < min || v > max)
+            Fail(path, Num(v) + " is out of range (" + Num(min) + " to " + Num(max) + ")");
+        return static_cast<int>(v);
+    }
+
+    float Number(const json& j, const std::string& path, double min = -1e6, double max = 1e6) const {
+        if (!j.is_number()) Fail(path, "must be a number, not " + Describe(j));
+        double v = j.get<double>();
+        if (!std::isfinite(v) || v < min || v > max)
+            Fail(path, Num(v) + " is out of range (" + Num(min) + " to " + Num(max) + ")");
+        return static_cast<float>(v);
+    }
+
+    std::string String(const json& j, const std::string& path) const {
+        if (!j.is_string()) Fail(path, "must be a string, not " + Describe(j));
+        return j.get<std::string>();
+    }
+
+    glm::vec4 Color(const json& j, const std::string& path) const {
+        glm::vec4 c;
+        if (!j.is_string() || !ParseHexColor(j.get<std::string>(), c))
+            Fail(path, "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        return c;
+    }
+
+    glm::vec3 Point(const json& j, const std::string& path) const {
+        if (!j.is_array() || j.size() != 3) Fail(path, "must be a point [x, y, z]");
+        return {Number(j[0], Index(path, 0)), Number(j[1], Index(path, 1)), Number(j[2], Index(path, 2))};
+    }
+
+    glm::vec2 Pair(const json& j, const std::string& path) const {
+        if (!j.is_array() || j.size() != 2) Fail(path, "must be a pair [x, y]");
+        return {Number(j[0], Index(path, 0)), Number(j[1], Index(path, 1))};
+    }
+
+  private:
+    std::string _file;
+};
+
+struct Bounds {
+    float length;
+    float halfWidth;
+};
+
+TrackPlace Place(const Reader& r, const json& obj, const std::string& path, const Bounds& bounds) {
+    TrackPlace p;
+    p.at = r.Number(r.Required(obj, path, "at"), Reader::Key(path, "at"), 0.0, bounds.length);
+    if (const json* x = r.Optional(obj, "x"))
+        p.x = r.Number(*x, Reader::Key(path, "x"), -bounds.halfWidth, bounds.halfWidth);
+    return p;
+}
+
+std::string Position(const nlohmann::json::parse_error& e, const std::string& text) {
+    size_t byte = std::min<size_t>(e.byte, text.size());
+    int line = 1, column = 1;
+    for (size_t i = 0; i + 1 < byte; ++i) {
+        if (text[i] == '\n')
+            ++line, column = 1;
+        else
+            ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+std::string LevelFileName(int buildIndex) {
+    char name[32];
+    std::snprintf(name, sizeof name, "level_%02d.json", buildIndex);
+    return std::string("content/levels/") + name;
+}
+
+std::string LevelFilePath(int buildIndex) {
+    return ContentDir() + "/levels/" +
+           LevelFileName(buildIndex).substr(std::string("content/levels/").size());
+}
+
+bool HasLevelFile(int buildIndex) {
+    return std::ifstream(LevelFilePath(buildIndex)).good();
+}
+
+LevelData LoadLevelData(const std::string& path, const std::string& displayName) {
+    std::string name = displayName.empty() ? path : displayName;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw LevelDataError(name, "", "cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return ParseLevelData(text.str(), name);
+}
+
+LevelData ParseLevelData(const std::string& text, const std::string& displayName) {
+    Reader r(displayName);
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        // nlohmann's text starts with its own id and position: keep the reason only.
+        size_t colon = what.find(": ", what.find("parse error"));
+        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
+        throw LevelDataError(displayName, Position(e, text), "not valid JSON (" + reason + ")");
+    }
+
+    LevelData data;
+    data.file = displayName;
+    r.Object(root, "",
+             {"name", "sky", "army", "track", "gates", "money", "pickups", "boxes", "enemyGroups",
+              "decorations", "finish"});
+
+    if (const json* name = r.Optional(root, "name")) data.name = r.String(*name, "name");
+    if (const json* sky = r.Optional(root, "sky")) {
+        r.Object(*sky, "sky", {"top", "bottom"});
+        if (const json* top = r.Optional(*sky, "top")) data.skyTop = r.Color(*top, "sky.top");
+        if (const json* bottom = r.Optional(*sky, "bottom")) data.skyBottom = r.Color(*bottom, "sky.bottom");
+    }
+
+    // The track first: every place along it is checked against its length and width.
+    const json& track = r.Object(r.Required(root, "", "track"), "track", {"width", "points"});
+    if (const json* width = r.Optional(track, "width"))
+        data.track.width = r.Number(*width, "track.width", 2.0, 40.0);
+    const json& points = r.Array(r.Required(track, "track", "points"), "track.points");
+    if (points.size() < 2)
+        r.Fail("track.points", "needs at least 2 points, has " + std::to_string(points.size()));
+    for (size_t i = 0; i < points.size(); ++i) {
+        glm::vec3 p = r.Point(points[i], Reader::Index("track.points", i));
+        if (!data.track.points.empty() && glm::length(p - data.track.points.back()) < 0.5f)
+            r.Fail(Reader::Index("track.points", i), "is less than 0.5 from the point before it");
+        data.track.points.push_back(p);
+    }
+    Bounds bounds{SplinePath(data.track.points).Length(), data.track.width * 0.5f};
+
+    const json& army = r.Object(r.Required(root, "", "army"), "army",
+                                {"w", "l", "moveSpeed", "xSpeed", "minX", "maxX", "row"});
+    LevelArmy& a = data.army;
+    a.w = r.Int(r.Required(army, "army", "w"), "army.w", 0, 1000);
+    a.l = r.Int(r.Required(army, "army", "l"), "army.l", 1, 1000);
+    a.moveSpeed = r.Number(r.Required(army, "army", "moveSpeed"), "army.moveSpeed", 0.1, 100.0);
+    if (const json* v = r.Optional(army, "xSpeed")) a.xSpeed = r.Number(*v, "army.xSpeed", 0.0, 1000.0);
+    if (const json* v = r.Optional(army, "minX")) a.minX = r.Number(*v, "army.minX", -bounds.halfWidth, 0.0);
+    if (const json* v = r.Optional(army, "maxX")) a.maxX = r.Number(*v, "army.maxX", 0.0, bounds.halfWidth);
+    const json& row = r.Object(r.Required(army, "army", "row"), "army.row",
+                               {"bullets", "shown", "spacing", "followSpeed", "stoppingDist"});
+    LevelRowTemplate& t = a.row;
+    t.bullets = r.Int(r.Required(row, "army.row", "bullets"), "army.row.bullets", 1, 64);
+    if (const json* v = r.Optional(row, "shown")) t.shown = r.Int(*v, "army.row.shown", 1, t.bullets);
+    if (const json* v = r.Optional(row, "spacing")) t.spacing = r.Number(*v, "army.row.spacing", 0.05, 2.0);
+    if (const json* v = r.Optional(row, "followSpeed"))
+        t.followSpeed = r.Number(*v, "army.row.followSpeed", 0.1, 200.0);
+    if (const json* v = r.Optional(row, "stoppingDist"))
+        t.stoppingDist = r.Number(*v, "army.row.stoppingDist", 0.0, 10.0);
+    if (t.shown + a.w > t.bullets)
+        r.Fail("army.w", std::to_string(a.w) + " bullets beyond the row's " + std::to_string(t.shown) +
+                             " shown do not fit its " + std::to_string(t.bullets));
+
+    const json& finish = r.Object(r.Required(root, "", "finish"), "finish", {"at"});
+    data.finishAt = r.Number(r.Required(finish, "finish", "at"), "finish.at", 0.0, bounds.length);
+    if (data.finishAt < 10.0f) r.Fail("finish.at", "must leave the army at least 10 units of track");
+    auto beforeFinish = [&](const TrackPlace& p, const std::string& path) {
+        if (p.at >= data.finishAt)
+            r.Fail(Reader::Key(path, "at"),
+                   Num(p.at) + " is at or beyond the finish line at " + Num(data.finishAt));
+    };
+
+    auto list = [&](const char* key) -> const json* {
+        const json* j = r.Optional(root, key);
+        if (j) r.Array(*j, key);
+        return j;
+    };
+
+    if (const json* gates = list("gates")) {
+        for (size_t i = 0; i < gates->size(); ++i) {
+            std::string p = Reader::Index("gates", i);
+            const json& g = r.Object((*gates)[i], p, {"type", "value", "at", "x"});
+            LevelGate gate;
+            std::string type = r.String(r.Required(g, p, "type"), Reader::Key(p, "type"));
+            if (type == "width")
+                gate.type = GateType::宽度;
+            else if (type == "length")
+                gate.type = GateType::长度;
+            else
+                r.Fail(Reader::Key(p, "type"), "must be \"width\" or \"length\", not \"" + type + "\"");
+            gate.value = r.Int(r.Required(g, p, "value"), Reader::Key(p, "value"), -1000, 1000);
+            gate.place = Place(r, g, p, bounds);
+            beforeFinish(gate.place, p);
+            for (size_t k = 0; k < data.gates.size(); ++k) {
+                const TrackPlace& o = data.gates[k].place;
+                if (std::abs(o.at - gate.place.at) < 0.5f && std::abs(o.x - gate.place.x) < 1.0f)
+                    r.Fail(p, "overlaps gates[" + std::to_string(k) + "]");
+            }
+            data.gates.push_back(gate);
+        }
+    }
+
+    auto places = [&](const char* key, std::vector<TrackPlace>& out) {
+        if (const json* items = list(key)) {
+            for (size_t i = 0; i < items->size(); ++i) {
+                std::string p = Reader::Index(key, i);
+                const json& item = r.Object((*items)[i], p, {"at", "x"});
+                out.push_back(Place(r, item, p, bounds));
+                beforeFinish(out.back(), p);
+            }
+        }
+    };
+    places("money", data.money);
+    places("pickups", data.pickups);
+
+    if (const json* boxes = list("boxes")) {
+        for (size_t i = 0; i < boxes->size(); ++i) {
+            std::string p = Reader::Index("boxes", i);
+            const json& b = r.Object((*boxes)[i], p, {"at", "x", "health"});
+            LevelBox box;
+            box.place = Place(r, b, p, bounds);
+            box.health = r.Int(r.Required(b, p, "health"), Reader::Key(p, "health"), 1, 100000);
+            beforeFinish(box.place, p);
+            data.boxes.push_back(box);
+        }
+    }
+
+    if (const json* groups = list("enemyGroups")) {
+        for (size_t i = 0; i < groups->size(); ++i) {
+            std::string p = Reader::Index("enemyGroups", i);
+            const json& g = r.Object((*groups)[i], p, {"at", "x", "speed", "tower", "enemies"});
+            LevelEnemyGroup group;
+            group.place = Place(r, g, p, bounds);
+            beforeFinish(group.place, p);
+            group.speed = r.Number(r.Required(g, p, "speed"), Reader::Key(p, "speed"), 0.0, 50.0);
+            if (const json* tower = r.Optional(g, "tower"); tower && !tower->is_null()) {
+                std::string tp = Reader::Key(p, "tower");
+                r.Object(*tower, tp, {"height"});
+                LevelTower tw;
+                if (const json* h = r.Optional(*tower, "height"))
+                    tw.height = r.Number(*h, Reader::Key(tp, "height"), 0.5, 30.0);
+                group.tower = tw;
+            }
+            std::string ep = Reader::Key(p, "enemies");
+            const json& enemies = r.Array(r.Required(g, p, "enemies"), ep);
+            if (enemies.empty()) r.Fail(ep, "needs at least one enemy");
+            for (size_t k = 0; k < enemies.size(); ++k)
+                group.enemies.push_back(r.Pair(enemies[k], Reader::Index(ep, k)));
+            data.enemyGroups.push_back(group);
+        }
+    }
+
+    if (const json* decorations = list("decorations")) {
+        for (size_t i = 0; i < decorations->size(); ++i) {
+            std::string p = Reader::Index("decorations", i);
+            const json& d = r.Object((*decorations)[i], p, {"kind", "at", "x"});
+            LevelDecoration decoration;
+            decoration.kind = r.String(r.Required(d, p, "kind"), Reader::Key(p, "kind"));
+            if (decoration.kind != "Hump" && decoration.kind != "Half Sphere")
+                r.Fail(Reader::Key(p, "kind"),
+                       "must be \"Hump\" or \"Half Sphere\", not \"" + decoration.kind + "\"");
+            decoration.place = Place(r, d, p, bounds);
+            data.decorations.push_back(decoration);
+        }
+    }
+    return data;
+}
+
+}  // namespace salvo

@@ -1,0 +1,115 @@
+// A level scene's content as data: the army, the track and what stands along it, read from
+// content/levels/level_NN.json (NN = the scene's build index). The format is described in
+// content/README.md.
+//
+// LoadLevelData rejects a malformed or inconsistent file with a LevelDataError whose message names
+// the file, the field and the reason:
+//   content/levels/level_02.json: gates[3].value: must be an integer
+#pragma once
+
+#include <glm/glm.hpp>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "army/gate_element.h"
+
+namespace salvo {
+
+class LevelDataError : public std::runtime_error {
+  public:
+    LevelDataError(const std::string& file, const std::string& field, const std::string& reason);
+    const std::string& File() const { return _file; }
+    const std::string& Field() const { return _field; }
+    const std::string& Reason() const { return _reason; }
+
+  private:
+    std::string _file, _field, _reason;
+};
+
+// A place along the track: `at` units of distance from the start, `x` units to the side (positive
+// to the right as the player sees it).
+struct TrackPlace {
+    float at = 0.0f;
+    float x = 0.0f;
+};
+
+struct LevelRowTemplate {
+    int bullets = 10;       // bullets in a row's list
+    int shown = 1;          // how many of them the template shows (from the front)
+    float spacing = 0.34f;  // between neighbouring bullets
+    float followSpeed = 14.0f;
+    float stoppingDist = 0.62f;
+};
+
+struct LevelArmy {
+    int w = 0;
+    int l = 1;
+    float moveSpeed = 8.0f;
+    float xSpeed = 20.0f;
+    float minX = -2.3f;
+    float maxX = 2.3f;
+    LevelRowTemplate row;
+};
+
+struct LevelTrack {
+    std::vector<glm::vec3> points;
+    float width = 7.0f;
+};
+
+struct LevelGate {
+    TrackPlace place;
+    GateType type = GateType::宽度;
+    int value = 0;
+};
+
+struct LevelBox {
+    TrackPlace place;
+    int health = 1;
+};
+
+struct LevelTower {
+    float height = 4.0f;
+};
+
+struct LevelEnemyGroup {
+    TrackPlace place;
+    float speed = 1.5f;
+    std::optional<LevelTower> tower;
+    // Each enemy's place in the group's frame: x to the side, y forward.
+    std::vector<glm::vec2> enemies;
+};
+
+struct LevelDecoration {
+    TrackPlace place;
+    std::string kind;  // "Hump" or "Half Sphere"
+};
+
+struct LevelData {
+    std::string file;  // as named in error messages
+    std::string name;
+    std::optional<glm::vec4> skyTop, skyBottom;
+    LevelArmy army;
+    LevelTrack track;
+    std::vector<LevelGate> gates;
+    std::vector<TrackPlace> money;
+    std::vector<TrackPlace> pickups;
+    std::vector<LevelBox> boxes;
+    std::vector<LevelEnemyGroup> enemyGroups;
+    std::vector<LevelDecoration> decorations;
+    float finishAt = 0.0f;
+};
+
+// The file of a level scene: <content>/levels/level_NN.json.
+std::string LevelFilePath(int buildIndex);
+// The name used in messages: "content/levels/level_NN.json".
+std::string LevelFileName(int buildIndex);
+bool HasLevelFile(int buildIndex);
+
+// Reads and checks a level file; `displayName` is the name used in messages (the path when empty).
+LevelData LoadLevelData(const std::string& path, const std::string& displayName = "");
+// Parses and checks level text.
+LevelData ParseLevelData(const std::string& text, const std::string& displayName);
+
+}  // namespace salvo

@@ -1,0 +1,49 @@
+// What the army's volleys meet and fire: the shootable box, the enemy group on its tower, the
+// projectile, the army's volley trigger, and the placing of a level's boxes and groups.
+//
+// Boxes and groups are built facing the army: their +z axis points back along the track, so a
+// box's "BoxShootable" collider and a group's trigger stand on the army's side of them.
+#pragma once
+
+#include "platform/loop.h"
+#include "platform/scene.h"
+
+namespace salvo {
+
+class BulletsSnakeShooter;
+class SplinePath;
+struct LevelData;
+struct LevelEnemyGroup;
+
+inline constexpr const char* kBulletShootableTemplate = "BulletShootable";
+inline constexpr const char* kShootableBoxTemplate = "ShootableBox";
+inline constexpr const char* kEnemiesGroupTemplate = "EnemiesGroup";
+
+// The number of muzzles AddVolleyShooter gives the army.
+inline constexpr int kVolleyShootPoints = 5;
+
+// Registers the three templates above (a later call does nothing). The templates build a box of
+// health 10 and a group of five enemies on a tower; levels use the builders below directly.
+void RegisterVolleyTemplates(Engine& engine);
+
+// A brass round with a copper tip, tagged "BulletShootable", with a small trigger.
+Entity& BuildBulletShootable(Scene& scene);
+// A crate of `health` showing a red -health, its "BoxShootable" collider `triggerDistance` in
+// front of it, across `triggerWidth`.
+Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance = 8.0f, float triggerWidth = 2.6f);
+// The enemy group's post: a range ring on the ground and the group, whose enemies stand on the
+// tower when there is one. The group's trigger stands `triggerDistance` in front, across
+// `triggerWidth`.
+Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float triggerDistance = 7.0f,
+                       float triggerWidth = 9.0f);
+// The army's volley trigger with kVolleyShootPoints muzzles across its front, under `carrier`
+// (the army's head, which rides the track).
+BulletsSnakeShooter& AddVolleyShooter(Scene& scene, Entity& carrier);
+
+// Places the level's boxes and enemy groups along `track`, and gives `armyHead` (when given) its
+// volley trigger. Box triggers stand far enough ahead for the slowed army to finish the volley
+// before it reaches the box. A group's enemies are placed in the group's frame: x to the right as
+// the player sees it, y along the group's forward axis (toward the army, the way it walks).
+void PlaceVolleyTargets(Scene& scene, const LevelData& level, const SplinePath& track, Entity* armyHead);
+
+}  // namespace salvo

@@ -1,0 +1,66 @@
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+#include "app/session.h"
+#include "army/bullets_controller.h"
+#include "core/main_controller.h"
+#include "platform/log.h"
+#include "platform/prefs.h"
+
+namespace salvo {
+namespace {
+
+TEST(Autoplay, TheBotPlaysLevelTwoFromLoadToTheFinish) {
+    for (const char* mode : {"decline", "watch"}) {
+        SCOPED_TRACE(mode);
+        Options o;
+        o.prefsPath = ":memory:";
+        o.scene = "2";
+        o.autoplay = mode;
+        Session session(o);
+        Engine& engine = session.GetEngine();
+        engine.LoadSceneNow(session.FirstScene());
+        const double dt = 1.0 / 60.0;
+        int lengthAtStart = -1;
+        while (engine.GetTime().time < 120.0) {
+            engine.Frame(dt);
+            GameState state = MainController::instance->GameState();
+            if (state == GameState::Gameplay && lengthAtStart < 0)
+                lengthAtStart = BulletsController::instance->l;
+            if (state == GameState::FinishReached || state == GameState::Levelfail) break;
+        }
+        ASSERT_EQ(MainController::instance->GameState(), GameState::FinishReached);
+        EXPECT_EQ(lengthAtStart, std::string(mode) == "watch" ? 16 : 8);  // the video doubled the army
+        EXPECT_GT(engine.Prefs().GetInt("TotalMoney", 0), 0);
+        EXPECT_GT(BulletsController::instance->_totalBullets, 0);
+        for (const std::string& line : engine.GetLog().Lines()) {
+            EXPECT_EQ(line.find("error"), std::string::npos) << line;
+            EXPECT_EQ(line.find("no active"), std::string::npos) << line;
+        }
+    }
+}
+
+TEST(Autoplay, ABadLevelFileStopsTheSessionBeforeItRuns) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "salvo-autoplay-test";
+    fs::create_directories(dir / "levels");
+    std::ofstream(dir / "levels" / "level_02.json") << R"({"army": {"w": 1, "l": "many"}})";
+    setenv("SALVO_CONTENT_DIR", dir.c_str(), 1);
+    Options o;
+    o.prefsPath = ":memory:";
+    o.scene = "0";
+    try {
+        Session session(o);
+        ADD_FAILURE() << "the session started";
+    } catch (const SessionError& e) {
+        EXPECT_STREQ(e.what(), "content/levels/level_02.json: track: is missing");
+    }
+    unsetenv("SALVO_CONTENT_DIR");
+    fs::remove_all(dir);
+}
+
+}  // namespace
+}  // namespace salvo

@@ -1,0 +1,117 @@
+// Scripted input for headless runs.
+#include "app/input_script.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/ui.h"
+#include "scenes/ui_builders.h"
+
+namespace salvo {
+namespace {
+
+TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
+    struct Case {
+        const char* json;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"[", "s.json: not JSON: "},
+        {R"({"t": 0})", "s.json: the script is a JSON list of events"},
+        {R"([{"t": 0, "back": true}, 3])", "s.json: event 1: an event is an object"},
+        {R"([{"press": [1, 2]}])", "s.json: event 0: \"t\" (seconds, not negative) is missing"},
+        {R"([{"t": "soon", "back": true}])", "s.json: event 0: \"t\" (seconds, not negative) is missing"},
+        {R"([{"t": -1, "back": true}])", "s.json: event 0: \"t\" (seconds, not negative) is missing"},
+        {R"([{"t": 0, "back": 1}, {"t": 0, "move": [1, "2"]}])",
+         "s.json: event 1: a position is [x, y] in screen pixels"},
+        {R"([{"t": 0, "click": ""}])", "s.json: event 0: \"click\" names a UI entity by its path"},
+        {R"([{"t": 0, "click": 5}])", "s.json: event 0: \"click\" names a UI entity by its path"},
+        {R"([{"t": 0, "touch": "hold", "at": [1, 2]}])", "s.json: event 0: \"touch\" is down, move or up"},
+        {R"([{"t": 0, "touch": "down"}])", "s.json: event 0: a touch needs \"at\""},
+        {R"([{"t": 0, "touch": "up", "at": [1, 2], "finger": 0.5}])",
+         "s.json: event 0: \"finger\" is an integer"},
+        {R"([{"t": 0, "jump": true}])",
+         "s.json: event 0: an event has press, move, release, click, touch or back"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            InputScript::Parse(c.json, "s.json");
+            ADD_FAILURE() << "no error";
+        } catch (const InputScriptError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(c.error, 0), 0u) << e.what();
+        }
+    }
+}
+
+TEST(InputScript, EventsAreFedInTimeOrderWhenDue) {
+    Options o;
+    o.prefsPath = ":memory:";
+    Session session(o);
+    Engine& engine = session.GetEngine();
+    InputScript script = InputScript::Parse(
+        R"([{"t": 0.5, "release": [30, 40]}, {"t": 0.1, "press": [10, 20]}, {"t": 0.3, "move": [20, 30]}])",
+        "s.json");
+    script.Feed(engine, 0.2);
+    engine.Frame(0.2);
+    EXPECT_TRUE(engine.GetInput().GetMouseButtonDown());
+    EXPECT_EQ(engine.GetInput().MousePosition(), glm::vec2(10, 20));
+    EXPECT_EQ(script.Remaining(), 2u);
+    script.Feed(engine, 0.6);
+    engine.Frame(0.4);
+    EXPECT_TRUE(engine.GetInput().GetMouseButtonUp());
+    EXPECT_EQ(engine.GetInput().MousePosition(), glm::vec2(30, 40));
+    EXPECT_TRUE(script.Done());
+}
+
+TEST(InputScript, AClickPressesTheCentreOfTheElementAndReleasesItAFrameLater) {
+    Options o;
+    o.prefsPath = ":memory:";
+    Session session(o);
+    Engine& engine = session.GetEngine();
+    engine.LoadSceneNow(session.FirstScene());
+    int taps = 0, others = 0;
+    {
+        Engine::BuildScope scope(engine);
+        Scene& scene = engine.ActiveScene();
+        Entity& canvas = ui::MakeCanvas(scene, "Overlay", 1000);
+        Entity& panel = ui::Box(scene, canvas, "Panel", {0.3f, 0.7f}, {40, -20}, {500, 400});
+        ui::MakeButton(scene, panel, "Tap", "go", {0.25f, 0.5f}, {0, 0}, {200, 120}, ui::kGreen,
+                       [&] { ++taps; });
+        ui::MakeButton(scene, canvas, "Other", "no", {0.7f, 0.2f}, {0, 0}, {200, 120}, ui::kRed,
+                       [&] { ++others; });
+    }
+    engine.Frame(0.02);
+    const glm::vec2 centre = engine.Find("Overlay/Panel/Tap")->GetComponent<RectTransform>()->ScreenCenter();
+
+    InputScript script = InputScript::Parse(R"([{"t": 0, "click": "Overlay/Panel/Tap"}])", "s.json");
+    script.Feed(engine, 0.02);
+    engine.Frame(0.02);
+    EXPECT_TRUE(engine.GetInput().GetMouseButtonDown());
+    EXPECT_EQ(engine.GetInput().MousePosition(), centre);
+    EXPECT_FALSE(script.Done());
+    EXPECT_EQ(taps, 0);
+    script.Feed(engine, 0.04);
+    engine.Frame(0.02);
+    EXPECT_TRUE(engine.GetInput().GetMouseButtonUp());
+    EXPECT_EQ(engine.GetInput().MousePosition(), centre);
+    EXPECT_TRUE(script.Done());
+    EXPECT_EQ(taps, 1);
+    EXPECT_EQ(others, 0);
+
+    // A click on something hidden or absent presses nothing and says so.
+    engine.Find("Overlay/Panel")->SetActive(false);
+    InputScript hidden = InputScript::Parse(R"([{"t": 0, "click": "Overlay/Panel/Tap"}])", "s.json");
+    hidden.Feed(engine, 0.1);
+    engine.Frame(0.02);
+    EXPECT_FALSE(engine.GetInput().GetMouseButtonDown());
+    EXPECT_EQ(engine.GetLog().Lines().back(), "input: no active UI entity \"Overlay/Panel/Tap\" to click");
+}
+
+}  // namespace
+}  // namespace salvo

@@ -1,0 +1,92 @@
+// The command line.
+#include "app/options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace salvo {
+namespace {
+
+using Args = std::vector<std::string>;
+
+Options MustParse(const Args& args) {
+    std::string error;
+    auto o = ParseOptions(args, error);
+    EXPECT_TRUE(o.has_value()) << error;
+    return o.value_or(Options{});
+}
+
+TEST(Options, GoodFlags) {
+    Options defaults = MustParse({});
+    EXPECT_FALSE(defaults.headless);
+    EXPECT_EQ(defaults.scene, "2");
+    EXPECT_FALSE(defaults.seconds.has_value());
+
+    Options o = MustParse({"--headless",   "--scene",  "2",        "--seconds", "1",
+                           "--prefs",      ":memory:", "--pref",   "level=7",   "--pref=TotalMoney=-5",
+                           "--ads=reward", "--seed",   "42",       "--dt",      "0.02",
+                           "--size",       "720x1280", "--report", "-",         "--until-state",
+                           "Levelwin",     "--input",  "in.json"});
+    EXPECT_TRUE(o.headless);
+    EXPECT_EQ(o.scene, "2");
+    EXPECT_EQ(o.seconds, 1.0);
+    EXPECT_EQ(o.prefsPath, ":memory:");
+    EXPECT_EQ(o.prefs, (std::vector<std::pair<std::string, int>>{{"level", 7}, {"TotalMoney", -5}}));
+    EXPECT_EQ(o.ads, "reward");
+    EXPECT_EQ(o.seed, 42u);
+    EXPECT_EQ(o.dt, 0.02);
+    EXPECT_EQ(o.width, 720);
+    EXPECT_EQ(o.height, 1280);
+    EXPECT_EQ(o.reportFile, "-");
+    EXPECT_EQ(o.untilState, "Levelwin");
+    EXPECT_EQ(o.inputFile, "in.json");
+
+    EXPECT_EQ(MustParse({"--scene=Level3"}).scene, "Level3");
+    EXPECT_EQ(MustParse({"--autoplay"}).autoplay, "decline");
+    EXPECT_EQ(MustParse({"--autoplay=watch"}).autoplay, "watch");
+    EXPECT_TRUE(MustParse({"-h"}).help);
+}
+
+TEST(Options, BadFlagsSayWhatIsWrong) {
+    struct Case {
+        Args args;
+        const char* error;
+    };
+    const Case cases[] = {
+        {{"--bogus"}, "unknown flag \"--bogus\" (see --help)"},
+        {{"level3"}, "unknown flag \"level3\" (see --help)"},
+        {{"--scene"}, "--scene needs a value"},
+        {{"--headless", "--seconds"}, "--seconds needs a value"},
+        {{"--dt", "0"}, "--dt takes seconds between 0 and 1, not \"0\""},
+        {{"--dt", "2"}, "--dt takes seconds between 0 and 1, not \"2\""},
+        {{"--dt", "fast"}, "--dt takes seconds between 0 and 1, not \"fast\""},
+        {{"--seconds", "-1"}, "--seconds takes a number of seconds, not \"-1\""},
+        {{"--seconds", "nan"}, "--seconds takes a number of seconds, not \"nan\""},
+        {{"--seconds", "1s"}, "--seconds takes a number of seconds, not \"1s\""},
+        {{"--prefs="}, "--prefs needs a path or :memory:"},
+        {{"--pref", "level"}, "--pref takes KEY=INT with a 32-bit integer, not \"level\""},
+        {{"--pref", "=3"}, "--pref takes KEY=INT with a 32-bit integer, not \"=3\""},
+        {{"--pref", "level=7x"}, "--pref takes KEY=INT with a 32-bit integer, not \"level=7x\""},
+        {{"--pref", "level=3000000000"},
+         "--pref takes KEY=INT with a 32-bit integer, not \"level=3000000000\""},
+        {{"--ads", "maybe"}, "--ads takes reward or close, not \"maybe\""},
+        {{"--autoplay=bot"}, "--autoplay takes nothing or =watch, not \"bot\""},
+        {{"--seed", "-1"}, "--seed takes a whole number, not \"-1\""},
+        {{"--at", "-2"}, "--at takes seconds, not \"-2\""},
+        {{"--size", "540"}, "--size takes WIDTHxHEIGHT, such as 540x960, not \"540\""},
+        {{"--size", "100x100"}, "--size takes WIDTHxHEIGHT, such as 540x960, not \"100x100\""},
+        {{"--headless=no"}, "--headless takes no value, not \"no\""},
+        {{"--help=me"}, "--help takes no value, not \"me\""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args.front());
+        std::string error;
+        EXPECT_FALSE(ParseOptions(c.args, error).has_value());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
+}  // namespace
+}  // namespace salvo

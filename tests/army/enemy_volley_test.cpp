@@ -1,0 +1,148 @@
+// The army's volley at enemy groups: one shot per listed enemy, the shooting loop, hits and the
+// group's walk and fade.
+#include <algorithm>
+#include <string>
+
+#include "tests/army/volley_fixture.h"
+
+namespace salvo::testing::volley {
+namespace {
+
+bool LoopPlaying(EnemiesGroup& group) {
+    return group._audioSource && group._audioSource->IsPlaying();
+}
+
+// Every listed enemy draws one shot whether or not it still stands, and every shot costs a
+// bullet. The loop stops when the last entry is handed out as a target, or when none is left.
+TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
+    struct Case {
+        int enemies, alreadyDown, hits, loopStopsAtShot;
+    };
+    const Case cases[] = {
+        {4, 0, 4, 4},
+        {4, 2, 2, 3},
+        {3, 3, 0, 1},
+    };
+    float z = 10.0f;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(::testing::Message() << c.enemies << " enemies, " << c.alreadyDown << " down");
+        const size_t shotsBefore = Projectiles().size();
+        const int spentBefore = BulletsSpent();
+        const size_t pulsesBefore = engine.GetVibration().Pulses().size();
+        EnemiesGroup& group = PlaceGroup(c.enemies, z);
+        for (int i = 0; i < c.alreadyDown; ++i) group._enemiesList[static_cast<size_t>(i)]->SetActive(false);
+        Frames(1);
+        ASSERT_EQ(shooter->_enemiesGroup.Get(), &group) << "the trigger met the group";
+        EXPECT_TRUE(group.canMove);
+
+        // Frame by frame: the loop plays until the shot that hands out the last target (or finds
+        // none), and stops before that shot lands.
+        int stoppedAt = 0;
+        for (int frame = 0; frame < 40 && !stoppedAt; ++frame) {
+            int fired = static_cast<int>(Projectiles().size() - shotsBefore);
+            if (!LoopPlaying(group))
+                stoppedAt = fired;
+            else
+                Frames(1);
+        }
+        EXPECT_EQ(stoppedAt, c.loopStopsAtShot);
+        if (c.hits == c.enemies) {
+            EXPECT_TRUE(group._enemiesList.back()->ActiveSelf()) << "the last target is still standing";
+        }
+        RunFor(c.enemies * 0.05 + 0.3);
+        EXPECT_EQ(static_cast<int>(Projectiles().size() - shotsBefore), c.enemies);
+        EXPECT_EQ(BulletsSpent() - spentBefore, c.enemies);
+        int standing = 0;
+        for (const Ref<Entity>& e : group._enemiesList) standing += e->ActiveSelf();
+        EXPECT_EQ(standing, 0);
+        EXPECT_EQ(static_cast<int>(engine.GetVibration().Pulses().size() - pulsesBefore), c.hits);
+        for (size_t i = pulsesBefore; i < engine.GetVibration().Pulses().size(); ++i)
+            EXPECT_EQ(engine.GetVibration().Pulses()[i].milliseconds, 20);
+        EXPECT_EQ(ActiveProjectiles(), c.enemies - c.hits)
+            << "a shot without a target stays where it was fired";
+        EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed);
+
+        for (Entity* e : Projectiles()) e->SetActive(false);
+        group.GetEntity().Parent()->SetActive(false);
+        z += 6.0f;
+    }
+}
+
+// The hit effect of an enemy leaves it, is left on in the world where the enemy fell, and plays
+// its "death" clip.
+TEST_F(VolleyTest, AHitEnemyLeavesItsHitEffectInTheWorld) {
+    EnemiesGroup& group = PlaceGroup(1);
+    Entity& enemy = *group._enemiesList[0];
+    Entity& fx = *enemy.GetComponent<SmallEnemyElement>()->hitFx;
+    EXPECT_FALSE(fx.ActiveSelf());
+    RunFor(0.3);
+    EXPECT_FALSE(enemy.ActiveSelf());
+    EXPECT_TRUE(fx.ActiveInHierarchy());
+    EXPECT_EQ(fx.Parent(), nullptr);
+    EXPECT_EQ(fx.GetComponent<Animator>()->History(), std::vector<std::string>{"death"});
+}
+
+// Muzzles are drawn among the first five (and none fire without muzzles): with no enemy left,
+// every copy stays where it was fired.
+TEST_F(VolleyTest, EnemyShotsLeaveFromTheFirstFiveMuzzles) {
+    for (int points : {0, 3, 7}) {
+        SCOPED_TRACE(::testing::Message() << points << " points");
+        SetShootPoints(points);
+        for (Entity* e : Projectiles()) e->SetActive(false);
+        const int spentBefore = BulletsSpent();
+        EnemiesGroup& group = PlaceGroup(12);
+        for (const Ref<Entity>& e : group._enemiesList) e->SetActive(false);
+        RunFor(12 * 0.05 + 0.2);
+        EXPECT_EQ(ActiveProjectiles(), points > 0 ? 12 : 0);
+        EXPECT_EQ(BulletsSpent() - spentBefore, points > 0 ? 12 : 0);
+        EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed);
+        const size_t usable = static_cast<size_t>(std::min(points, 5));
+        for (Entity* shot : Projectiles()) {
+            if (!shot->ActiveSelf()) continue;
+            bool fromUsable = false;
+            for (size_t i = 0; i < usable; ++i)
+                fromUsable |= glm::distance(shot->Position(), shooter->shootPoints[i]->Position()) < 1e-3f;
+            EXPECT_TRUE(fromUsable) << "a shot left from x = " << shot->Position().x;
+        }
+        group.GetEntity().Parent()->SetActive(false);
+    }
+}
+
+// Once the army arrives the group walks toward it while its tower sinks at twice the speed; when
+// the tower is 5 units down, the range marker grows and fades and the group goes 0.5 s later.
+TEST_F(VolleyTest, TheGroupWalksItsTowerSinksAndItFadesOut) {
+    const float speed = 1.5f;
+    EnemiesGroup& group = PlaceGroup(2, 30.0f, speed);
+    group.GetEntity().GetComponent<Collider>()->SetEnabled(false);
+    Frames(1);
+    Entity& tower = *group.tower;
+    Entity& range = *group.towerRange;
+    const glm::vec3 start = group.GetEntity().Position();
+    const float rangeScale = range.LocalScale().x;
+    const double t0 = engine.GetTime().time;
+    group.canMove = true;
+
+    double sunkAt = -1.0, goneAt = -1.0;
+    for (int frame = 0; frame < 200 && goneAt < 0; ++frame) {
+        Frames(1);
+        const double now = engine.GetTime().time;
+        if (sunkAt < 0 && tower.Position().y <= EnemiesGroup::kTowerSunkHeight) {
+            sunkAt = now;
+            EXPECT_NEAR(start.z - group.GetEntity().Position().z, speed * (now - t0), 1e-3)
+                << "walking toward the army at its speed";
+        }
+        if (!group.GetEntity().ActiveSelf()) goneAt = now;
+    }
+    ASSERT_GT(sunkAt, 0.0);
+    ASSERT_GT(goneAt, 0.0);
+    EXPECT_NEAR(sunkAt - t0, 5.0 / (2.0 * speed), kFrame) << "the tower sinks at twice the walking speed";
+    EXPECT_NEAR(goneAt - sunkAt, EnemiesGroup::kFadeSeconds, kFrame + 1e-6);
+    // The marker's tweens outlive the group and end faded, at least twice its size.
+    RunFor(1.0);
+    EXPECT_GE(range.LocalScale().x, 2.0f * rangeScale - 1e-3f);
+    EXPECT_FLOAT_EQ(range.GetComponent<SpriteRenderer>()->color.a, 0.0f);
+    EXPECT_FALSE(group._enemiesList[0]->ActiveInHierarchy());
+}
+
+}  // namespace
+}  // namespace salvo::testing::volley
