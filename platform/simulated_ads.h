@@ -21,7 +21,7 @@ public:
     };
     // Seconds a placeholder runs before a rewarded video pays out or an interstitial may close.
     float rewardedSeconds = 3.0f;
-    float interstitialSeconds = 1.5f;
+    float interstitialSeconds = 0.75f;
     Texts texts;
 
     void Update(double realTime) override;

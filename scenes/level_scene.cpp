@@ -166,9 +166,10 @@ void BuildLevelScene(Scene& scene, const GameOptions& options) {
     // The in-play HUD: mission number at the top, money at the top right.
     Entity& hudRoot = ui::Fill(scene, canvas, "HUD");
     hud.HUD = hudRoot;
-    Entity& mission = ui::Box(scene, hudRoot, "MissionText", {0.5f, 1.0f}, {0, -130}, {600, 110});
-    hud.missionText = &ui::AddLabel(mission, "", 76, ui::kInk);
-    Entity& moneyPanel = ui::Box(scene, hudRoot, "Money", {1.0f, 1.0f}, {-200, -130}, {330, 100});
+    Entity& mission = ui::Box(scene, hudRoot, "MissionText", {0.5f, 1.0f}, {0, -130}, {360, 110});
+    ui::AddImage(mission, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 55).raycastTarget = false;
+    hud.missionText = &ui::AddLabel(mission, "", 68, ui::kWhite);
+    Entity& moneyPanel = ui::Box(scene, hudRoot, "Money", {1.0f, 1.0f}, {-190, -130}, {300, 100});
     ui::AddImage(moneyPanel, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 50);
     Entity& moneyIcon = ui::Box(scene, moneyPanel, "MoneyIcon", {0.0f, 0.5f}, {50, 0}, {76, 76});
     ui::AddImage(moneyIcon, ui::kGold, Image::Shape::Circle);

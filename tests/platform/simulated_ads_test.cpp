@@ -1,0 +1,87 @@
+// The window's stand-in for the ad service: what it shows, and when a rewarded video pays out.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "platform/input.h"
+#include "platform/loop.h"
+#include "platform/simulated_ads.h"
+#include "platform/ui.h"
+
+namespace salvo {
+namespace {
+
+class SimulatedAdsTest : public ::testing::Test {
+protected:
+    SimulatedAdsTest() : engine(Services()), ads(static_cast<SimulatedAdService&>(engine.Ads())) {
+        ads.Subscribe("key-1", [this](const std::string& m) { rewards.push_back(m); });
+    }
+    static EngineServices Services() {
+        EngineServices s;
+        s.ads = std::make_unique<SimulatedAdService>();
+        return s;
+    }
+    void Run(double seconds) {
+        for (double t = 0; t < seconds - 1e-9; t += 0.02) engine.Frame(0.02);
+    }
+    Entity* Overlay() { return engine.PersistentScene().Find("AdOverlay"); }
+
+    Engine engine;
+    SimulatedAdService& ads;
+    std::vector<std::string> rewards;
+};
+
+TEST_F(SimulatedAdsTest, ARewardedVideoWatchedToTheEndPaysOnceAndCloses) {
+    ads.Request(AdKind::RewardedVideo, {"key-1"});
+    engine.Frame(0.02);
+    ASSERT_NE(Overlay(), nullptr);
+    EXPECT_TRUE(ads.Showing());
+    Run(ads.rewardedSeconds - 0.1);
+    EXPECT_TRUE(rewards.empty());
+    Run(0.2);
+    EXPECT_EQ(rewards, std::vector<std::string>{"key-1"});
+    Run(0.1);
+    EXPECT_FALSE(ads.Showing());
+    EXPECT_EQ(Overlay(), nullptr);
+    Run(ads.rewardedSeconds);
+    EXPECT_EQ(rewards.size(), 1u);
+}
+
+TEST_F(SimulatedAdsTest, ARewardedVideoClosedEarlyPaysNothing) {
+    ads.Request(AdKind::RewardedVideo, {"key-1"});
+    Run(1.0);
+    // The close button, pressed and released over it.
+    Entity* close = Overlay()->Find("Close");
+    ASSERT_NE(close, nullptr);
+    glm::vec2 at = close->GetComponent<RectTransform>()->ScreenCenter();
+    engine.GetInput().PointerDown(at);
+    engine.Frame(0.02);
+    engine.GetInput().PointerUp(at);
+    engine.Frame(0.02);
+    EXPECT_FALSE(ads.Showing());
+    Run(ads.rewardedSeconds);
+    EXPECT_TRUE(rewards.empty());
+}
+
+TEST_F(SimulatedAdsTest, InterstitialsAndPagesAreShownAndRecorded) {
+    ads.Request(AdKind::Interstitial, {});
+    EXPECT_TRUE(ads.Showing());
+    Run(ads.interstitialSeconds + 0.1);
+    EXPECT_FALSE(ads.Showing());
+
+    ads.OpenPrivacyPolicy();
+    engine.Frame(0.02);
+    ASSERT_NE(Overlay(), nullptr);
+    EXPECT_EQ(Overlay()->Find("Title")->GetComponent<Label>()->Text(), "隐私政策");
+    Run(5.0);
+    EXPECT_TRUE(ads.Showing()) << "a page stays until it is closed";
+    ads.Close();
+    engine.Frame(0.02);
+    EXPECT_EQ(Overlay(), nullptr);
+    EXPECT_EQ(ads.CountCalls("interstitial"), 1u);
+    EXPECT_EQ(ads.CountCalls("privacy policy"), 1u);
+}
+
+}  // namespace
+}  // namespace salvo
