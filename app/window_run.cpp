@@ -10,6 +10,7 @@
 #include "platform/openal/openal_audio.h"
 #include "platform/sdl/window.h"
 #include "platform/simulated_ads.h"
+#include "platform/text.h"
 
 namespace salvo {
 
@@ -27,6 +28,12 @@ std::unique_ptr<AudioBackend> OpenSound() {
 }  // namespace
 
 int RunWindow(const Options& options) {
+    // Every label needs the font: without it the game does not start.
+    try {
+        Font::Default();
+    } catch (const FontError& e) {
+        throw SessionError(e.what());
+    }
     WindowOptions windowOptions;
     windowOptions.width = options.width;
     windowOptions.height = options.height;

@@ -31,9 +31,8 @@ public:
     }
 };
 
-void BM_Frame(benchmark::State& state) {
-    Engine engine;
-    Scene& scene = engine.ActiveScene();
+// 2,000 entities under one root, each with a ticking component, every other one with a routine.
+void BuildCrowd(Scene& scene) {
     Entity& root = scene.CreateEntity("root");
     for (int i = 0; i < 2000; ++i) {
         // Built by append: g++ 12 at -O3 warns falsely (-Wrestrict) on "literal" + std::string.
@@ -43,13 +42,35 @@ void BM_Frame(benchmark::State& state) {
         e.AddComponent<Spinner>();
         if (i % 2 == 0) e.AddComponent<Pulser>();
     }
+}
+
+void BM_Frame(benchmark::State& state) {
+    Engine engine;
+    BuildCrowd(engine.ActiveScene());
     engine.Frame(1.0 / 60);
     for (auto _ : state) engine.Frame(1.0 / 60);
     state.counters["routines"] = static_cast<double>(engine.GetScheduler().RoutineCount());
-    state.counters["ns_per_frame"] =
-        benchmark::Counter(static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert) ;
+    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()),
+                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
+
+// Loading a scene over that crowd: every component is deactivated and destroyed, and its
+// routines end.
+void BM_LoadOverCrowd(benchmark::State& state) {
+    Engine engine;
+    engine.Build().Add("crowd", [](Scene& scene) { BuildCrowd(scene); });
+    engine.Build().Add("empty", nullptr);
+    for (auto _ : state) {
+        state.PauseTiming();
+        engine.LoadSceneNow(0);
+        engine.Frame(1.0 / 60);
+        state.ResumeTiming();
+        engine.LoadSceneNow(1);
+    }
+}
+BENCHMARK(BM_LoadOverCrowd)->Unit(benchmark::kMicrosecond);
+
 
 }  // namespace
 

@@ -253,9 +253,12 @@ void Engine::DestroyTree(Entity& root) {
         _scheduler.StopOwner(&c);
         if (c._created) c.OnDestroy();
         _components[c._registryIndex] = nullptr;
-        std::replace(_startQueue.begin(), _startQueue.end(), &c, static_cast<Component*>(nullptr));
-        std::replace(_firstFrameDue.begin(), _firstFrameDue.end(), &c, static_cast<Component*>(nullptr));
-        std::replace(_buildQueue.begin(), _buildQueue.end(), &c, static_cast<Component*>(nullptr));
+        // Only a component waiting for its first frame or its creation is in those queues.
+        if (c._queuedStart) {
+            std::replace(_startQueue.begin(), _startQueue.end(), &c, static_cast<Component*>(nullptr));
+            std::replace(_firstFrameDue.begin(), _firstFrameDue.end(), &c, static_cast<Component*>(nullptr));
+        }
+        if (!c._born) std::replace(_buildQueue.begin(), _buildQueue.end(), &c, static_cast<Component*>(nullptr));
     }
     _tweens->KillAll(root);
     auto& siblings = root.SiblingList();

@@ -34,6 +34,7 @@ int Scheduler::Start(Component* owner, Routine routine) {
     entry->owner = owner;
     if (owner) entry->ownerEntity = Ref<Entity>(owner->GetEntity());
     entry->handle = routine.Release();
+    if (owner) ++_ownedBy[owner];
     entry->wait = WaitKind::None;
     RoutineEntry& e = *entry;
     _routines.push_back(std::move(entry));
@@ -51,6 +52,7 @@ int Scheduler::Schedule(Component* owner, std::function<void()> call, double del
     entry->owner = owner;
     if (owner) entry->ownerEntity = Ref<Entity>(owner->GetEntity());
     entry->call = std::move(call);
+    if (owner) ++_ownedBy[owner];
     entry->due = (realTime ? _clock.realTime : _clock.gameTime) + std::max(delay, 0.0);
     entry->interval = interval;
     entry->realTime = realTime;
@@ -68,6 +70,8 @@ void Scheduler::Stop(int id) {
 }
 
 void Scheduler::StopOwner(const Component* owner) {
+    // Most components own nothing: they cost no scan when they are deactivated or destroyed.
+    if (_ownedBy.find(owner) == _ownedBy.end()) return;
     for (auto& r : _routines)
         if (r->owner == owner) r->stopped = true;
     for (auto& c : _calls)
@@ -144,8 +148,21 @@ void Scheduler::Compact() {
             r->handle.destroy();
             r->handle = {};
         }
-    std::erase_if(_routines, [](const auto& r) { return !r->handle; });
-    std::erase_if(_calls, [](const auto& c) { return c->stopped; });
+    auto release = [this](const Component* owner) {
+        if (!owner) return;
+        auto it = _ownedBy.find(owner);
+        if (it != _ownedBy.end() && --it->second == 0) _ownedBy.erase(it);
+    };
+    std::erase_if(_routines, [&](const auto& r) {
+        if (r->handle) return false;
+        release(r->owner);
+        return true;
+    });
+    std::erase_if(_calls, [&](const auto& c) {
+        if (!c->stopped) return false;
+        release(c->owner);
+        return true;
+    });
 }
 
 size_t Scheduler::RoutineCount() const {

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/entity.h"
@@ -125,6 +126,8 @@ private:
     // Entries are boxed: a step may start new routines or calls while an entry is running.
     std::vector<std::unique_ptr<RoutineEntry>> _routines;
     std::vector<std::unique_ptr<CallEntry>> _calls;
+    // How many entries of each owner the lists hold, stopped ones included until compaction.
+    std::unordered_map<const Component*, int> _ownedBy;
     int _stepDepth = 0;
 };
 
