@@ -13,16 +13,22 @@ namespace salvo {
 const std::array<std::string, 16> AdEventUtils::Hex = {"0", "1", "2", "3", "4", "5", "6", "7",
                                                        "8", "9", "A", "B", "C", "D", "E", "F"};
 
-void AdEventUtils::ShowInterstitialAd() { Ads().Request(AdKind::Interstitial, {}); }
+void AdEventUtils::ShowInterstitialAd() {
+    Ads().Request(AdKind::Interstitial, {});
+}
 
-void AdEventUtils::BaoXiang() { Ads().Request(AdKind::TreasureBox, {}); }
+void AdEventUtils::BaoXiang() {
+    Ads().Request(AdKind::TreasureBox, {});
+}
 
 void AdEventUtils::BaoXiangReward(std::vector<std::string> args) {
     if (args.empty()) args = {""};
     Ads().Request(AdKind::RewardedVideo, std::move(args));
 }
 
-void AdEventUtils::PostEvent(const AutoEvent& event) { Ads().Request(AdKind::RewardedVideo, {event.EventId()}); }
+void AdEventUtils::PostEvent(const AutoEvent& event) {
+    Ads().Request(AdKind::RewardedVideo, {event.EventId()});
+}
 
 std::string AdEventUtils::SetColor(const std::string& s, glm::vec4 color) {
     return "<color=#" + ToHexString(color) + ">" + s + "</color>";

@@ -16,7 +16,7 @@ namespace salvo {
 class AutoEvent;
 
 class AdEventUtils {
-public:
+  public:
     AdEventUtils() = delete;
 
     static const std::array<std::string, 16> Hex;

@@ -89,7 +89,9 @@ std::shared_ptr<AutoEvent> AdEventManager::Register(AutoEvent::Action action) {
     return event;
 }
 
-void AdEventManager::Register(const std::shared_ptr<AutoEvent>& event) { Instance().InternalRegister(event); }
+void AdEventManager::Register(const std::shared_ptr<AutoEvent>& event) {
+    Instance().InternalRegister(event);
+}
 
 void AdEventManager::InternalRegister(const std::shared_ptr<AutoEvent>& event) {
     for (size_t i = 0; i < events.size(); ++i) {

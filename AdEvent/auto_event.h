@@ -13,7 +13,7 @@
 namespace salvo {
 
 class AutoEvent {
-public:
+  public:
     using Action = std::function<void()>;
 
     // Makes an event with a new id and registers it with the manager.
@@ -33,14 +33,14 @@ public:
     // A new random version-4 UUID: 36 lower-case characters, 8-4-4-4-12.
     static std::string NewUuid();
 
-private:
+  private:
     AutoEvent(std::string id, Action action) : _eventId(std::move(id)), _action(std::move(action)) {}
     const std::string _eventId;
     const Action _action;
 };
 
 class AdEventManager : public Component {
-public:
+  public:
     static std::mutex SyncRoot;
     static AdEventManager* instance;
 
@@ -56,7 +56,7 @@ public:
     void OnCreate() override;
     void OnDeactivate() override;
 
-private:
+  private:
     void InternalRegister(const std::shared_ptr<AutoEvent>& event);
 };
 

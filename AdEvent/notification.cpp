@@ -40,7 +40,9 @@ void Notification::OnCreate() {
     if (image) primaryColor = image->color;
 }
 
-void Notification::Notify(const std::string& s, float seconds) { Notify(s, primaryColor, seconds); }
+void Notification::Notify(const std::string& s, float seconds) {
+    Notify(s, primaryColor, seconds);
+}
 
 void Notification::Notify(const std::string& s, glm::vec4 bgColor, float seconds) {
     if (text) text->SetText(s);
@@ -54,6 +56,8 @@ Routine Notification::AsyncNotify(float seconds) {
     if (Entity* body = obj.Get()) body->SetActive(false);
 }
 
-void ShowAdSrc::OnActivate() { AdEventUtils::ShowInterstitialAd(); }
+void ShowAdSrc::OnActivate() {
+    AdEventUtils::ShowInterstitialAd();
+}
 
 }  // namespace salvo

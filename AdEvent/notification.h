@@ -13,7 +13,7 @@
 namespace salvo {
 
 class Notification : public Component {
-public:
+  public:
     static std::mutex SyncRoot;
     static Notification* instance;
 
@@ -36,7 +36,7 @@ public:
 
 // Requests an interstitial each time its entity is activated.
 class ShowAdSrc : public Component {
-public:
+  public:
     void OnActivate() override;
 };
 
@@ -45,7 +45,7 @@ class ShowBoxSrc : public Component {};
 
 // A flag for testers; nothing reads it.
 class AutoTester : public Component {
-public:
+  public:
     bool 模拟激励 = true;
 };
 

@@ -66,7 +66,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             if (!item.contains("at")) throw InputScriptError(where + ": a touch needs \"at\"");
             e.at = ReadPoint(item["at"], where);
             if (item.contains("finger")) {
-                if (!item["finger"].is_number_integer()) throw InputScriptError(where + ": \"finger\" is an integer");
+                if (!item["finger"].is_number_integer())
+                    throw InputScriptError(where + ": \"finger\" is an integer");
                 e.finger = item["finger"].get<int>();
             }
         } else if (item.contains("back")) {
@@ -76,7 +77,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         }
         script._events.push_back(e);
     }
-    std::stable_sort(script._events.begin(), script._events.end(), [](const Event& a, const Event& b) { return a.t < b.t; });
+    std::stable_sort(script._events.begin(), script._events.end(),
+                     [](const Event& a, const Event& b) { return a.t < b.t; });
     return script;
 }
 
@@ -96,13 +98,27 @@ void InputScript::Feed(Engine& engine, double now) {
         Event e = _events.front();
         _events.pop_front();
         switch (e.kind) {
-            case Event::Kind::Press: input.PointerDown(e.at); break;
-            case Event::Kind::Move: input.PointerMove(e.at); break;
-            case Event::Kind::Release: input.PointerUp(e.at); break;
-            case Event::Kind::TouchDown: input.TouchDown(e.finger, e.at); break;
-            case Event::Kind::TouchMove: input.TouchMove(e.finger, e.at); break;
-            case Event::Kind::TouchUp: input.TouchUp(e.finger, e.at); break;
-            case Event::Kind::Back: input.Back(); break;
+            case Event::Kind::Press:
+                input.PointerDown(e.at);
+                break;
+            case Event::Kind::Move:
+                input.PointerMove(e.at);
+                break;
+            case Event::Kind::Release:
+                input.PointerUp(e.at);
+                break;
+            case Event::Kind::TouchDown:
+                input.TouchDown(e.finger, e.at);
+                break;
+            case Event::Kind::TouchMove:
+                input.TouchMove(e.finger, e.at);
+                break;
+            case Event::Kind::TouchUp:
+                input.TouchUp(e.finger, e.at);
+                break;
+            case Event::Kind::Back:
+                input.Back();
+                break;
             case Event::Kind::Click: {
                 Entity* target = engine.Find(e.path);
                 auto* rect = target ? target->GetComponent<RectTransform>() : nullptr;

@@ -19,15 +19,24 @@ namespace salvo {
 class Engine;
 
 class InputScriptError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class InputScript {
-public:
+  public:
     struct Event {
         double t = 0.0;
-        enum class Kind { Press, Move, Release, Click, TouchDown, TouchMove, TouchUp, Back } kind = Kind::Press;
+        enum class Kind {
+            Press,
+            Move,
+            Release,
+            Click,
+            TouchDown,
+            TouchMove,
+            TouchUp,
+            Back
+        } kind = Kind::Press;
         glm::vec2 at{0.0f};
         int finger = 0;
         std::string path;
@@ -42,7 +51,7 @@ public:
     bool Done() const { return _events.empty() && _pendingRelease.empty(); }
     size_t Remaining() const { return _events.size(); }
 
-private:
+  private:
     std::deque<Event> _events;
     std::vector<glm::vec2> _pendingRelease;
 };

@@ -110,7 +110,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             auto eq = v.find('=');
             int64_t n;
-            if (eq == std::string::npos || eq == 0 || !ParseInt64(v.substr(eq + 1), n) || n < INT32_MIN || n > INT32_MAX) {
+            if (eq == std::string::npos || eq == 0 || !ParseInt64(v.substr(eq + 1), n) || n < INT32_MIN ||
+                n > INT32_MAX) {
                 error = "--pref takes KEY=INT with a 32-bit integer, not \"" + v + "\"";
                 return std::nullopt;
             }
@@ -151,8 +152,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');
             int64_t w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt64(v.substr(0, x), w) || !ParseInt64(v.substr(x + 1), h) || w < 90 ||
-                h < 160 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !ParseInt64(v.substr(0, x), w) || !ParseInt64(v.substr(x + 1), h) ||
+                w < 90 || h < 160 || w > 8192 || h > 8192) {
                 error = "--size takes WIDTHxHEIGHT, such as 540x960, not \"" + v + "\"";
                 return std::nullopt;
             }

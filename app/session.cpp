@@ -75,10 +75,12 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
 
     _firstScene = _engine->Build().Resolve(options.scene);
     if (_firstScene < 0)
-        throw SessionError("no scene \"" + options.scene + "\" in the build (" + SceneChoices(_engine->Build()) + ")");
+        throw SessionError("no scene \"" + options.scene + "\" in the build (" +
+                           SceneChoices(_engine->Build()) + ")");
     if (!options.untilState.empty() && !ParseGameState(options.untilState))
-        throw SessionError("--until-state: no level state \"" + options.untilState +
-                           "\" (None, Create, Gameplay, BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)");
+        throw SessionError(
+            "--until-state: no level state \"" + options.untilState +
+            "\" (None, Create, Gameplay, BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)");
     try {
         for (const auto& [key, value] : options.prefs) _engine->Prefs().SetInt(key, value);
     } catch (const PrefsError& e) {
@@ -90,14 +92,16 @@ nlohmann::json Session::Report() const {
     Engine& engine = *_engine;
     nlohmann::json report;
     report["scene"] = {{"name", engine.ActiveScene().Name()}, {"index", engine.ActiveScene().BuildIndex()}};
-    report["state"] = MainController::instance ? nlohmann::json(GameStateName(MainController::instance->GameState()))
-                                               : nlohmann::json(nullptr);
+    report["state"] = MainController::instance
+                          ? nlohmann::json(GameStateName(MainController::instance->GameState()))
+                          : nlohmann::json(nullptr);
     report["time"] = engine.GetTime().time;
     report["frames"] = engine.GetTime().frameCount;
     report["prefs"] = engine.Prefs().All();
     report["log"] = engine.GetLog().Last(40);
     nlohmann::json ads = nlohmann::json::array();
-    for (const auto& call : engine.Ads().Calls()) ads.push_back({{"request", call.what}, {"args", call.args}});
+    for (const auto& call : engine.Ads().Calls())
+        ads.push_back({{"request", call.what}, {"args", call.args}});
     report["ads"] = ads;
     nlohmann::json entities = nlohmann::json::array();
     for (const Entity* root : engine.ActiveScene().Roots()) CollectEntities(*root, entities);
@@ -145,7 +149,8 @@ int RunHeadless(const Options& options) {
         }
     }
     if (until && !reached) {
-        std::fprintf(stderr, "salvo: the level state never became %s within %.1f s\n", options.untilState.c_str(), limit);
+        std::fprintf(stderr, "salvo: the level state never became %s within %.1f s\n",
+                     options.untilState.c_str(), limit);
         return 3;
     }
     return 0;

@@ -14,12 +14,12 @@ namespace salvo {
 
 // A bad flag value, file or scene: the message is one line for stderr, and the exit code is 2.
 class SessionError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class Session {
-public:
+  public:
     // Throws SessionError.
     explicit Session(const Options& options, std::unique_ptr<AdService> ads = nullptr,
                      std::unique_ptr<AudioBackend> audio = nullptr);
@@ -31,7 +31,7 @@ public:
     // lines, ad calls and the entity tree with active flags and label texts.
     nlohmann::json Report() const;
 
-private:
+  private:
     Options _options;
     std::unique_ptr<Engine> _engine;
     int _firstScene = 0;

@@ -10,7 +10,7 @@ namespace {
 using namespace salvo;
 
 class Spinner : public Component {
-public:
+  public:
     float angle = 0.0f;
     void OnFrame() override {
         angle += 90.0f * GetTime().deltaTime;
@@ -19,7 +19,7 @@ public:
 };
 
 class Pulser : public Component {
-public:
+  public:
     int beats = 0;
     void OnFirstFrame() override { StartRoutine(Beat()); }
     Routine Beat() {
@@ -50,8 +50,8 @@ void BM_Frame(benchmark::State& state) {
     engine.Frame(1.0 / 60);
     for (auto _ : state) engine.Frame(1.0 / 60);
     state.counters["routines"] = static_cast<double>(engine.GetScheduler().RoutineCount());
-    state.counters["ns_per_frame"] = benchmark::Counter(static_cast<double>(state.iterations()),
-                                                        benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["ns_per_frame"] = benchmark::Counter(
+        static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
 }
 BENCHMARK(BM_Frame)->Unit(benchmark::kMicrosecond);
 
@@ -70,7 +70,6 @@ void BM_LoadOverCrowd(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_LoadOverCrowd)->Unit(benchmark::kMicrosecond);
-
 
 }  // namespace
 

@@ -22,13 +22,18 @@ GameController::~GameController() {
     if (instance == this) instance = nullptr;
 }
 
-void GameController::OnCreate() { instance = this; }
-
-void GameController::OnActivate() {
-    MainController::GameStateChanged.Subscribe(this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+void GameController::OnCreate() {
+    instance = this;
 }
 
-void GameController::OnDeactivate() { MainController::GameStateChanged.Unsubscribe(this); }
+void GameController::OnActivate() {
+    MainController::GameStateChanged.Subscribe(
+        this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+}
+
+void GameController::OnDeactivate() {
+    MainController::GameStateChanged.Unsubscribe(this);
+}
 
 void GameController::GameManager_GameStateChanged(GameState, GameState) {}
 
@@ -67,9 +72,13 @@ void GameController::ReloadCurrent() {
     if (SoundsController::instance) SoundsController::instance->PlayClip(SoundsController::instance->click);
 }
 
-void GameController::On_RetryButtonClicked() { ReloadCurrent(); }
+void GameController::On_RetryButtonClicked() {
+    ReloadCurrent();
+}
 
-void GameController::On_ResetButtonPressed() { ReloadCurrent(); }
+void GameController::On_ResetButtonPressed() {
+    ReloadCurrent();
+}
 
 Routine GameController::DumpUnUsed(Ref<Entity> go, float dur) {
     co_await Seconds(dur);

@@ -9,7 +9,7 @@
 namespace salvo {
 
 class GameController : public Component {
-public:
+  public:
     static GameController* instance;
 
     bool _isGameStarted = false;
@@ -29,7 +29,7 @@ public:
     void OnDeactivate() override;
     void OnFrame() override;
 
-private:
+  private:
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
     void ReloadCurrent();
     bool _nextRequested = false;

@@ -6,7 +6,7 @@
 namespace salvo {
 
 namespace {
-constexpr std::array<const char*, 8> kNames = {"None",     "Create",        "Gameplay",  "BulletCollection",
+constexpr std::array<const char*, 8> kNames = {"None",     "Create",        "Gameplay", "BulletCollection",
                                                "Shooting", "FinishReached", "Levelwin", "Levelfail"};
 }
 
@@ -28,13 +28,21 @@ MainController::~MainController() {
     if (instance == this) instance = nullptr;
 }
 
-void MainController::OnCreate() { instance = this; }
+void MainController::OnCreate() {
+    instance = this;
+}
 
-void MainController::OnFirstFrame() { CreateGame(); }
+void MainController::OnFirstFrame() {
+    CreateGame();
+}
 
-void MainController::CreateGame() { SetState(salvo::GameState::None); }
+void MainController::CreateGame() {
+    SetState(salvo::GameState::None);
+}
 
-void MainController::SetActionType(salvo::GameState _curState) { SetState(_curState); }
+void MainController::SetActionType(salvo::GameState _curState) {
+    SetState(_curState);
+}
 
 void MainController::SetState(salvo::GameState state) {
     if (state == _gameState) return;

@@ -8,7 +8,7 @@
 namespace salvo {
 
 class MainController : public Component {
-public:
+  public:
     // The controller of the running level; the later-created one wins. Empty outside a level.
     static MainController* instance;
     // (newState, oldState), in subscription order, inside SetActionType.
@@ -25,7 +25,7 @@ public:
     void OnCreate() override;
     void OnFirstFrame() override;
 
-private:
+  private:
     void SetState(salvo::GameState state);
     salvo::GameState _gameState = salvo::GameState::None;
 };

@@ -8,9 +8,13 @@ SoundsController::~SoundsController() {
     if (instance == this) instance = nullptr;
 }
 
-void SoundsController::OnCreate() { instance = this; }
+void SoundsController::OnCreate() {
+    instance = this;
+}
 
-void SoundsController::OnFirstFrame() { audioSource = GetComponent<SoundPlayer>(); }
+void SoundsController::OnFirstFrame() {
+    audioSource = GetComponent<SoundPlayer>();
+}
 
 void SoundsController::PlayClip(const ClipRef& clip) {
     if (audioSource && clip) audioSource->PlayOneShot(clip);

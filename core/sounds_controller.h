@@ -7,7 +7,7 @@
 namespace salvo {
 
 class SoundsController : public Component {
-public:
+  public:
     static SoundsController* instance;
 
     SoundPlayer* audioSource = nullptr;

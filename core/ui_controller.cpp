@@ -21,13 +21,18 @@ UIController::~UIController() {
     if (instance == this) instance = nullptr;
 }
 
-void UIController::OnCreate() { instance = this; }
-
-void UIController::OnActivate() {
-    MainController::GameStateChanged.Subscribe(this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+void UIController::OnCreate() {
+    instance = this;
 }
 
-void UIController::OnDeactivate() { MainController::GameStateChanged.Unsubscribe(this); }
+void UIController::OnActivate() {
+    MainController::GameStateChanged.Subscribe(
+        this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+}
+
+void UIController::OnDeactivate() {
+    MainController::GameStateChanged.Unsubscribe(this);
+}
 
 void UIController::OnFirstFrame() {
     PrefStore& prefs = GetEngine().Prefs();
@@ -41,7 +46,8 @@ void UIController::OnFirstFrame() {
 void UIController::GameManager_GameStateChanged(GameState newState, GameState) {
     switch (newState) {
         case GameState::None:
-        case GameState::Create: break;
+        case GameState::Create:
+            break;
         case GameState::Gameplay:
             SetActive(gameStartTutorial, false);
             SetActive(HUD, true);
@@ -58,9 +64,15 @@ void UIController::GameManager_GameStateChanged(GameState newState, GameState) {
             SetActive(sniperPanel, false);
             SetActive(HUD, false);
             break;
-        case GameState::FinishReached: SetActive(gunEvolutionCanvas, true); break;
-        case GameState::Levelwin: ShowLater(winCanvas); break;
-        case GameState::Levelfail: ShowLater(failCanvas); break;
+        case GameState::FinishReached:
+            SetActive(gunEvolutionCanvas, true);
+            break;
+        case GameState::Levelwin:
+            ShowLater(winCanvas);
+            break;
+        case GameState::Levelfail:
+            ShowLater(failCanvas);
+            break;
     }
 }
 
@@ -81,7 +93,9 @@ void UIController::UpdateMoneyCount(int val) {
     GetEngine().Prefs().SetInt("TotalMoney", _totalMoney);
 }
 
-void UIController::BackMainMenu() { GetEngine().LoadScene("Main"); }
+void UIController::BackMainMenu() {
+    GetEngine().LoadScene("Main");
+}
 
 Routine UIController::PlayCoinCollectionFx() {
     SetActive(moneyFxParent, true);

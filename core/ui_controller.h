@@ -12,7 +12,7 @@
 namespace salvo {
 
 class UIController : public Component {
-public:
+  public:
     static UIController* instance;
 
     Ref<Entity> HUD;
@@ -45,7 +45,7 @@ public:
     void OnDeactivate() override;
     void OnFirstFrame() override;
 
-private:
+  private:
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
     void ShowLater(Ref<Entity> screen);
     // Where each coin of the burst rests, taken before the first burst moves them.

@@ -6,9 +6,12 @@ namespace salvo {
 
 const char* AdKindName(AdKind kind) {
     switch (kind) {
-        case AdKind::Interstitial: return "interstitial";
-        case AdKind::TreasureBox: return "treasure box";
-        case AdKind::RewardedVideo: return "rewarded video";
+        case AdKind::Interstitial:
+            return "interstitial";
+        case AdKind::TreasureBox:
+            return "treasure box";
+        case AdKind::RewardedVideo:
+            return "rewarded video";
     }
     return "?";
 }
@@ -18,9 +21,13 @@ void AdService::Request(AdKind kind, std::vector<std::string> args) {
     Show(kind, args);
 }
 
-void AdService::Subscribe(const std::string& key, Handler handler) { _handlers[key] = std::move(handler); }
+void AdService::Subscribe(const std::string& key, Handler handler) {
+    _handlers[key] = std::move(handler);
+}
 
-void AdService::Unsubscribe(const std::string& key) { _handlers.erase(key); }
+void AdService::Unsubscribe(const std::string& key) {
+    _handlers.erase(key);
+}
 
 void AdService::DeliverMessages() {
     // Only what was queued before this call: a handler that asks for more waits a frame.
@@ -46,6 +53,8 @@ void ScriptedAdService::Show(AdKind kind, const std::vector<std::string>& args) 
     if (kind == AdKind::RewardedVideo && _answer == Answer::Reward && !args.empty()) Report(args.front());
 }
 
-AdService& Ads() { return Engine::Get().Ads(); }
+AdService& Ads() {
+    return Engine::Get().Ads();
+}
 
 }  // namespace salvo

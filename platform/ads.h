@@ -19,7 +19,7 @@ enum class AdKind { Interstitial, TreasureBox, RewardedVideo };
 const char* AdKindName(AdKind kind);
 
 class AdService {
-public:
+  public:
     using Handler = std::function<void(const std::string& message)>;
 
     virtual ~AdService() = default;
@@ -53,14 +53,16 @@ public:
     const std::vector<Call>& Calls() const { return _calls; }
     size_t CountCalls(std::string_view what) const;
 
-protected:
+  protected:
     // What the service does with a request, after it has been recorded.
     virtual void Show(AdKind kind, const std::vector<std::string>& args) = 0;
     // What the service shows for one of its pages; nothing by default.
     virtual void ShowPage(Page page) { (void)page; }
-    void Record(std::string what, std::vector<std::string> args = {}) { _calls.push_back({std::move(what), std::move(args)}); }
+    void Record(std::string what, std::vector<std::string> args = {}) {
+        _calls.push_back({std::move(what), std::move(args)});
+    }
 
-private:
+  private:
     void Open(Page page, std::string what) {
         Record(std::move(what));
         ShowPage(page);
@@ -73,15 +75,15 @@ private:
 // Answers every rewarded video at once: paid out (Reward) or closed early (Close). Interstitials
 // and treasure-box ads close at once.
 class ScriptedAdService : public AdService {
-public:
+  public:
     enum class Answer { Reward, Close };
     explicit ScriptedAdService(Answer answer = Answer::Close) : _answer(answer) {}
     void SetAnswer(Answer answer) { _answer = answer; }
 
-protected:
+  protected:
     void Show(AdKind kind, const std::vector<std::string>& args) override;
 
-private:
+  private:
     Answer _answer;
 };
 

@@ -8,7 +8,9 @@ void Animator::Run(const std::string& name) {
     if (it != clips.end() && it->second) it->second(GetEntity());
 }
 
-void Animator::SetTrigger(const std::string& name) { Run(name); }
+void Animator::SetTrigger(const std::string& name) {
+    Run(name);
+}
 
 void Animator::Play(const std::string& state) {
     _state = state;

@@ -12,7 +12,7 @@
 namespace salvo {
 
 class Animator : public Component {
-public:
+  public:
     using Clip = std::function<void(Entity&)>;
     std::map<std::string, Clip, std::less<>> clips;
 
@@ -22,7 +22,7 @@ public:
     // Every trigger and state played, in order.
     const std::vector<std::string>& History() const { return _history; }
 
-private:
+  private:
     void Run(const std::string& name);
     std::string _state;
     std::vector<std::string> _history;

@@ -22,7 +22,7 @@ struct AudioClip {
 using ClipRef = std::shared_ptr<const AudioClip>;
 
 class AudioBackend {
-public:
+  public:
     using Voice = int;  // 0 is no voice
     virtual ~AudioBackend() = default;
     // Starts a voice of the clip. Returns 0 (no voice) for no clip or an empty one; throws
@@ -40,7 +40,7 @@ public:
 // reports can tell restarts from overlaps. Its clock is the real time last given to Update, so a
 // voice started during a frame counts from the end of the frame before.
 class NullAudio : public AudioBackend {
-public:
+  public:
     struct Played {
         std::string clip;
         float volume;
@@ -57,7 +57,7 @@ public:
     const std::vector<Played>& History() const { return _history; }
     int PlayingCount() const;
 
-private:
+  private:
     struct Active {
         Voice voice;
         ClipRef clip;
@@ -80,7 +80,7 @@ private:
 // speaks of the player's own sound only. Changes of volume, pitch and loop reach the playing
 // sound in the late tick.
 class SoundPlayer : public Component {
-public:
+  public:
     ClipRef clip;
     float volume = 1.0f;
     float pitch = 1.0f;
@@ -97,7 +97,7 @@ public:
     void OnLateFrame() override;
     void OnDestroy() override;
 
-private:
+  private:
     void StopAll();
 
     AudioBackend::Voice _voice = 0;

@@ -1,8 +1,8 @@
 #include "platform/camera.h"
 
 #include <cmath>
-#include <vector>
 #include <glm/gtc/matrix_transform.hpp>
+#include <vector>
 
 namespace salvo {
 
@@ -48,7 +48,8 @@ Ray Camera::ScreenPointToRay(glm::vec2 screen) const {
 Camera* Camera::Main() {
     Engine& engine = Engine::Get();
     if (Entity* tagged = engine.FindWithTag("MainCamera"))
-        if (auto* camera = tagged->GetComponent<Camera>(); camera && camera->IsActiveAndEnabled()) return camera;
+        if (auto* camera = tagged->GetComponent<Camera>(); camera && camera->IsActiveAndEnabled())
+            return camera;
     return engine.FindComponent<Camera>();
 }
 
@@ -67,7 +68,9 @@ void VirtualCamera::OnActivate() {
     _primed = false;
 }
 
-void VirtualCamera::OnDeactivate() { std::erase(LiveCameras(), this); }
+void VirtualCamera::OnDeactivate() {
+    std::erase(LiveCameras(), this);
+}
 
 VirtualCamera* CameraRig::Live() const {
     VirtualCamera* best = nullptr;

@@ -18,7 +18,7 @@ struct Ray {
 };
 
 class Camera : public Component {
-public:
+  public:
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 1000.0f;
@@ -42,7 +42,7 @@ struct CameraState {
 };
 
 class VirtualCamera : public Component {
-public:
+  public:
     int priority = 10;
     Ref<Entity> follow;
     glm::vec3 followOffset{0.0f, 5.0f, -8.0f};
@@ -57,7 +57,7 @@ public:
     void OnActivate() override;
     void OnDeactivate() override;
 
-private:
+  private:
     friend class CameraRig;
     CameraState _state;
     bool _primed = false;
@@ -66,7 +66,7 @@ private:
 // Each frame, after late ticks: the active virtual camera of highest priority (the latest
 // activated among equals) follows its target, runs its final stage, and moves the main camera.
 class CameraRig : public Subsystem {
-public:
+  public:
     void CameraStep() override;
     VirtualCamera* Live() const;
 };

@@ -47,7 +47,9 @@ glm::vec3 QuatToEuler(glm::quat q) {
 
 // ---- Component ----
 
-Engine& Component::GetEngine() const { return _entity->GetEngine(); }
+Engine& Component::GetEngine() const {
+    return _entity->GetEngine();
+}
 
 void Component::SetEnabled(bool enabled) {
     if (_enabled == enabled) return;
@@ -73,30 +75,40 @@ int Component::StartRoutine(Routine routine) {
     if (!CanOwnWork("StartRoutine")) return 0;
     return GetEngine().GetScheduler().Start(this, std::move(routine));
 }
-void Component::StopRoutine(int id) { GetEngine().GetScheduler().Stop(id); }
-void Component::StopAllRoutines() { GetEngine().GetScheduler().StopOwner(this); }
+void Component::StopRoutine(int id) {
+    GetEngine().GetScheduler().Stop(id);
+}
+void Component::StopAllRoutines() {
+    GetEngine().GetScheduler().StopOwner(this);
+}
 int Component::Invoke(std::function<void()> call, float delaySeconds) {
     if (!CanOwnWork("Invoke")) return 0;
     return GetEngine().GetScheduler().Schedule(this, std::move(call), delaySeconds, -1.0, false);
 }
 int Component::InvokeRepeating(std::function<void()> call, float delaySeconds, float intervalSeconds) {
     if (!CanOwnWork("InvokeRepeating")) return 0;
-    return GetEngine().GetScheduler().Schedule(this, std::move(call), delaySeconds, std::max(intervalSeconds, 0.0f),
-                                               false);
+    return GetEngine().GetScheduler().Schedule(this, std::move(call), delaySeconds,
+                                               std::max(intervalSeconds, 0.0f), false);
 }
 int Component::InvokeRealtime(std::function<void()> call, float delaySeconds) {
     if (!CanOwnWork("InvokeRealtime")) return 0;
     return GetEngine().GetScheduler().Schedule(this, std::move(call), delaySeconds, -1.0, true);
 }
-void Component::CancelInvoke(int id) { GetEngine().GetScheduler().Stop(id); }
+void Component::CancelInvoke(int id) {
+    GetEngine().GetScheduler().Stop(id);
+}
 
 // ---- Entity ----
 
 Entity::Entity(Scene& scene, std::string name) : _scene(&scene), _name(std::move(name)) {}
 
-Entity::~Entity() { _life->alive = false; }
+Entity::~Entity() {
+    _life->alive = false;
+}
 
-Engine& Entity::GetEngine() const { return _scene->GetEngine(); }
+Engine& Entity::GetEngine() const {
+    return _scene->GetEngine();
+}
 
 void Entity::Attach(std::unique_ptr<Component> component) {
     component->_entity = this;
@@ -120,7 +132,9 @@ void Entity::RefreshActiveInHierarchy() {
         GetEngine().DeactivateTree(*this);
 }
 
-std::vector<Entity*>& Entity::SiblingList() { return _parent ? _parent->_children : _scene->_roots; }
+std::vector<Entity*>& Entity::SiblingList() {
+    return _parent ? _parent->_children : _scene->_roots;
+}
 
 void Entity::SetParent(Entity* parent, bool keepWorldTransform) {
     if (parent == _parent) return;
@@ -175,7 +189,9 @@ Entity* Entity::Find(std::string_view path) const {
     return const_cast<Entity*>(at);
 }
 
-std::string Entity::Path() const { return _parent ? _parent->Path() + "/" + _name : _name; }
+std::string Entity::Path() const {
+    return _parent ? _parent->Path() + "/" + _name : _name;
+}
 
 Entity* Entity::Root() {
     Entity* e = this;
@@ -183,8 +199,12 @@ Entity* Entity::Root() {
     return e;
 }
 
-glm::vec3 Entity::LocalEulerAngles() const { return QuatToEuler(_localRotation); }
-void Entity::SetLocalEulerAngles(glm::vec3 degrees) { _localRotation = EulerToQuat(degrees); }
+glm::vec3 Entity::LocalEulerAngles() const {
+    return QuatToEuler(_localRotation);
+}
+void Entity::SetLocalEulerAngles(glm::vec3 degrees) {
+    _localRotation = EulerToQuat(degrees);
+}
 
 glm::mat4 Entity::LocalMatrix() const {
     glm::mat4 m = glm::translate(glm::mat4(1.0f), _localPosition);
@@ -192,7 +212,9 @@ glm::mat4 Entity::LocalMatrix() const {
     return glm::scale(m, _localScale);
 }
 
-glm::mat4 Entity::LocalToWorld() const { return _parent ? _parent->LocalToWorld() * LocalMatrix() : LocalMatrix(); }
+glm::mat4 Entity::LocalToWorld() const {
+    return _parent ? _parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
+}
 
 glm::vec3 Entity::Position() const {
     return _parent ? glm::vec3(_parent->LocalToWorld() * glm::vec4(_localPosition, 1.0f)) : _localPosition;
@@ -202,18 +224,28 @@ void Entity::SetPosition(glm::vec3 position) {
     _localPosition = _parent ? _parent->InverseTransformPoint(position) : position;
 }
 
-glm::quat Entity::Rotation() const { return _parent ? _parent->Rotation() * _localRotation : _localRotation; }
+glm::quat Entity::Rotation() const {
+    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+}
 
 void Entity::SetRotation(glm::quat rotation) {
     _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * rotation : rotation);
 }
 
-glm::vec3 Entity::EulerAngles() const { return QuatToEuler(Rotation()); }
-void Entity::SetEulerAngles(glm::vec3 degrees) { SetRotation(EulerToQuat(degrees)); }
+glm::vec3 Entity::EulerAngles() const {
+    return QuatToEuler(Rotation());
+}
+void Entity::SetEulerAngles(glm::vec3 degrees) {
+    SetRotation(EulerToQuat(degrees));
+}
 
-glm::vec3 Entity::LossyScale() const { return _parent ? _parent->LossyScale() * _localScale : _localScale; }
+glm::vec3 Entity::LossyScale() const {
+    return _parent ? _parent->LossyScale() * _localScale : _localScale;
+}
 
-glm::vec3 Entity::TransformPoint(glm::vec3 local) const { return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f)); }
+glm::vec3 Entity::TransformPoint(glm::vec3 local) const {
+    return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
+}
 
 glm::vec3 Entity::InverseTransformPoint(glm::vec3 world) const {
     return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));

@@ -34,7 +34,7 @@ struct Life {
 // A handle to an entity or to a component: empty once its entity is gone.
 template <class T>
 class Ref {
-public:
+  public:
     Ref() = default;
     Ref(std::nullptr_t) {}
     Ref(T* object);
@@ -54,7 +54,7 @@ public:
     bool operator==(const Ref& other) const { return Get() == other.Get(); }
     bool operator==(const T* other) const { return Get() == other; }
 
-private:
+  private:
     std::shared_ptr<const Life> _life;
     T* _object = nullptr;
 };
@@ -62,7 +62,7 @@ private:
 // Base of every game and engine component. Fields are public per-scene values; behaviour lives in
 // the hooks, which the engine calls at fixed moments of the frame (see loop.h).
 class Component {
-public:
+  public:
     virtual ~Component() = default;
     Component() = default;
     Component(const Component&) = delete;
@@ -103,7 +103,7 @@ public:
     int InvokeRealtime(std::function<void()> call, float delaySeconds);
     void CancelInvoke(int id);
 
-private:
+  private:
     friend class Entity;
     friend class Engine;
     bool CanOwnWork(const char* what) const;
@@ -118,7 +118,7 @@ private:
 };
 
 class Entity {
-public:
+  public:
     Entity(Scene& scene, std::string name);
     ~Entity();
     Entity(const Entity&) = delete;
@@ -227,7 +227,7 @@ public:
     // Marked for destruction at the end of the frame.
     bool IsDestroying() const { return _destroying; }
 
-private:
+  private:
     friend class Scene;
     friend class Engine;
     template <class T>

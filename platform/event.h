@@ -13,7 +13,7 @@ namespace salvo {
 
 template <class... Args>
 class Event {
-public:
+  public:
     using Handler = std::function<void(Args...)>;
 
     void Subscribe(const void* owner, Handler handler) {
@@ -33,7 +33,7 @@ public:
     size_t Count() const { return _entries.size(); }
     bool Empty() const { return _entries.empty(); }
 
-private:
+  private:
     struct Entry {
         const void* owner;
         Handler handler;

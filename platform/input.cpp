@@ -9,7 +9,9 @@ void Input::Snapshot() {
     _delta = glm::vec2(0.0f);
 
     // Touches that ended last frame are gone; the rest are stationary until they move.
-    std::erase_if(_touches, [](const Touch& t) { return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled; });
+    std::erase_if(_touches, [](const Touch& t) {
+        return t.phase == TouchPhase::Ended || t.phase == TouchPhase::Canceled;
+    });
     for (Touch& t : _touches) {
         t.phase = TouchPhase::Stationary;
         t.deltaPosition = glm::vec2(0.0f);
@@ -40,7 +42,9 @@ void Input::Snapshot() {
                 _held = false;
                 moveTo(e.position);
                 break;
-            case InputEvent::Kind::PointerMove: moveTo(e.position); break;
+            case InputEvent::Kind::PointerMove:
+                moveTo(e.position);
+                break;
             case InputEvent::Kind::TouchDown: {
                 Touch* t = find(e.finger);
                 if (!t) {
@@ -82,7 +86,9 @@ void Input::Snapshot() {
                 }
                 break;
             }
-            case InputEvent::Kind::Back: _back = true; break;
+            case InputEvent::Kind::Back:
+                _back = true;
+                break;
         }
     }
 }

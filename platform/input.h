@@ -35,7 +35,7 @@ struct InputEvent {
 };
 
 class Input {
-public:
+  public:
     // Feeding, between frames.
     void Push(InputEvent event) { _queue.push_back(event); }
     void PointerDown(glm::vec2 p) { Push({InputEvent::Kind::PointerDown, p, 0}); }
@@ -61,7 +61,7 @@ public:
     const std::vector<Touch>& Touches() const { return _touches; }
     bool BackPressed() const { return _back; }
 
-private:
+  private:
     std::deque<InputEvent> _queue;
     bool _pressed = false, _held = false, _released = false, _back = false;
     glm::vec2 _position{0.0f};

@@ -8,7 +8,7 @@
 namespace salvo {
 
 class Log {
-public:
+  public:
     static constexpr size_t kKeptLines = 2000;
 
     void Write(std::string line);
@@ -18,7 +18,7 @@ public:
     void Clear() { _lines.clear(); }
     void SetEcho(bool echo) { _echo = echo; }
 
-private:
+  private:
     std::deque<std::string> _lines;
     bool _echo = false;
 };

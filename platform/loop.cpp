@@ -57,9 +57,13 @@ Engine& Engine::Get() {
     return *g_current;
 }
 
-bool Engine::Exists() { return g_current != nullptr; }
+bool Engine::Exists() {
+    return g_current != nullptr;
+}
 
-void Engine::AddSubsystem(std::unique_ptr<Subsystem> subsystem) { _subsystems.push_back(std::move(subsystem)); }
+void Engine::AddSubsystem(std::unique_ptr<Subsystem> subsystem) {
+    _subsystems.push_back(std::move(subsystem));
+}
 
 // ---- scenes ----
 
@@ -110,7 +114,9 @@ void Engine::Destroy(Entity& entity, float delaySeconds) {
     _destroyQueue.push_back({entity.Handle(), _time.time + std::max(0.0f, delaySeconds)});
 }
 
-void Engine::DestroyImmediate(Entity& entity) { DestroyTree(entity); }
+void Engine::DestroyImmediate(Entity& entity) {
+    DestroyTree(entity);
+}
 
 void Engine::KeepAcrossLoads(Entity& entity) {
     Entity& root = *entity.Root();
@@ -258,7 +264,8 @@ void Engine::DestroyTree(Entity& root) {
             std::replace(_startQueue.begin(), _startQueue.end(), &c, static_cast<Component*>(nullptr));
             std::replace(_firstFrameDue.begin(), _firstFrameDue.end(), &c, static_cast<Component*>(nullptr));
         }
-        if (!c._born) std::replace(_buildQueue.begin(), _buildQueue.end(), &c, static_cast<Component*>(nullptr));
+        if (!c._born)
+            std::replace(_buildQueue.begin(), _buildQueue.end(), &c, static_cast<Component*>(nullptr));
     }
     _tweens->KillAll(root);
     auto& siblings = root.SiblingList();

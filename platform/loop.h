@@ -48,8 +48,8 @@ struct Time {
     float unscaledDeltaTime = 0.0f;  // real seconds since the last frame
     float smoothDeltaTime = 0.0f;    // running average of deltaTime
     float timeScale = 1.0f;
-    double time = 0.0;               // scaled seconds since start
-    double realTime = 0.0;           // real seconds since start
+    double time = 0.0;      // scaled seconds since start
+    double realTime = 0.0;  // real seconds since start
     float fixedDeltaTime = 0.02f;
     int64_t frameCount = 0;
 };
@@ -57,7 +57,7 @@ struct Time {
 // Engine-level work that runs at fixed points of the frame: the physics world, the UI's pointer
 // handling, the camera rig and the renderer plug in here so the loop need not know them.
 class Subsystem {
-public:
+  public:
     virtual ~Subsystem() = default;
     virtual void AfterInput() {}
     virtual void PhysicsStep(float dt) { (void)dt; }
@@ -76,7 +76,7 @@ struct EngineServices {
 };
 
 class Engine {
-public:
+  public:
     static constexpr int kMaxPhysicsSteps = 8;
 
     explicit Engine(EngineServices services = {});
@@ -105,8 +105,10 @@ public:
     void Destroy(Entity& entity, float delaySeconds = 0.0f);
     void DestroyImmediate(Entity& entity);
     void KeepAcrossLoads(Entity& entity);
-    Entity* Spawn(std::string_view templateName, glm::vec3 position, glm::quat rotation, Entity* parent = nullptr);
-    Entity& Spawn(const TemplateBuilder& build, glm::vec3 position, glm::quat rotation, Entity* parent = nullptr);
+    Entity* Spawn(std::string_view templateName, glm::vec3 position, glm::quat rotation,
+                  Entity* parent = nullptr);
+    Entity& Spawn(const TemplateBuilder& build, glm::vec3 position, glm::quat rotation,
+                  Entity* parent = nullptr);
     Entity* FindWithTag(std::string_view tag) const;
     Entity* Find(std::string_view path) const;
     template <class T>
@@ -127,13 +129,13 @@ public:
     // creation and activation in the order they were added, so builders can set fields and
     // children first.
     class BuildScope {
-    public:
+      public:
         explicit BuildScope(Engine& engine);
         ~BuildScope();
         BuildScope(const BuildScope&) = delete;
         BuildScope& operator=(const BuildScope&) = delete;
 
-    private:
+      private:
         Engine& _engine;
         // Where this scope's components start in the build queue: a scope opened while an outer
         // one is being flushed wakes only its own components.
@@ -162,7 +164,7 @@ public:
         return nullptr;
     }
 
-private:
+  private:
     friend class Component;
     friend class Entity;
     friend class Scene;
@@ -213,7 +215,11 @@ private:
 };
 
 // Shorthands for components.
-inline Time& GetTime() { return Engine::Get().GetTime(); }
-inline void Destroy(Entity& entity, float delaySeconds = 0.0f) { Engine::Get().Destroy(entity, delaySeconds); }
+inline Time& GetTime() {
+    return Engine::Get().GetTime();
+}
+inline void Destroy(Entity& entity, float delaySeconds = 0.0f) {
+    Engine::Get().Destroy(entity, delaySeconds);
+}
 
 }  // namespace salvo

@@ -44,7 +44,8 @@ PrefStore::PrefStore(const std::string& path) : _path(path) {
 }
 
 void PrefStore::Open() {
-    if (sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) != SQLITE_OK)
+    if (sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
         Fail("cannot open");
     sqlite3_busy_timeout(_db, 2000);
     // Reading the schema is what finds a file that is not a database.
@@ -59,7 +60,8 @@ void PrefStore::Open() {
         Fail(reason);
     }
     _get = Prepare("SELECT value FROM prefs WHERE key = ?1");
-    _set = Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
+    _set =
+        Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
     _has = Prepare("SELECT 1 FROM prefs WHERE key = ?1");
     _delete = Prepare("DELETE FROM prefs WHERE key = ?1");
 }
@@ -71,13 +73,15 @@ PrefStore::~PrefStore() {
 
 void PrefStore::Fail(std::string_view what) const {
     std::string reason(what);
-    if (_db && reason.find(sqlite3_errmsg(_db)) == std::string::npos) reason += std::string(": ") + sqlite3_errmsg(_db);
+    if (_db && reason.find(sqlite3_errmsg(_db)) == std::string::npos)
+        reason += std::string(": ") + sqlite3_errmsg(_db);
     throw PrefsError("preference store " + _path + ": " + reason);
 }
 
 sqlite3_stmt* PrefStore::Prepare(const char* sql) const {
     sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK) Fail("cannot prepare a statement");
+    if (sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        Fail("cannot prepare a statement");
     return statement;
 }
 
@@ -126,12 +130,15 @@ std::map<std::string, int> PrefStore::All() const {
     sqlite3_stmt* s = Prepare("SELECT key, value FROM prefs ORDER BY key");
     int rc;
     while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        all[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] = static_cast<int>(sqlite3_column_int64(s, 1));
+        all[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] =
+            static_cast<int>(sqlite3_column_int64(s, 1));
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) Fail("cannot list the values");
     return all;
 }
 
-PrefStore& Prefs() { return Engine::Get().Prefs(); }
+PrefStore& Prefs() {
+    return Engine::Get().Prefs();
+}
 
 }  // namespace salvo

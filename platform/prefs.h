@@ -17,12 +17,12 @@ struct sqlite3_stmt;
 namespace salvo {
 
 class PrefsError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
 class PrefStore {
-public:
+  public:
     // ":memory:" keeps the values in memory only.
     static constexpr const char* kInMemory = ":memory:";
 
@@ -42,7 +42,7 @@ public:
     // The store's file in the user's data folder ($XDG_DATA_HOME/salvo or ~/.local/share/salvo).
     static std::string DefaultPath();
 
-private:
+  private:
     void Open();
     [[noreturn]] void Fail(std::string_view what) const;
     sqlite3_stmt* Prepare(const char* sql) const;

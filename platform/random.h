@@ -7,7 +7,7 @@
 namespace salvo {
 
 class Random {
-public:
+  public:
     explicit Random(uint64_t seed = 1) : _engine(seed) {}
     void Seed(uint64_t seed) { _engine.seed(seed); }
     // An integer from minInclusive to maxExclusive - 1; minInclusive when the range is empty.
@@ -18,7 +18,7 @@ public:
     float Value() { return Range(0.0f, 1.0f); }
     std::mt19937_64& Generator() { return _engine; }
 
-private:
+  private:
     std::mt19937_64 _engine;
 };
 

@@ -24,7 +24,7 @@ struct Material {
 // A mesh of unit size (a 1 × 1 × 1 box, a sphere of diameter 1, ...) scaled by the entity, with an
 // optional offset and size of its own within the entity.
 class MeshRenderer : public Component, public ColorTarget {
-public:
+  public:
     MeshKind mesh = MeshKind::Box;
     Material material;
     glm::vec3 offset{0.0f};
@@ -36,7 +36,7 @@ public:
 
 // A flat, camera-facing or upright quad of a colour (icons, coins in the world, effects).
 class SpriteRenderer : public Component, public ColorTarget {
-public:
+  public:
     enum class Shape { Rect, Circle };
     glm::vec4 color{1.0f};
     glm::vec2 size{1.0f};
@@ -49,7 +49,7 @@ public:
 
 // The scene's light: one directional light (along its entity's forward axis) with ambient fill.
 class DirectionalLight : public Component {
-public:
+  public:
     glm::vec3 color{1.0f, 0.97f, 0.92f};
     float intensity = 0.85f;
     glm::vec3 ambient{0.45f, 0.47f, 0.52f};
@@ -57,7 +57,7 @@ public:
 
 // The scene's sky: a vertical gradient behind everything.
 class Sky : public Component {
-public:
+  public:
     glm::vec4 top{0.55f, 0.78f, 0.98f, 1.0f};
     glm::vec4 bottom{0.93f, 0.96f, 1.0f, 1.0f};
 };

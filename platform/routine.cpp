@@ -46,7 +46,8 @@ int Scheduler::Start(Component* owner, Routine routine) {
     return id;
 }
 
-int Scheduler::Schedule(Component* owner, std::function<void()> call, double delay, double interval, bool realTime) {
+int Scheduler::Schedule(Component* owner, std::function<void()> call, double delay, double interval,
+                        bool realTime) {
     auto entry = std::make_unique<CallEntry>();
     entry->id = _nextId++;
     entry->owner = owner;
@@ -93,10 +94,16 @@ void Scheduler::ArmWait(RoutineEntry& entry) {
     const auto& promise = entry.handle.promise();
     entry.wait = promise.wait;
     switch (promise.wait) {
-        case WaitKind::Seconds: entry.resumeAt = _clock.gameTime + promise.amount; break;
-        case WaitKind::RealSeconds: entry.resumeAt = _clock.realTime + promise.amount; break;
+        case WaitKind::Seconds:
+            entry.resumeAt = _clock.gameTime + promise.amount;
+            break;
+        case WaitKind::RealSeconds:
+            entry.resumeAt = _clock.realTime + promise.amount;
+            break;
         case WaitKind::NextFrame:
-        case WaitKind::None: entry.resumeFrame = _clock.frame + 1; break;
+        case WaitKind::None:
+            entry.resumeFrame = _clock.frame + 1;
+            break;
     }
 }
 
@@ -113,10 +120,16 @@ void Scheduler::Step() {
         }
         bool due = false;
         switch (r.wait) {
-            case WaitKind::Seconds: due = _clock.gameTime >= r.resumeAt - kTimeTolerance; break;
-            case WaitKind::RealSeconds: due = _clock.realTime >= r.resumeAt - kTimeTolerance; break;
+            case WaitKind::Seconds:
+                due = _clock.gameTime >= r.resumeAt - kTimeTolerance;
+                break;
+            case WaitKind::RealSeconds:
+                due = _clock.realTime >= r.resumeAt - kTimeTolerance;
+                break;
             case WaitKind::NextFrame:
-            case WaitKind::None: due = _clock.frame >= r.resumeFrame; break;
+            case WaitKind::None:
+                due = _clock.frame >= r.resumeFrame;
+                break;
         }
         if (due && Resume(r)) r.stopped = true;
     }
@@ -166,11 +179,13 @@ void Scheduler::Compact() {
 }
 
 size_t Scheduler::RoutineCount() const {
-    return static_cast<size_t>(std::count_if(_routines.begin(), _routines.end(), [](const auto& r) { return !r->stopped; }));
+    return static_cast<size_t>(
+        std::count_if(_routines.begin(), _routines.end(), [](const auto& r) { return !r->stopped; }));
 }
 
 size_t Scheduler::DelayedCallCount() const {
-    return static_cast<size_t>(std::count_if(_calls.begin(), _calls.end(), [](const auto& c) { return !c->stopped; }));
+    return static_cast<size_t>(
+        std::count_if(_calls.begin(), _calls.end(), [](const auto& c) { return !c->stopped; }));
 }
 
 bool Scheduler::IsRunning(int id) const {

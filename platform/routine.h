@@ -23,11 +23,13 @@ namespace salvo {
 enum class WaitKind { None, NextFrame, Seconds, RealSeconds };
 
 class Routine {
-public:
+  public:
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double amount = 0.0;
-        Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
+        Routine get_return_object() {
+            return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
+        }
         std::suspend_always initial_suspend() noexcept { return {}; }
         std::suspend_always final_suspend() noexcept { return {}; }
         void return_void() {}
@@ -46,7 +48,7 @@ public:
         return h;
     }
 
-private:
+  private:
     explicit Routine(Handle handle) : _handle(handle) {}
     Handle _handle;
 };
@@ -64,14 +66,20 @@ struct WaitAwaiter {
 };
 }  // namespace detail
 
-inline detail::WaitAwaiter Seconds(double seconds) { return {WaitKind::Seconds, seconds}; }
-inline detail::WaitAwaiter RealSeconds(double seconds) { return {WaitKind::RealSeconds, seconds}; }
-inline detail::WaitAwaiter NextFrame() { return {WaitKind::NextFrame, 0.0}; }
+inline detail::WaitAwaiter Seconds(double seconds) {
+    return {WaitKind::Seconds, seconds};
+}
+inline detail::WaitAwaiter RealSeconds(double seconds) {
+    return {WaitKind::RealSeconds, seconds};
+}
+inline detail::WaitAwaiter NextFrame() {
+    return {WaitKind::NextFrame, 0.0};
+}
 
 // Runs the routines and delayed calls of one engine. Owned by the engine; components reach it
 // through their own StartRoutine / Invoke.
 class Scheduler {
-public:
+  public:
     struct Clock {
         double gameTime = 0.0;
         double realTime = 0.0;
@@ -94,7 +102,7 @@ public:
     size_t DelayedCallCount() const;
     bool IsRunning(int id) const;
 
-private:
+  private:
     struct RoutineEntry {
         int id;
         Component* owner;

@@ -17,7 +17,7 @@
 namespace salvo {
 
 class Scene {
-public:
+  public:
     Scene(Engine& engine, std::string name, int buildIndex);
     ~Scene();
     Scene(const Scene&) = delete;
@@ -53,7 +53,7 @@ public:
         return all;
     }
 
-private:
+  private:
     friend class Entity;
     friend class Engine;
     // Hands the subtree's ownership to another scene (used to keep entities across loads).
@@ -78,7 +78,7 @@ struct SceneEntry {
 
 // The scenes of the build, by index.
 class BuildList {
-public:
+  public:
     void Add(std::string name, SceneBuilder build) { _scenes.push_back({std::move(name), std::move(build)}); }
     int Count() const { return static_cast<int>(_scenes.size()); }
     const SceneEntry& At(int index) const { return _scenes.at(static_cast<size_t>(index)); }
@@ -87,7 +87,7 @@ public:
     // A build index or a scene name; -1 when it names no scene of the build.
     int Resolve(std::string_view indexOrName) const;
 
-private:
+  private:
     std::vector<SceneEntry> _scenes;
 };
 
@@ -96,12 +96,12 @@ private:
 using TemplateBuilder = std::function<Entity&(Scene&)>;
 
 class Templates {
-public:
+  public:
     void Register(std::string name, TemplateBuilder build) { _builders[std::move(name)] = std::move(build); }
     bool Has(std::string_view name) const { return _builders.find(std::string(name)) != _builders.end(); }
     const TemplateBuilder* Find(std::string_view name) const;
 
-private:
+  private:
     std::map<std::string, TemplateBuilder, std::less<>> _builders;
 };
 

@@ -20,7 +20,9 @@ std::vector<std::string> Log::Last(size_t count) const {
     return {_lines.begin() + static_cast<std::ptrdiff_t>(from), _lines.end()};
 }
 
-void LogLine(std::string line) { Engine::Get().GetLog().Write(std::move(line)); }
+void LogLine(std::string line) {
+    Engine::Get().GetLog().Write(std::move(line));
+}
 
 void Vibrate(int milliseconds) {
     Engine& engine = Engine::Get();
@@ -41,7 +43,9 @@ float Random::Range(float minInclusive, float maxInclusive) {
     return minInclusive + (maxInclusive - minInclusive) * t;
 }
 
-int RandomRange(int minInclusive, int maxExclusive) { return Engine::Get().GetRandom().Range(minInclusive, maxExclusive); }
+int RandomRange(int minInclusive, int maxExclusive) {
+    return Engine::Get().GetRandom().Range(minInclusive, maxExclusive);
+}
 float RandomRange(float minInclusive, float maxInclusive) {
     return Engine::Get().GetRandom().Range(minInclusive, maxInclusive);
 }

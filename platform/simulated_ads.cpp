@@ -81,10 +81,18 @@ void SimulatedAdService::Show(AdKind kind, const std::vector<std::string>& args)
 
 void SimulatedAdService::ShowPage(Page page) {
     switch (page) {
-        case Page::PrivacyPolicy: Open("隐私政策", texts.privacyPolicy, false); break;
-        case Page::CustomerService: Open("客服中心", texts.customerService, false); break;
-        case Page::MoreGames: Open("更多游戏", "这里会打开更多游戏的页面。", false); break;
-        case Page::ClearPackageData: Open("清除数据", "这里会清除应用的全部数据并退出。", false); break;
+        case Page::PrivacyPolicy:
+            Open("隐私政策", texts.privacyPolicy, false);
+            break;
+        case Page::CustomerService:
+            Open("客服中心", texts.customerService, false);
+            break;
+        case Page::MoreGames:
+            Open("更多游戏", "这里会打开更多游戏的页面。", false);
+            break;
+        case Page::ClearPackageData:
+            Open("清除数据", "这里会清除应用的全部数据并退出。", false);
+            break;
     }
     _rewarded = false;
     _counting = false;

@@ -14,7 +14,7 @@
 namespace salvo {
 
 class SimulatedAdService : public AdService {
-public:
+  public:
     struct Texts {
         std::string privacyPolicy = "隐私政策";
         std::string customerService = "客服：如有问题，请通过游戏内反馈联系我们。";
@@ -29,11 +29,11 @@ public:
     // Closes what is shown, as the close button does (a rewarded video closed early pays nothing).
     void Close();
 
-protected:
+  protected:
     void Show(AdKind kind, const std::vector<std::string>& args) override;
     void ShowPage(Page page) override;
 
-private:
+  private:
     void Open(const std::string& title, const std::string& body, bool countdown);
     Ref<Entity> _overlay;
     Ref<Entity> _countdownLabel;

@@ -16,7 +16,7 @@
 namespace salvo {
 
 class FontError : public std::runtime_error {
-public:
+  public:
     using std::runtime_error::runtime_error;
 };
 
@@ -69,7 +69,7 @@ struct TextLayout {
 // and the generation both increase, and every layout made before refers to pixels that are gone
 // (lay the text out again when Generation() differs from the one it was made under).
 class GlyphAtlas {
-public:
+  public:
     static constexpr int kSize = 2048;
     const uint8_t* Pixels() const { return _pixels.data(); }
     int Width() const { return kSize; }
@@ -79,7 +79,7 @@ public:
     // Increments whenever the atlas is cleared to make room.
     uint64_t Generation() const { return _generation; }
 
-private:
+  private:
     friend class Font;
     struct Shelf {
         int y = 0, height = 0, x = 1;
@@ -92,7 +92,7 @@ private:
 };
 
 class Font {
-public:
+  public:
     // The font file: $SALVO_FONT if set, else WenQuanYi Micro Hei under the system's fonts.
     static std::string DefaultPath();
     // The game's font, loaded on first use; throws FontError (naming the package to install)
@@ -111,7 +111,7 @@ public:
     float Advance(char32_t c, float size);
     GlyphAtlas& Atlas() { return _atlas; }
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
     GlyphAtlas _atlas;

@@ -15,21 +15,35 @@ float Evaluate(Ease ease, float t) {
     constexpr float c2 = c1 * 1.525f;
     constexpr float c3 = c1 + 1.0f;
     switch (ease) {
-        case Ease::Linear: return t;
-        case Ease::InSine: return 1.0f - std::cos(t * pi / 2.0f);
-        case Ease::OutSine: return std::sin(t * pi / 2.0f);
-        case Ease::InOutSine: return -(std::cos(pi * t) - 1.0f) / 2.0f;
-        case Ease::InQuad: return t * t;
-        case Ease::OutQuad: return 1.0f - (1.0f - t) * (1.0f - t);
-        case Ease::InOutQuad: return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
-        case Ease::InCubic: return t * t * t;
-        case Ease::OutCubic: return 1.0f - std::pow(1.0f - t, 3.0f);
-        case Ease::InOutCubic: return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
-        case Ease::InBack: return c3 * t * t * t - c1 * t * t;
-        case Ease::OutBack: return 1.0f + c3 * std::pow(t - 1.0f, 3.0f) + c1 * std::pow(t - 1.0f, 2.0f);
+        case Ease::Linear:
+            return t;
+        case Ease::InSine:
+            return 1.0f - std::cos(t * pi / 2.0f);
+        case Ease::OutSine:
+            return std::sin(t * pi / 2.0f);
+        case Ease::InOutSine:
+            return -(std::cos(pi * t) - 1.0f) / 2.0f;
+        case Ease::InQuad:
+            return t * t;
+        case Ease::OutQuad:
+            return 1.0f - (1.0f - t) * (1.0f - t);
+        case Ease::InOutQuad:
+            return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
+        case Ease::InCubic:
+            return t * t * t;
+        case Ease::OutCubic:
+            return 1.0f - std::pow(1.0f - t, 3.0f);
+        case Ease::InOutCubic:
+            return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
+        case Ease::InBack:
+            return c3 * t * t * t - c1 * t * t;
+        case Ease::OutBack:
+            return 1.0f + c3 * std::pow(t - 1.0f, 3.0f) + c1 * std::pow(t - 1.0f, 2.0f);
         case Ease::InOutBack:
-            return t < 0.5f ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) / 2.0f
-                            : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) + 2.0f) / 2.0f;
+            return t < 0.5f
+                       ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) / 2.0f
+                       : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) + 2.0f) /
+                             2.0f;
         case Ease::OutBounce: {
             constexpr float n1 = 7.5625f, d1 = 2.75f;
             if (t < 1.0f / d1) return n1 * t * t;
@@ -72,7 +86,9 @@ Tween& Tween::From() {
     return *this;
 }
 
-bool Tween::IsAlive() const { return !_killed && !_complete && _target && (!_hasOwner || _owner); }
+bool Tween::IsAlive() const {
+    return !_killed && !_complete && _target && (!_hasOwner || _owner);
+}
 
 bool Tween::Step(float scaledDt, float realDt) {
     if (_killed || !_target || (_hasOwner && !_owner)) return true;
@@ -135,8 +151,8 @@ using Vec3Get = glm::vec3 (*)(const Entity&);
 using Vec3Set = void (*)(Entity&, glm::vec3);
 
 // Drives a vec3 of the entity, read by `get` when the tween starts and written by `set`.
-Tween& DriveVec3(Tween& t, std::function<void(bool)>& capture, Tween::Apply& apply, Entity& target, glm::vec3 to,
-                 Vec3Get get, Vec3Set set) {
+Tween& DriveVec3(Tween& t, std::function<void(bool)>& capture, Tween::Apply& apply, Entity& target,
+                 glm::vec3 to, Vec3Get get, Vec3Set set) {
     auto state = std::make_shared<std::pair<glm::vec3, glm::vec3>>(glm::vec3(0.0f), to);
     Entity* e = &target;
     capture = [state, e, get](bool from) {
@@ -150,31 +166,37 @@ Tween& DriveVec3(Tween& t, std::function<void(bool)>& capture, Tween::Apply& app
 
 Tween& TweenManager::Move(Entity& target, glm::vec3 to, float duration) {
     Tween& t = Add(target, duration);
-    return DriveVec3(t, t._capture, t._apply, target, to, [](const Entity& e) { return e.Position(); },
-                     [](Entity& e, glm::vec3 v) { e.SetPosition(v); });
+    return DriveVec3(
+        t, t._capture, t._apply, target, to, [](const Entity& e) { return e.Position(); },
+        [](Entity& e, glm::vec3 v) { e.SetPosition(v); });
 }
 Tween& TweenManager::LocalMove(Entity& target, glm::vec3 to, float duration) {
     Tween& t = Add(target, duration);
-    return DriveVec3(t, t._capture, t._apply, target, to, [](const Entity& e) { return e.LocalPosition(); },
-                     [](Entity& e, glm::vec3 v) { e.SetLocalPosition(v); });
+    return DriveVec3(
+        t, t._capture, t._apply, target, to, [](const Entity& e) { return e.LocalPosition(); },
+        [](Entity& e, glm::vec3 v) { e.SetLocalPosition(v); });
 }
 Tween& TweenManager::Scale(Entity& target, glm::vec3 to, float duration) {
     Tween& t = Add(target, duration);
-    return DriveVec3(t, t._capture, t._apply, target, to, [](const Entity& e) { return e.LocalScale(); },
-                     [](Entity& e, glm::vec3 v) { e.SetLocalScale(v); });
+    return DriveVec3(
+        t, t._capture, t._apply, target, to, [](const Entity& e) { return e.LocalScale(); },
+        [](Entity& e, glm::vec3 v) { e.SetLocalScale(v); });
 }
 Tween& TweenManager::LocalRotate(Entity& target, glm::vec3 to, float duration) {
     Tween& t = Add(target, duration);
-    return DriveVec3(t, t._capture, t._apply, target, to, [](const Entity& e) { return e.LocalEulerAngles(); },
-                     [](Entity& e, glm::vec3 v) { e.SetLocalEulerAngles(v); });
+    return DriveVec3(
+        t, t._capture, t._apply, target, to, [](const Entity& e) { return e.LocalEulerAngles(); },
+        [](Entity& e, glm::vec3 v) { e.SetLocalEulerAngles(v); });
 }
 Tween& TweenManager::Rotate(Entity& target, glm::vec3 to, float duration) {
     Tween& t = Add(target, duration);
-    return DriveVec3(t, t._capture, t._apply, target, to, [](const Entity& e) { return e.EulerAngles(); },
-                     [](Entity& e, glm::vec3 v) { e.SetEulerAngles(v); });
+    return DriveVec3(
+        t, t._capture, t._apply, target, to, [](const Entity& e) { return e.EulerAngles(); },
+        [](Entity& e, glm::vec3 v) { e.SetEulerAngles(v); });
 }
 
-Tween& TweenManager::Value(Entity& target, float from, float to, float duration, std::function<void(float)> set) {
+Tween& TweenManager::Value(Entity& target, float from, float to, float duration,
+                           std::function<void(float)> set) {
     Tween& t = Add(target, duration);
     auto state = std::make_shared<std::pair<float, float>>(from, to);
     t._capture = [state](bool swap) {
@@ -317,7 +339,9 @@ Tween* TweenManager::Find(int id) const {
     return nullptr;
 }
 
-TweenManager& Tweens() { return Engine::Get().Tweens(); }
+TweenManager& Tweens() {
+    return Engine::Get().Tweens();
+}
 
 // ---- TweenAnimation ----
 
@@ -334,27 +358,50 @@ void TweenAnimation::Restart() {
     if (Tween* t = Current()) t->Kill();
     Entity& e = GetEntity();
     if (!_hasStart) {
-        _startLocal = kind == Kind::Scale ? e.LocalScale() : kind == Kind::Rotate ? e.LocalEulerAngles() : e.LocalPosition();
+        _startLocal = kind == Kind::Scale    ? e.LocalScale()
+                      : kind == Kind::Rotate ? e.LocalEulerAngles()
+                                             : e.LocalPosition();
         _hasStart = true;
     }
     // Each play starts from the configured start, so a loop never drifts.
     switch (kind) {
         case Kind::LocalMove:
-        case Kind::LocalMoveX: e.SetLocalPosition(_startLocal); break;
-        case Kind::Move: e.SetLocalPosition(_startLocal); break;
-        case Kind::Rotate: e.SetLocalEulerAngles(_startLocal); break;
-        case Kind::Scale: e.SetLocalScale(_startLocal); break;
-        case Kind::Fade: break;
+        case Kind::LocalMoveX:
+            e.SetLocalPosition(_startLocal);
+            break;
+        case Kind::Move:
+            e.SetLocalPosition(_startLocal);
+            break;
+        case Kind::Rotate:
+            e.SetLocalEulerAngles(_startLocal);
+            break;
+        case Kind::Scale:
+            e.SetLocalScale(_startLocal);
+            break;
+        case Kind::Fade:
+            break;
     }
     TweenManager& tweens = Tweens();
     Tween* t = nullptr;
     switch (kind) {
-        case Kind::LocalMove: t = &tweens.LocalMove(e, to, duration); break;
-        case Kind::Move: t = &tweens.Move(e, to, duration); break;
-        case Kind::LocalMoveX: t = &tweens.LocalMoveX(e, to.x, duration); break;
-        case Kind::Rotate: t = &tweens.LocalRotate(e, to, duration); break;
-        case Kind::Scale: t = &tweens.Scale(e, to, duration); break;
-        case Kind::Fade: t = &tweens.Fade(e, to.x, duration); break;
+        case Kind::LocalMove:
+            t = &tweens.LocalMove(e, to, duration);
+            break;
+        case Kind::Move:
+            t = &tweens.Move(e, to, duration);
+            break;
+        case Kind::LocalMoveX:
+            t = &tweens.LocalMoveX(e, to.x, duration);
+            break;
+        case Kind::Rotate:
+            t = &tweens.LocalRotate(e, to, duration);
+            break;
+        case Kind::Scale:
+            t = &tweens.Scale(e, to, duration);
+            break;
+        case Kind::Fade:
+            t = &tweens.Fade(e, to.x, duration);
+            break;
     }
     t->SetEase(ease).SetDelay(delay).SetLoops(loops, loopType).SetRealTime(realTime);
     _tweenId = t->Id();
@@ -376,6 +423,8 @@ bool TweenAnimation::IsPaused() const {
     return !t || t->IsPaused();
 }
 
-Tween* TweenAnimation::Current() const { return _tweenId ? Tweens().Find(_tweenId) : nullptr; }
+Tween* TweenAnimation::Current() const {
+    return _tweenId ? Tweens().Find(_tweenId) : nullptr;
+}
 
 }  // namespace salvo

@@ -22,11 +22,20 @@ namespace salvo {
 
 enum class Ease {
     Linear,
-    InSine, OutSine, InOutSine,
-    InQuad, OutQuad, InOutQuad,
-    InCubic, OutCubic, InOutCubic,
-    InBack, OutBack, InOutBack,
-    OutBounce, OutElastic,
+    InSine,
+    OutSine,
+    InOutSine,
+    InQuad,
+    OutQuad,
+    InOutQuad,
+    InCubic,
+    OutCubic,
+    InOutCubic,
+    InBack,
+    OutBack,
+    InOutBack,
+    OutBounce,
+    OutElastic,
 };
 // Maps progress t in [0, 1] to eased progress; pure.
 float Evaluate(Ease ease, float t);
@@ -35,24 +44,44 @@ enum class LoopType { Restart, Yoyo };
 
 // Anything with a colour that a fade or colour tween can drive (images, labels, renderers).
 class ColorTarget {
-public:
+  public:
     virtual ~ColorTarget() = default;
     virtual glm::vec4 GetColor() const = 0;
     virtual void SetColor(glm::vec4 color) = 0;
 };
 
 class Tween {
-public:
+  public:
     using Apply = std::function<void(float eased)>;
     using Capture = std::function<void()>;
 
-    Tween& SetEase(Ease ease) { _ease = ease; return *this; }
-    Tween& SetDelay(float seconds) { _delay = seconds; return *this; }
+    Tween& SetEase(Ease ease) {
+        _ease = ease;
+        return *this;
+    }
+    Tween& SetDelay(float seconds) {
+        _delay = seconds;
+        return *this;
+    }
     // -1 loops forever.
-    Tween& SetLoops(int loops, LoopType type = LoopType::Restart) { _loops = loops; _loopType = type; return *this; }
-    Tween& SetRealTime(bool realTime = true) { _realTime = realTime; return *this; }
-    Tween& SetOwner(Component& owner) { _owner = Ref<Entity>(owner.GetEntity()); _hasOwner = true; return *this; }
-    Tween& OnComplete(std::function<void()> callback) { _onComplete = std::move(callback); return *this; }
+    Tween& SetLoops(int loops, LoopType type = LoopType::Restart) {
+        _loops = loops;
+        _loopType = type;
+        return *this;
+    }
+    Tween& SetRealTime(bool realTime = true) {
+        _realTime = realTime;
+        return *this;
+    }
+    Tween& SetOwner(Component& owner) {
+        _owner = Ref<Entity>(owner.GetEntity());
+        _hasOwner = true;
+        return *this;
+    }
+    Tween& OnComplete(std::function<void()> callback) {
+        _onComplete = std::move(callback);
+        return *this;
+    }
     // Starts from the given target value and goes to the current one.
     Tween& From();
 
@@ -67,7 +96,7 @@ public:
     float Elapsed() const { return static_cast<float>(_elapsed); }
     float Duration() const { return _duration; }
 
-private:
+  private:
     friend class TweenManager;
     // Returns true when the tween has finished (completed or died).
     bool Step(float scaledDt, float realDt);
@@ -97,7 +126,7 @@ private:
 };
 
 class TweenManager {
-public:
+  public:
     Tween& Move(Entity& target, glm::vec3 to, float duration);
     Tween& LocalMove(Entity& target, glm::vec3 to, float duration);
     Tween& MoveX(Entity& target, float x, float duration);
@@ -124,7 +153,7 @@ public:
     std::vector<Tween*> Of(const Entity& target);
     Tween* Find(int id) const;
 
-private:
+  private:
     Tween& Add(Entity& target, float duration);
     std::vector<std::unique_ptr<Tween>> _tweens;
     int _nextId = 1;
@@ -132,7 +161,7 @@ private:
 
 // A tween configured on an entity: it plays when the entity is activated and can be paused.
 class TweenAnimation : public Component {
-public:
+  public:
     enum class Kind { LocalMove, Move, LocalMoveX, Rotate, Scale, Fade };
     Kind kind = Kind::LocalMove;
     glm::vec3 to{0.0f};
@@ -152,7 +181,7 @@ public:
     bool IsPaused() const;
     Tween* Current() const;
 
-private:
+  private:
     int _tweenId = 0;
     bool _hasStart = false;
     glm::vec3 _startLocal{0.0f};

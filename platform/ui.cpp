@@ -22,7 +22,9 @@ glm::vec2 RectTransform::ParentSize() const {
     return {kScreenWidth, kScreenHeight};
 }
 
-glm::vec2 RectTransform::Size() const { return (anchorMax - anchorMin) * ParentSize() + sizeDelta; }
+glm::vec2 RectTransform::Size() const {
+    return (anchorMax - anchorMin) * ParentSize() + sizeDelta;
+}
 
 Rect RectTransform::LocalRect() const {
     glm::vec2 size = Size();
@@ -132,7 +134,9 @@ void Slider::SetValue(float value) {
         for (auto& listener : onValueChanged) listener(value);
 }
 
-float Slider::Normalized() const { return maxValue == minValue ? 0.0f : (_value - minValue) / (maxValue - minValue); }
+float Slider::Normalized() const {
+    return maxValue == minValue ? 0.0f : (_value - minValue) / (maxValue - minValue);
+}
 
 // ---- UiSystem ----
 
@@ -148,7 +152,8 @@ void CollectCanvases(Scene& scene, std::vector<Canvas*>& out) {
         auto found = root->GetComponentsInChildren<Canvas>();
         for (Canvas* c : found) {
             bool nested = false;
-            for (Entity* p = c->GetEntity().Parent(); p && !nested; p = p->Parent()) nested = p->GetComponent<Canvas>();
+            for (Entity* p = c->GetEntity().Parent(); p && !nested; p = p->Parent())
+                nested = p->GetComponent<Canvas>();
             if (c->IsActiveAndEnabled() && !nested) out.push_back(c);
         }
     }
@@ -160,7 +165,8 @@ std::vector<Entity*> UiSystem::DrawOrder() const {
     std::vector<Canvas*> canvases;
     CollectCanvases(engine.ActiveScene(), canvases);
     CollectCanvases(engine.PersistentScene(), canvases);
-    std::stable_sort(canvases.begin(), canvases.end(), [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    std::stable_sort(canvases.begin(), canvases.end(),
+                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
     std::vector<Entity*> order;
     for (Canvas* c : canvases) CollectUi(&c->GetEntity(), order);
     return order;
@@ -172,7 +178,8 @@ Entity* UiSystem::HitTest(glm::vec2 screen) const {
         Entity* e = *it;
         auto* image = e->GetComponent<Image>();
         auto* button = e->GetComponent<Button>();
-        bool target = (image && image->IsActiveAndEnabled() && image->raycastTarget) || (button && button->IsActiveAndEnabled());
+        bool target = (image && image->IsActiveAndEnabled() && image->raycastTarget) ||
+                      (button && button->IsActiveAndEnabled());
         if (!target) continue;
         if (e->GetComponent<RectTransform>()->ContainsScreenPoint(screen)) return e;
     }
@@ -208,6 +215,8 @@ void UiSystem::Draw() {
         if (Label* label = ref.Get(); label && label->IsActiveAndEnabled()) label->Rebuild();
 }
 
-UiSystem& Ui() { return *Engine::Get().FindSubsystem<UiSystem>(); }
+UiSystem& Ui() {
+    return *Engine::Get().FindSubsystem<UiSystem>();
+}
 
 }  // namespace salvo

@@ -9,9 +9,9 @@
 
 #include <array>
 #include <functional>
-#include <string_view>
 #include <glm/glm.hpp>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/entity.h"
@@ -30,13 +30,13 @@ struct Rect {
 
 // The root of a screen-space UI tree. Higher sort orders draw over lower ones.
 class Canvas : public Component {
-public:
+  public:
     int sortOrder = 0;
     void OnCreate() override;
 };
 
 class RectTransform : public Component {
-public:
+  public:
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
     glm::vec2 pivot{0.5f};
@@ -54,7 +54,7 @@ public:
     // The screen point at the centre of the rect.
     glm::vec2 ScreenCenter() const;
 
-private:
+  private:
     glm::vec2 ParentSize() const;
     glm::vec2 ParentPivotOffset() const;
 };
@@ -67,7 +67,7 @@ RectTransform& Layout(Entity& entity, glm::vec2 anchorMin, glm::vec2 anchorMax, 
 bool ParseHexColor(std::string_view text, glm::vec4& color);
 
 class Image : public Component, public ColorTarget {
-public:
+  public:
     enum class Shape { Rect, Rounded, Circle };
     glm::vec4 color{1.0f};
     Shape shape = Shape::Rect;
@@ -86,7 +86,7 @@ enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, 
 // <size=N> and <b> are read when richText is set. After the text changes, the label rebuilds its
 // layout once in the frame's draw step, and calls its rebuild callbacks first.
 class Label : public Component, public ColorTarget {
-public:
+  public:
     glm::vec4 color{1.0f};
     float fontSize = 48.0f;  // reference pixels
     TextAlign align = TextAlign::Center;
@@ -111,7 +111,7 @@ public:
     void SetColor(glm::vec4 c) override { color = c; }
     void OnActivate() override;
 
-private:
+  private:
     std::string _text;
     bool _dirty = true;
     bool _rebuilding = false;
@@ -120,7 +120,7 @@ private:
 
 // A button: pressed look while held, and a click when the pointer is released over it.
 class Button : public Component {
-public:
+  public:
     bool interactable = true;
     glm::vec4 pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
     std::vector<std::function<void()>> onClick;
@@ -129,13 +129,13 @@ public:
     void Click();
     bool IsPressed() const { return _pressed; }
 
-private:
+  private:
     friend class UiSystem;
     bool _pressed = false;
 };
 
 class Slider : public Component {
-public:
+  public:
     float minValue = 0.0f;
     float maxValue = 1.0f;
     Ref<Entity> fill;  // an entity with an Image, filled to the value
@@ -145,14 +145,14 @@ public:
     void SetValue(float value);
     float Normalized() const;
 
-private:
+  private:
     float _value = 0.0f;
 };
 
 // Routes pointer presses to the topmost active UI element under the pointer, and rebuilds dirty
 // labels before drawing.
 class UiSystem : public Subsystem {
-public:
+  public:
     void AfterInput() override;
     void Draw() override;
     // The element last pressed (what a UI would call its selected element), or empty.
@@ -164,7 +164,7 @@ public:
     // Labels whose text changed; they rebuild in the draw step.
     void MarkDirty(Label& label) { _dirty.emplace_back(label); }
 
-private:
+  private:
     std::vector<Ref<Label>> _dirty;
     Ref<Entity> _selected;
     Ref<Button> _pressed;

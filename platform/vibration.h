@@ -7,7 +7,7 @@
 namespace salvo {
 
 class Vibration {
-public:
+  public:
     struct Pulse {
         double at;  // real time of the request
         int milliseconds;
@@ -21,7 +21,7 @@ public:
         return false;
     }
 
-private:
+  private:
     std::vector<Pulse> _pulses;
 };
 

@@ -17,7 +17,8 @@ Entity& Fill(Scene& scene, Entity& parent, const std::string& name) {
     return e;
 }
 
-Entity& Box(Scene& scene, Entity& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size) {
+Entity& Box(Scene& scene, Entity& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
+            glm::vec2 size) {
     Entity& e = scene.CreateEntity(name, &parent);
     Layout(e, anchor, anchor, offset, size);
     return e;
@@ -40,8 +41,9 @@ Label& AddLabel(Entity& e, const std::string& text, float size, glm::vec4 color,
     return label;
 }
 
-Button& MakeButton(Scene& scene, Entity& parent, const std::string& name, const std::string& text, glm::vec2 anchor,
-                   glm::vec2 offset, glm::vec2 size, glm::vec4 color, std::function<void()> onClick) {
+Button& MakeButton(Scene& scene, Entity& parent, const std::string& name, const std::string& text,
+                   glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, glm::vec4 color,
+                   std::function<void()> onClick) {
     Entity& e = Box(scene, parent, name, anchor, offset, size);
     AddImage(e, color, Image::Shape::Rounded, size.y * 0.3f);
     auto& button = e.AddComponent<Button>();

@@ -4,8 +4,8 @@
 #include <functional>
 #include <string>
 
-#include "platform/scene.h"
 #include "platform/input.h"
+#include "platform/scene.h"
 #include "platform/ui.h"
 
 namespace salvo::ui {
@@ -25,11 +25,14 @@ Entity& MakeCanvas(Scene& scene, const std::string& name, int sortOrder = 0);
 // A child that fills its parent.
 Entity& Fill(Scene& scene, Entity& parent, const std::string& name);
 // A child centred on an anchor point, at an offset, of a size.
-Entity& Box(Scene& scene, Entity& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset, glm::vec2 size);
+Entity& Box(Scene& scene, Entity& parent, const std::string& name, glm::vec2 anchor, glm::vec2 offset,
+            glm::vec2 size);
 Image& AddImage(Entity& e, glm::vec4 color, Image::Shape shape = Image::Shape::Rounded, float radius = 32.0f);
-Label& AddLabel(Entity& e, const std::string& text, float size, glm::vec4 color = kWhite, TextAlign align = TextAlign::Center);
+Label& AddLabel(Entity& e, const std::string& text, float size, glm::vec4 color = kWhite,
+                TextAlign align = TextAlign::Center);
 // A rounded button with a label; `onClick` runs on release inside it.
-Button& MakeButton(Scene& scene, Entity& parent, const std::string& name, const std::string& text, glm::vec2 anchor,
-                   glm::vec2 offset, glm::vec2 size, glm::vec4 color, std::function<void()> onClick);
+Button& MakeButton(Scene& scene, Entity& parent, const std::string& name, const std::string& text,
+                   glm::vec2 anchor, glm::vec2 offset, glm::vec2 size, glm::vec4 color,
+                   std::function<void()> onClick);
 
 }  // namespace salvo::ui

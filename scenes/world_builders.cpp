@@ -2,7 +2,8 @@
 
 namespace salvo::world {
 
-MeshRenderer& AddMesh(Entity& e, MeshKind kind, glm::vec4 color, glm::vec3 size, glm::vec3 offset, float shininess) {
+MeshRenderer& AddMesh(Entity& e, MeshKind kind, glm::vec4 color, glm::vec3 size, glm::vec3 offset,
+                      float shininess) {
     auto& mesh = e.AddComponent<MeshRenderer>();
     mesh.mesh = kind;
     mesh.material.color = color;

@@ -13,7 +13,7 @@
 namespace salvo {
 
 class OpenALAudio : public AudioBackend {
-public:
+  public:
     static constexpr int kDefaultSources = 32;
 
     // Opens the default output device. Throws std::runtime_error when no device opens or the
@@ -39,7 +39,7 @@ public:
     // Clips uploaded so far.
     int BufferCount() const;
 
-private:
+  private:
     struct Impl;
     std::unique_ptr<Impl> _impl;
 };

@@ -1,4 +1,6 @@
 // The window's stand-in for the ad service: what it shows, and when a rewarded video pays out.
+#include "platform/simulated_ads.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,14 +8,13 @@
 
 #include "platform/input.h"
 #include "platform/loop.h"
-#include "platform/simulated_ads.h"
 #include "platform/ui.h"
 
 namespace salvo {
 namespace {
 
 class SimulatedAdsTest : public ::testing::Test {
-protected:
+  protected:
     SimulatedAdsTest() : engine(Services()), ads(static_cast<SimulatedAdService&>(engine.Ads())) {
         ads.Subscribe("key-1", [this](const std::string& m) { rewards.push_back(m); });
     }

@@ -146,7 +146,7 @@ TEST(ParseRichText, MalformedOrUnknownTagsStayLiteral) {
 // ---- Font and layout ----
 
 class TextTest : public ::testing::Test {
-protected:
+  protected:
     Font& font = Font::Default();
 
     float Width(std::u32string_view text, float size = 48.0f) {
