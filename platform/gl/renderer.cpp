@@ -76,6 +76,8 @@ struct LayoutKey {
     bool wrap = true, richText = true;
     glm::vec4 color{0.0f};
     glm::vec2 box{0.0f};
+    // The atlas is cleared when it fills up; layouts made before point at glyphs that are gone.
+    uint64_t atlasGeneration = 0;
     bool operator==(const LayoutKey&) const = default;
 };
 
@@ -293,7 +295,8 @@ const TextLayout* GlRenderer::Impl::LayoutFor(const Label& label, glm::vec2 box)
     if (!f || label.Text().empty()) return nullptr;
     CachedLayout& cached = layouts[&label];
     cached.seen = frame;
-    LayoutKey key{label.Text(), label.fontSize, label.align, label.wrap, label.richText, label.color, box};
+    LayoutKey key{label.Text(),   label.fontSize, label.align, label.wrap,
+                  label.richText, label.color,    box,         f->Atlas().Generation()};
     if (!cached.valid || !(cached.key == key)) {
         cached.layout = f->Layout(label.Text(), StyleFor(label), box);
         cached.key = std::move(key);
