@@ -8,6 +8,7 @@
 #include <limits>
 #include <memory>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -140,6 +141,11 @@ struct AnswerCase {
     int clicks;
     size_t vibrations;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const AnswerCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class OfferAnswer : public OfferTest, public ::testing::WithParamInterface<AnswerCase> {};
 

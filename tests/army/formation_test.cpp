@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "army/bullets_controller.h"
 #include "army/bullets_row.h"
 #include "gun/bullet_pool.h"
@@ -21,6 +23,11 @@ struct GateCase {
     const char* clip;
     bool fails = false;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const GateCase& c, std::ostream* out) {
+    *out << c.name;
+}
 
 class GateTable : public ArmyTest, public ::testing::WithParamInterface<GateCase> {};
 

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 #include "army/bullet_interactions.h"
 #include "army/gate_element.h"
 #include "core/ui_controller.h"
@@ -19,6 +21,11 @@ struct GateLook {
     const char* typeText;
     glm::vec4 GateElement::*colour;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const GateLook& g, std::ostream* out) {
+    *out << g.typeText << ' ' << g.valueText;
+}
 
 class GateLooks : public ::testing::TestWithParam<GateLook> {};
 

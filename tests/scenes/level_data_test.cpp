@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <nlohmann/json.hpp>
+#include <ostream>
 
 namespace salvo {
 namespace {
@@ -30,6 +31,11 @@ struct BadLevel {
     std::function<void(json&)> spoil;
     const char* message;
 };
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const BadLevel& level, std::ostream* out) {
+    *out << level.name;
+}
 
 class BadLevels : public ::testing::TestWithParam<BadLevel> {};
 
