@@ -1,7 +1,9 @@
 // The engine and its frame loop.
 //
 // One frame, in this order:
-//   1. the pending scene load, if one was requested during the last frame;
+//   1. the pending scene load, if one was requested during the last frame; then the clocks
+//      advance (and the sound backend learns the new time, so sounds started this frame are
+//      timed from it);
 //   2. the input snapshot, then the subsystems' input work (UI presses and clicks) and the ad
 //      service's queued reward messages;
 //   3. first-frame calls (OnFirstFrame) of components that have not had one;
@@ -15,8 +17,8 @@
 //   9. the camera rig;
 //  10. drawing;
 //  11. end-of-frame destruction.
-// Components tick in the order they were added. The window feeds the real clock (clamped); a
-// headless run feeds a fixed step.
+// Components tick in the order they were added. A tween made during a frame takes its first step
+// in the next one. The window feeds the real clock (clamped); a headless run feeds a fixed step.
 #pragma once
 
 #include <cstdint>
