@@ -55,11 +55,6 @@ bool AutoEvent::Equals(const AutoEvent* other) const {
 // ---- AdEventManager ----
 
 std::mutex AdEventManager::SyncRoot;
-AdEventManager* AdEventManager::instance = nullptr;
-
-AdEventManager::~AdEventManager() {
-    if (instance == this) instance = nullptr;
-}
 
 AdEventManager& AdEventManager::Instance() {
     if (instance) return *instance;
@@ -68,7 +63,8 @@ AdEventManager& AdEventManager::Instance() {
         Engine& engine = Engine::Get();
         Entity& e = engine.ActiveScene().CreateEntity("AdEventManager");
         engine.KeepAcrossLoads(e);
-        instance = &e.AddComponent<AdEventManager>();
+        AdEventManager& manager = e.AddComponent<AdEventManager>();
+        manager.ClaimInstance(&manager);
     }
     return *instance;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/entity.h"
+#include "platform/instance.h"
 
 namespace salvo {
 
@@ -39,14 +40,11 @@ class AutoEvent {
     const Action _action;
 };
 
-class AdEventManager : public Component {
+class AdEventManager : public Component, public LatestInstance<AdEventManager> {
   public:
     static std::mutex SyncRoot;
-    static AdEventManager* instance;
 
     std::vector<std::shared_ptr<AutoEvent>> events;
-
-    ~AdEventManager() override;
 
     // The manager, made on first access on its own entity kept across loads.
     static AdEventManager& Instance();

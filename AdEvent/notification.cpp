@@ -7,11 +7,6 @@
 namespace salvo {
 
 std::mutex Notification::SyncRoot;
-Notification* Notification::instance = nullptr;
-
-Notification::~Notification() {
-    if (instance == this) instance = nullptr;
-}
 
 Notification* Notification::Instance() {
     if (instance) return instance;
@@ -26,12 +21,12 @@ Notification* Notification::Instance() {
     engine.KeepAcrossLoads(*copy);
     Notification* n = copy->GetComponent<Notification>();
     if (!n) n = &copy->AddComponent<Notification>();
-    instance = n;
+    n->ClaimInstance(n);
     return instance;
 }
 
 void Notification::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
     Entity& e = GetEntity();
     e.SetAsLastSibling();
     obj = e.ChildCount() > 0 ? Ref<Entity>(e.Child(0)) : Ref<Entity>();

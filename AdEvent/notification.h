@@ -7,22 +7,20 @@
 #include <string>
 
 #include "platform/entity.h"
+#include "platform/instance.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
 
 namespace salvo {
 
-class Notification : public Component {
+class Notification : public Component, public LatestInstance<Notification> {
   public:
     static std::mutex SyncRoot;
-    static Notification* instance;
 
     Ref<Entity> obj;  // the toast body, active only while a notice shows
     Image* image = nullptr;
     Label* text = nullptr;
     glm::vec4 primaryColor{1.0f};
-
-    ~Notification() override;
 
     // The notification, spawned on first access; null (and a log line) if the template is missing.
     static Notification* Instance();

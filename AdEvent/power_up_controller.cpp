@@ -22,14 +22,8 @@
 
 namespace salvo {
 
-PowerUpController* PowerUpController::instance = nullptr;
-
-PowerUpController::~PowerUpController() {
-    if (instance == this) instance = nullptr;
-}
-
 void PowerUpController::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
 }
 
 void PowerUpController::OnActivate() {

@@ -10,6 +10,7 @@
 #include <memory>
 
 #include "platform/entity.h"
+#include "platform/instance.h"
 #include "platform/routine.h"
 
 namespace salvo {
@@ -19,7 +20,7 @@ class Label;
 class RectTransform;
 class WinView;
 
-class PowerUpController : public Component {
+class PowerUpController : public Component, public LatestInstance<PowerUpController> {
   public:
     // The reward the last pressed advertisement button asked for.
     enum class RewardType { None = 0, Bullets = 1, Money = 2 };
@@ -28,8 +29,6 @@ class PowerUpController : public Component {
     static constexpr float kBarHalfWidth = 245.0f;
     // Stored money a claim adds to when none is stored yet.
     static constexpr int kDefaultTotalMoney = 10;
-
-    static PowerUpController* instance;
 
     Ref<Entity> doubleBulletRvPanel;
     // Shown once the double-bullets reward has been granted.
@@ -49,8 +48,6 @@ class PowerUpController : public Component {
     std::shared_ptr<AutoEvent> doubleBullets;
     std::shared_ptr<AutoEvent> claimCoin;
     int _claimedCoins = 0;
-
-    ~PowerUpController() override;
 
     void OnClick_DoubleBullets_RvButton();
     void OnClick_DoubleBullet_NoThanksButton();

@@ -17,8 +17,6 @@
 
 namespace salvo {
 
-BulletsController* BulletsController::instance = nullptr;
-
 namespace {
 
 int Product(int a, int b) {
@@ -33,12 +31,8 @@ BulletsRow* RowOf(const Ref<Entity>& row) {
 
 }  // namespace
 
-BulletsController::~BulletsController() {
-    if (instance == this) instance = nullptr;
-}
-
 void BulletsController::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
 }
 
 void BulletsController::OnActivate() {

@@ -12,6 +12,7 @@
 
 #include "core/game_state.h"
 #include "platform/entity.h"
+#include "platform/instance.h"
 #include "platform/routine.h"
 
 namespace salvo {
@@ -20,11 +21,8 @@ class BulletPool;
 class Label;
 class SniperColliderElement;
 
-class BulletsController : public Component {
+class BulletsController : public Component, public LatestInstance<BulletsController> {
   public:
-    // The army of the running scene; set on creation.
-    static BulletsController* instance;
-
     // Template of a row; also the key under which the bullet pool keeps copies of it.
     std::string bulletRowPrefab;
     // Width: bullets each row shows beyond its template. Length: the number of rows.
@@ -45,8 +43,6 @@ class BulletsController : public Component {
     // Set by the head when it reaches a sniper collider; activated when the shooting begins.
     Ref<Entity> shootingEnvironment;
     SniperColliderElement* sniperColliderElement = nullptr;
-
-    ~BulletsController() override;
 
     int length() const { return l; }
 

@@ -16,14 +16,8 @@ constexpr int kRandomLevelsEnd = 16;
 constexpr int kLastOrderedLevel = 15;
 }  // namespace
 
-GameController* GameController::instance = nullptr;
-
-GameController::~GameController() {
-    if (instance == this) instance = nullptr;
-}
-
 void GameController::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
 }
 
 void GameController::OnActivate() {

@@ -4,17 +4,14 @@
 
 #include "core/game_state.h"
 #include "platform/entity.h"
+#include "platform/instance.h"
 #include "platform/routine.h"
 
 namespace salvo {
 
-class GameController : public Component {
+class GameController : public Component, public LatestInstance<GameController> {
   public:
-    static GameController* instance;
-
     bool _isGameStarted = false;
-
-    ~GameController() override;
 
     void StartGame();
     // Goes to the next level once per scene load; a second call in the same scene does nothing.

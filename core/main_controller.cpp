@@ -21,15 +21,10 @@ std::optional<GameState> ParseGameState(std::string_view name) {
     return std::nullopt;
 }
 
-MainController* MainController::instance = nullptr;
 Event<GameState, GameState> MainController::GameStateChanged;
 
-MainController::~MainController() {
-    if (instance == this) instance = nullptr;
-}
-
 void MainController::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
 }
 
 void MainController::OnFirstFrame() {

@@ -1,20 +1,18 @@
-// The level's state machine: holds the current GameState and broadcasts every change.
+// The level's state machine (its `instance` is the running level's; empty outside a level): holds the current
+// GameState and broadcasts every change.
 #pragma once
 
 #include "core/game_state.h"
 #include "platform/entity.h"
 #include "platform/event.h"
+#include "platform/instance.h"
 
 namespace salvo {
 
-class MainController : public Component {
+class MainController : public Component, public LatestInstance<MainController> {
   public:
-    // The controller of the running level; the later-created one wins. Empty outside a level.
-    static MainController* instance;
     // (newState, oldState), in subscription order, inside SetActionType.
     static Event<salvo::GameState, salvo::GameState> GameStateChanged;
-
-    ~MainController() override;
 
     salvo::GameState GameState() const { return _gameState; }
     // The one way to change the state. A request for the current state does nothing.

@@ -2,14 +2,8 @@
 
 namespace salvo {
 
-SoundsController* SoundsController::instance = nullptr;
-
-SoundsController::~SoundsController() {
-    if (instance == this) instance = nullptr;
-}
-
 void SoundsController::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
 }
 
 void SoundsController::OnFirstFrame() {

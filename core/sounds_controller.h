@@ -3,18 +3,16 @@
 
 #include "platform/audio.h"
 #include "platform/entity.h"
+#include "platform/instance.h"
 
 namespace salvo {
 
-class SoundsController : public Component {
+class SoundsController : public Component, public LatestInstance<SoundsController> {
   public:
-    static SoundsController* instance;
-
     SoundPlayer* audioSource = nullptr;
     ClipRef gateEnterPositive, gateEnterNegative, money, click, sniperShoot, commandoShoot, collision,
         bulletCollection;
 
-    ~SoundsController() override;
     // Plays the clip once; clips overlap, a new one never cuts off one that plays.
     void PlayClip(const ClipRef& clip);
 

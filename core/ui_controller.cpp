@@ -15,14 +15,8 @@ namespace {
 constexpr float kEndScreenDelay = 1.5f;
 }  // namespace
 
-UIController* UIController::instance = nullptr;
-
-UIController::~UIController() {
-    if (instance == this) instance = nullptr;
-}
-
 void UIController::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
 }
 
 void UIController::OnActivate() {

@@ -6,15 +6,14 @@
 
 #include "core/game_state.h"
 #include "platform/entity.h"
+#include "platform/instance.h"
 #include "platform/routine.h"
 #include "platform/ui.h"
 
 namespace salvo {
 
-class UIController : public Component {
+class UIController : public Component, public LatestInstance<UIController> {
   public:
-    static UIController* instance;
-
     Ref<Entity> HUD;
     Ref<Entity> gameStartTutorial;
     Ref<Entity> winCanvas, failCanvas;
@@ -31,8 +30,6 @@ class UIController : public Component {
     Ref<Entity> moneyCountIcon;
     std::vector<Ref<Entity>> moneyParticlesRect;
     int _totalMoney = 0;
-
-    ~UIController() override;
 
     // Adds val to the stored money (read afresh, so coins stored meanwhile by others are kept),
     // shows it and stores it.

@@ -4,8 +4,6 @@
 
 namespace salvo {
 
-BulletPool* BulletPool::instance = nullptr;
-
 Entity* SpawnAsBuilt(Engine& engine, std::string_view templateName, bool active) {
     const TemplateBuilder* build = engine.GetTemplates().Find(templateName);
     if (!build) return nullptr;
@@ -15,12 +13,8 @@ Entity* SpawnAsBuilt(Engine& engine, std::string_view templateName, bool active)
     return &root;
 }
 
-BulletPool::~BulletPool() {
-    if (instance == this) instance = nullptr;
-}
-
 void BulletPool::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
 }
 
 void BulletPool::OnFirstFrame() {

@@ -9,21 +9,18 @@
 #include <vector>
 
 #include "platform/entity.h"
+#include "platform/instance.h"
 
 namespace salvo {
 
-class BulletPool : public Component {
+class BulletPool : public Component, public LatestInstance<BulletPool> {
   public:
-    static BulletPool* instance;
-
     // Template names; they must differ from one another.
     std::vector<std::string> bulletPrefabs;
     // Copies made of each template on the first frame.
     int poolSize = 20;
     // The copies of each template, in spawn order.
     std::map<std::string, std::vector<Ref<Entity>>, std::less<>> bulletPools;
-
-    ~BulletPool() override;
 
     // A free copy (handed out inactive) or, when every copy is in use, a new copy appended to the
     // list. Null for a name that is not pooled.

@@ -7,14 +7,8 @@
 
 namespace salvo {
 
-EffectsController* EffectsController::instance = nullptr;
-
-EffectsController::~EffectsController() {
-    if (instance == this) instance = nullptr;
-}
-
 void EffectsController::OnCreate() {
-    instance = this;
+    ClaimInstance(this);
 }
 
 void EffectsController::OnFirstFrame() {

@@ -6,16 +6,15 @@
 #include <string>
 
 #include "platform/entity.h"
+#include "platform/instance.h"
 #include "platform/routine.h"
 
 namespace salvo {
 
 class Camera;
 
-class EffectsController : public Component {
+class EffectsController : public Component, public LatestInstance<EffectsController> {
   public:
-    static EffectsController* instance;
-
     // A group of coin icons for the screen canvas; each child is one icon.
     std::string moneyUiBundlePrefab;
     // Taken from the HUD on the first frame: the coins' destination and the icons' parent.
@@ -25,8 +24,6 @@ class EffectsController : public Component {
     // A group of bullet icons, and where they fly.
     std::string bulletBundlePrefab;
     Ref<Entity> bulletIcon;
-
-    ~EffectsController() override;
 
     // Coins fly from `playerPos` (a world position) to the money counter; 2 coins are added at once.
     void PlayMoneyCollectionEffect(glm::vec3 playerPos);
