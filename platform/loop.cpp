@@ -259,6 +259,7 @@ void Engine::DestroyTree(Entity& root) {
         _scheduler.StopOwner(&c);
         if (c._created) c.OnDestroy();
         _components[c._registryIndex] = nullptr;
+        _componentHoles = true;
         // Only a component waiting for its first frame or its creation is in those queues.
         if (c._queuedStart) {
             std::replace(_startQueue.begin(), _startQueue.end(), &c, static_cast<Component*>(nullptr));
@@ -307,6 +308,9 @@ void Engine::ProcessDestroyQueue() {
     }
     for (auto& w : _destroyQueue) waiting.push_back(w);
     _destroyQueue = std::move(waiting);
+    // The tick list keeps holes where components were destroyed; close them once a frame.
+    if (!_componentHoles) return;
+    _componentHoles = false;
     std::erase(_components, nullptr);
     for (size_t i = 0; i < _components.size(); ++i) _components[i]->_registryIndex = i;
 }

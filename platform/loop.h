@@ -195,6 +195,7 @@ class Engine {
     double _physicsAccumulator = 0.0;
 
     std::vector<Component*> _components;  // every live component, in the order added
+    bool _componentHoles = false;         // _components holds nulls of destroyed components
     std::vector<Component*> _startQueue;
     std::vector<Component*> _firstFrameDue;  // this frame's first-frame calls, while they run
     std::vector<Component*> _buildQueue;

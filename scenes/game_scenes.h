@@ -10,6 +10,8 @@
 
 namespace salvo {
 
+class SoundsController;
+
 constexpr int kStartScene = 0;
 constexpr int kMainScene = 1;
 constexpr int kFirstLevelScene = 2;
@@ -30,6 +32,9 @@ void RegisterGame(Engine& engine, GameOptions options = {});
 // for a level with a file under content/levels, its army and track. Throws LevelDataError
 // (scenes/level_data.h) for a bad level file.
 void BuildLevelScene(Scene& scene, const GameOptions& options = {});
+
+// The level's sound player with its eight clips.
+SoundsController& BuildSounds(Scene& scene);
 
 // The stored "Notification" template: a canvas whose first child is the toast body.
 Entity& BuildNotification(Scene& scene);

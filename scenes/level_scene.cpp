@@ -25,21 +25,6 @@
 
 namespace salvo {
 
-namespace {
-
-void BuildWorldFrame(Scene& scene) {
-    Entity& sky = scene.CreateEntity("Sky");
-    sky.AddComponent<Sky>();
-    Entity& light = scene.CreateEntity("Directional Light");
-    light.SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
-    light.AddComponent<DirectionalLight>();
-    Entity& camera = scene.CreateEntity("Main Camera");
-    camera.SetTag("MainCamera");
-    camera.SetLocalPosition({0.0f, 9.0f, -10.0f});
-    camera.SetLocalEulerAngles({35.0f, 0.0f, 0.0f});
-    camera.AddComponent<Camera>().fieldOfView = 60.0f;
-}
-
 SoundsController& BuildSounds(Scene& scene) {
     Entity& e = scene.CreateEntity("Sounds");
     e.AddComponent<SoundPlayer>();
@@ -53,6 +38,21 @@ SoundsController& BuildSounds(Scene& scene) {
     sounds.collision = SoundClip("collision");
     sounds.bulletCollection = SoundClip("bulletCollection");
     return sounds;
+}
+
+namespace {
+
+void BuildWorldFrame(Scene& scene) {
+    Entity& sky = scene.CreateEntity("Sky");
+    sky.AddComponent<Sky>();
+    Entity& light = scene.CreateEntity("Directional Light");
+    light.SetLocalEulerAngles({50.0f, -30.0f, 0.0f});
+    light.AddComponent<DirectionalLight>();
+    Entity& camera = scene.CreateEntity("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.SetLocalPosition({0.0f, 9.0f, -10.0f});
+    camera.SetLocalEulerAngles({35.0f, 0.0f, 0.0f});
+    camera.AddComponent<Camera>().fieldOfView = 60.0f;
 }
 
 // A full-screen end screen: a dimmed backdrop, a panel with a title and one button.

@@ -13,6 +13,7 @@
 #include "army/bullets_row.h"
 #include "core/main_controller.h"
 #include "core/sounds_controller.h"
+#include "scenes/game_scenes.h"
 #include "gun/bullet_pool.h"
 #include "platform/audio.h"
 #include "platform/log.h"
@@ -38,12 +39,7 @@ class ArmyTest : public ::testing::Test {
         {
             Engine::BuildScope scope(engine);
             scene.CreateEntity("GameManager").AddComponent<MainController>();
-            Entity& sounds = scene.CreateEntity("Sounds");
-            sounds.AddComponent<SoundPlayer>();
-            auto& clips = sounds.AddComponent<SoundsController>();
-            clips.gateEnterPositive = SoundClip("gateEnterPositive");
-            clips.gateEnterNegative = SoundClip("gateEnterNegative");
-            clips.money = SoundClip("money");
+            BuildSounds(scene);
             auto& pool = scene.CreateEntity("BulletPool").AddComponent<BulletPool>();
             pool.bulletPrefabs = {kBulletRowTemplate};
             pool.poolSize = poolSize;
