@@ -5,7 +5,7 @@
 #include <memory>
 #include <string>
 
-#include "army/autoplay_bot.h"
+#include "bot/autoplay_bot.h"
 #include "core/game_controller.h"
 #include "core/main_controller.h"
 #include "core/sounds_controller.h"

@@ -1,4 +1,4 @@
-#include "army/autoplay_bot.h"
+#include "bot/autoplay_bot.h"
 
 #include <algorithm>
 #include <climits>
