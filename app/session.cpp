@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/input_script.h"
+#include "bot/autoplay_bot.h"
 #include "core/game_state.h"
 #include "core/main_controller.h"
 #include "platform/ads.h"
@@ -62,7 +63,11 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     _engine = std::make_unique<Engine>(std::move(services));
     _engine->AddSubsystem(std::make_unique<CameraRig>());
     if (!_engine->FindSubsystem<PhysicsWorld>()) _engine->AddSubsystem(std::make_unique<PhysicsWorld>());
-    RegisterGame(*_engine, GameOptions{options.autoplay});
+    RegisterGame(*_engine);
+    if (!options.autoplay.empty()) {
+        bool watch = options.autoplay == "watch";
+        _engine->AddSceneLoadedHook([watch](Scene& scene) { AddAutoplayBot(scene, watch); });
+    }
     // Every level file is checked before anything runs: a bad one is named with its field.
     for (int i = 0; i < _engine->Build().Count(); ++i) {
         if (!HasLevelFile(i)) continue;

@@ -9,6 +9,7 @@
 #include "army/bullets_controller.h"
 #include "army/bullets_row.h"
 #include "army/gate_element.h"
+#include "bot/autoplay_bot.h"
 #include "core/main_controller.h"
 #include "gun/bullet_pool.h"
 #include "platform/camera.h"
@@ -28,7 +29,8 @@ void BM_SteadyArmyFrame(benchmark::State& state) {
     Engine engine;
     engine.AddSubsystem(std::make_unique<CameraRig>());
     engine.AddSubsystem(std::make_unique<PhysicsWorld>());
-    RegisterGame(engine, GameOptions{"decline"});
+    RegisterGame(engine);
+    engine.AddSceneLoadedHook([](Scene& scene) { AddAutoplayBot(scene, false); });
     engine.LoadSceneNow(2);
     for (GateElement* gate : engine.FindComponents<GateElement>()) gate->GetEntity().SetActive(false);
     while (MainController::instance->GameState() != GameState::Gameplay) engine.Frame(kDt);

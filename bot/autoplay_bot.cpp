@@ -27,6 +27,15 @@ constexpr float kPickupLookAhead = 11.0f;
 constexpr double kWatchPatience = 3.0;
 }  // namespace
 
+AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer) {
+    Entity* head = scene.Find("Army/Head");
+    if (!head) return nullptr;
+    auto& bot = scene.CreateEntity("Autoplay").AddComponent<AutoplayBot>();
+    bot.head = *head;
+    bot.watchOffer = watchOffer;
+    return &bot;
+}
+
 long long AutoplayBot::Score(GateType type, int value, int rows, int perRow, int l) {
     long long v = value;
     if (type == GateType::长度) {

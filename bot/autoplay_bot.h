@@ -9,6 +9,7 @@
 
 #include "army/gate_element.h"
 #include "platform/entity.h"
+#include "platform/scene.h"
 
 namespace salvo {
 
@@ -75,5 +76,9 @@ class AutoplayBot : public Component {
     bool _released = false;
     glm::vec2 _pointer{0.0f};
 };
+
+// Puts a bot into a freshly built scene when it holds something the bot can play (an army level:
+// "Army/Head"); other scenes are left as they are. Returns the bot, or null.
+AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer);
 
 }  // namespace salvo

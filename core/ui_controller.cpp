@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "AdEvent/ad_event_utils.h"
 #include "core/main_controller.h"
 #include "core/money.h"
+#include "platform/ads.h"
 #include "platform/loop.h"
 #include "platform/prefs.h"
 #include "platform/tween.h"
@@ -34,7 +34,7 @@ void UIController::OnFirstFrame() {
     if (moneyCountText) moneyCountText->SetText(std::to_string(_totalMoney));
     if (missionText) missionText->SetText("任务 " + std::to_string(prefs.GetInt("level", 1)));
     SetActive(powerUpCanvas, true);
-    AdEventUtils::ShowInterstitialAd();
+    Ads().Request(AdKind::Interstitial, {});
 }
 
 void UIController::GameManager_GameStateChanged(GameState newState, GameState) {
@@ -76,7 +76,7 @@ void UIController::ShowLater(Ref<Entity> screen) {
     InvokeRealtime(
         [screen] {
             SetActive(screen, true);
-            AdEventUtils::ShowInterstitialAd();
+            Ads().Request(AdKind::Interstitial, {});
         },
         kEndScreenDelay);
 }

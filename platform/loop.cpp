@@ -105,6 +105,7 @@ void Engine::ApplyPendingLoad() {
     _active = std::make_unique<Scene>(*this, entry.name, index);
     BuildScope scope(*this);
     if (entry.build) entry.build(*_active);
+    for (const auto& hook : _sceneLoadedHooks) hook(*_active);
 }
 
 // ---- entities ----

@@ -22,6 +22,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -99,6 +100,11 @@ class Engine {
     bool LoadScene(std::string_view name);
     // Loads at once, outside a frame: for start-up and tests.
     void LoadSceneNow(int buildIndex);
+    // Called with every newly built scene, after its builder and inside the same build scope: a
+    // session adds what plays along (the autoplay bot) to whichever scene loads.
+    void AddSceneLoadedHook(std::function<void(Scene&)> hook) {
+        _sceneLoadedHooks.push_back(std::move(hook));
+    }
     Scene& ActiveScene() { return *_active; }
     Scene& PersistentScene() { return *_persistent; }
     bool HasPendingLoad() const { return _pendingLoad.has_value(); }
@@ -188,6 +194,7 @@ class Engine {
     std::unique_ptr<Scene> _active;
     std::unique_ptr<Scene> _persistent;
     std::optional<int> _pendingLoad;
+    std::vector<std::function<void(Scene&)>> _sceneLoadedHooks;
 
     Time _time;
     Scheduler::Clock _clock;

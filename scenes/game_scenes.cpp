@@ -36,12 +36,12 @@ Entity& BuildNotification(Scene& scene) {
     return root;
 }
 
-void RegisterGame(Engine& engine, GameOptions options) {
+void RegisterGame(Engine& engine) {
     BuildList& build = engine.Build();
     build.Add("Start", [](Scene& s) { BuildPlaceholder(s, "Salvo"); });
     build.Add("Main", [](Scene& s) { BuildPlaceholder(s, "主菜单"); });
     for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
-        build.Add("Level" + std::to_string(i - 1), [options](Scene& s) { BuildLevelScene(s, options); });
+        build.Add("Level" + std::to_string(i - 1), [](Scene& s) { BuildLevelScene(s); });
     build.Add("levels", [](Scene& s) { BuildPlaceholder(s, "手枪跑酷"); });
     engine.GetTemplates().Register("Notification", [](Scene& s) -> Entity& { return BuildNotification(s); });
 }

@@ -18,20 +18,13 @@ constexpr int kFirstLevelScene = 2;
 constexpr int kLastLevelScene = 16;
 constexpr int kRunnerScene = 17;
 
-// Choices of a session that reach the scenes it builds.
-struct GameOptions {
-    // "" (a player plays), "decline" or "watch": a bot plays the army levels, and declines or
-    // watches the double-bullets offer.
-    std::string autoplay;
-};
-
 // Fills the engine's build list and templates with the game's scenes and shared templates.
-void RegisterGame(Engine& engine, GameOptions options = {});
+void RegisterGame(Engine& engine);
 
 // The content of a level scene: controllers, camera, light, sky and the level's canvases, and,
 // for a level with a file under content/levels, its army and track. Throws LevelDataError
 // (scenes/level_data.h) for a bad level file.
-void BuildLevelScene(Scene& scene, const GameOptions& options = {});
+void BuildLevelScene(Scene& scene);
 
 // The level's sound player with its eight clips.
 SoundsController& BuildSounds(Scene& scene);

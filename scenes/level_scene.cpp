@@ -5,7 +5,6 @@
 #include <memory>
 #include <string>
 
-#include "bot/autoplay_bot.h"
 #include "core/game_controller.h"
 #include "core/main_controller.h"
 #include "core/sounds_controller.h"
@@ -111,8 +110,8 @@ void AddArmyCamera(Scene& scene, Entity& head) {
 }
 
 // The army half of a level with a file: the track and what stands along it, the army, the pool,
-// the collection effects and the camera; and the bot when one plays.
-void BuildArmyLevel(Scene& scene, const GameOptions& options) {
+// the collection effects and the camera.
+void BuildArmyLevel(Scene& scene) {
     int index = scene.BuildIndex();
     if (!HasLevelFile(index)) return;
     LevelData level = LoadLevelData(LevelFilePath(index), LevelFileName(index));
@@ -140,18 +139,11 @@ void BuildArmyLevel(Scene& scene, const GameOptions& options) {
     Entity* head = army.Find("Head");
     PlaceVolleyTargets(scene, level, *path, head);
     if (head) AddArmyCamera(scene, *head);
-
-    if (!options.autoplay.empty() && head) {
-        Entity& botEntity = scene.CreateEntity("Autoplay");
-        auto& bot = botEntity.AddComponent<AutoplayBot>();
-        bot.head = *head;
-        bot.watchOffer = options.autoplay == "watch";
-    }
 }
 
 }  // namespace
 
-void BuildLevelScene(Scene& scene, const GameOptions& options) {
+void BuildLevelScene(Scene& scene) {
     BuildWorldFrame(scene);
 
     Entity& manager = scene.CreateEntity("GameManager");
@@ -214,7 +206,7 @@ void BuildLevelScene(Scene& scene, const GameOptions& options) {
         hud.moneyParticlesRect.push_back(coin);
     }
 
-    BuildArmyLevel(scene, options);
+    BuildArmyLevel(scene);
 }
 
 }  // namespace salvo
