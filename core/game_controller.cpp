@@ -1,6 +1,7 @@
 #include "core/game_controller.h"
 
 #include "core/main_controller.h"
+#include "core/scene_indices.h"
 #include "core/sounds_controller.h"
 #include "platform/input.h"
 #include "platform/loop.h"
@@ -8,13 +9,6 @@
 #include "platform/random.h"
 
 namespace salvo {
-
-namespace {
-// Build indices of the level scenes that the random order draws from (16 is never drawn).
-constexpr int kFirstLevel = 2;
-constexpr int kRandomLevelsEnd = 16;
-constexpr int kLastOrderedLevel = 15;
-}  // namespace
 
 void GameController::OnCreate() {
     ClaimInstance(this);
@@ -48,16 +42,16 @@ void GameController::On_NextButtonClicked() {
     Engine& engine = GetEngine();
     PrefStore& prefs = engine.Prefs();
     int current = engine.ActiveScene().BuildIndex();
-    int level = prefs.GetInt("level", kFirstLevel);
+    int level = prefs.GetInt("level", kFirstLevelScene);
     if (level > kLastOrderedLevel) {
-        engine.LoadScene(engine.GetRandom().Range(kFirstLevel, kRandomLevelsEnd));
-        prefs.SetInt("level", prefs.GetInt("level", kFirstLevel) + 1);
+        engine.LoadScene(engine.GetRandom().Range(kFirstLevelScene, kLastLevelScene));
+        prefs.SetInt("level", prefs.GetInt("level", kFirstLevelScene) + 1);
     } else {
         engine.LoadScene(current + 1);
-        prefs.SetInt("level", prefs.GetInt("level", kFirstLevel) + 1);
+        prefs.SetInt("level", prefs.GetInt("level", kFirstLevelScene) + 1);
         if (prefs.GetInt("lastLevelPlayed", 0) < current) prefs.SetInt("lastLevelPlayed", current);
     }
-    prefs.SetInt("levelnumber", prefs.GetInt("levelnumber", kFirstLevel) + 1);
+    prefs.SetInt("levelnumber", prefs.GetInt("levelnumber", kFirstLevelScene) + 1);
     if (SoundsController::instance) SoundsController::instance->PlayClip(SoundsController::instance->click);
 }
 

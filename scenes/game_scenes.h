@@ -1,22 +1,14 @@
-// The game's build list and templates.
-//
-// Build indices: 0 "Start" (consent), 1 "Main" (menu), 2 to 16 the level scenes, 17 "levels"
-// (the pistol runner).
+// The game's build list and templates, in the order of the build indices of core/scene_indices.h.
 #pragma once
 
 #include <string>
 
+#include "core/scene_indices.h"
 #include "platform/loop.h"
 
 namespace salvo {
 
 class SoundsController;
-
-constexpr int kStartScene = 0;
-constexpr int kMainScene = 1;
-constexpr int kFirstLevelScene = 2;
-constexpr int kLastLevelScene = 16;
-constexpr int kRunnerScene = 17;
 
 // Fills the engine's build list and templates with the game's scenes and shared templates.
 void RegisterGame(Engine& engine);
