@@ -12,6 +12,7 @@
 #include "core/main_controller.h"
 #include "core/money.h"
 #include "core/sounds_controller.h"
+#include "core/texts.h"
 #include "core/ui_controller.h"
 #include "platform/audio.h"
 #include "platform/loop.h"
@@ -98,7 +99,7 @@ Routine PowerUpController::ChangeButtonToNextLevel() {
     SetActive(multiplierScaleBar, false);
     if (Label* info = coinRewardInfoText.Get()) {
         info->GetEntity().SetActive(true);
-        info->SetText("太棒了，你获得 " + std::to_string(_claimedCoins) + " 金钱 !!");
+        info->SetText(texts::CoinsClaimed(_claimedCoins));
     }
     co_await Seconds(2.0);
     if (GameController::instance) GameController::instance->On_NextButtonClicked();

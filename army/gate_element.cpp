@@ -1,11 +1,12 @@
 #include "army/gate_element.h"
 
+#include "core/texts.h"
 #include "platform/ui.h"
 
 namespace salvo {
 
 const char* GateTypeName(GateType type) {
-    return type == GateType::长度 ? "长度" : "宽度";
+    return type == GateType::长度 ? texts::kGateLength : texts::kGateWidth;
 }
 
 std::string GateValueText(int value) {

@@ -4,6 +4,7 @@
 
 #include "core/main_controller.h"
 #include "core/money.h"
+#include "core/texts.h"
 #include "platform/ads.h"
 #include "platform/loop.h"
 #include "platform/prefs.h"
@@ -32,7 +33,7 @@ void UIController::OnFirstFrame() {
     PrefStore& prefs = GetEngine().Prefs();
     _totalMoney = prefs.GetInt("TotalMoney", 0);
     if (moneyCountText) moneyCountText->SetText(std::to_string(_totalMoney));
-    if (missionText) missionText->SetText("任务 " + std::to_string(prefs.GetInt("level", 1)));
+    if (missionText) missionText->SetText(texts::Mission(prefs.GetInt("level", 1)));
     SetActive(powerUpCanvas, true);
     Ads().Request(AdKind::Interstitial, {});
 }

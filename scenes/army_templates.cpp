@@ -9,6 +9,7 @@
 #include "army/bullets_row.h"
 #include "army/gate_element.h"
 #include "army/loose_bullet.h"
+#include "core/texts.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -214,7 +215,7 @@ Entity& BuildFinishLine(Scene& scene, float width) {
     AddMesh(arch, MeshKind::Box, {0.95f, 0.3f, 0.28f, 1.0f}, {width + 0.8f, 0.8f, 0.2f}, {0, 3.6f, 0}, 0.2f);
     Entity& banner = scene.CreateEntity("Banner", &arch);
     banner.SetLocalPosition({0.0f, 3.6f, -0.12f});
-    AddWorldLabel(banner, "终点", 70.0f, {width * 100.0f, 80.0f});
+    AddWorldLabel(banner, texts::kFinish, 70.0f, {width * 100.0f, 80.0f});
     return e;
 }
 

@@ -7,14 +7,15 @@
 
 #include "core/game_controller.h"
 #include "core/main_controller.h"
+#include "core/sound_clips.h"
 #include "core/sounds_controller.h"
+#include "core/texts.h"
 #include "core/ui_controller.h"
 #include "gun/bullet_pool.h"
 #include "gun/effects_controller.h"
 #include "platform/camera.h"
 #include "platform/path.h"
 #include "platform/render.h"
-#include "platform/sounds.h"
 #include "scenes/army_templates.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_data.h"
@@ -172,7 +173,7 @@ void BuildLevelScene(Scene& scene) {
 
     // The start tutorial, until play begins.
     Entity& tutorial = ui::Box(scene, canvas, "GameStartTutorial", {0.5f, 0.28f}, {0, 0}, {900, 260});
-    ui::AddLabel(tutorial, "按住并左右拖动", 70, ui::kInk);
+    ui::AddLabel(tutorial, texts::kHoldAndDrag, 70, ui::kInk);
     hud.gameStartTutorial = tutorial;
 
     // Canvases of the later states; their content comes with the parts of the level that use them.
@@ -184,9 +185,9 @@ void BuildLevelScene(Scene& scene) {
     hud.powerUpCanvas = powerUp;
 
     GameController* flow = &game;
-    hud.winCanvas = BuildEndScreen(scene, canvas, "WinCanvas", "胜利！", ui::kGold, "下一关",
+    hud.winCanvas = BuildEndScreen(scene, canvas, "WinCanvas", texts::kWin, ui::kGold, texts::kNextLevel,
                                    [flow] { flow->On_NextButtonClicked(); });
-    hud.failCanvas = BuildEndScreen(scene, canvas, "FailCanvas", "失败", ui::kRed, "重试",
+    hud.failCanvas = BuildEndScreen(scene, canvas, "FailCanvas", texts::kFail, ui::kRed, texts::kRetry,
                                     [flow] { flow->On_RetryButtonClicked(); });
     // The double-bullets offer on the reward canvas and the coin multiplier on the win screen.
     BuildRewardOffers(scene, hud, game);

@@ -5,9 +5,10 @@
 #include "AdEvent/power_up_controller.h"
 #include "AdEvent/win_view.h"
 #include "core/game_controller.h"
+#include "core/sound_clips.h"
+#include "core/texts.h"
 #include "core/ui_controller.h"
 #include "platform/audio.h"
-#include "platform/sounds.h"
 #include "platform/tween.h"
 #include "scenes/ui_builders.h"
 
@@ -41,7 +42,7 @@ void BuildDoubleBulletsOffer(Scene& scene, Entity& canvas, PowerUpController& of
     Entity& panel = ui::Box(scene, panelRoot, "Panel", {0.5f, 0.56f}, {0, 0}, {880, 760});
     ui::AddImage(panel, ui::kPanel, Image::Shape::Rounded, 56);
     Entity& title = ui::Box(scene, panel, "Title", {0.5f, 0.86f}, {0, 0}, {800, 140});
-    ui::AddLabel(title, "双倍子弹", 100, ui::kGold);
+    ui::AddLabel(title, texts::kDoubleBullets, 100, ui::kGold);
     Entity& badge = ui::Box(scene, panel, "Badge", {0.5f, 0.55f}, {0, 0}, {230, 230});
     ui::AddImage(badge, ui::kGold, Image::Shape::Circle);
     Entity& badgeText = ui::Fill(scene, badge, "Text");
@@ -52,17 +53,17 @@ void BuildDoubleBulletsOffer(Scene& scene, Entity& canvas, PowerUpController& of
     pulse.duration = 0.45f;
     pulse.ease = Ease::InOutSine;
     Entity& info = ui::Box(scene, panel, "Info", {0.5f, 0.22f}, {0, 0}, {780, 150});
-    ui::AddLabel(info, "看一段视频，子弹大军的行数翻倍！", 50, ui::kWhite);
+    ui::AddLabel(info, texts::kDoubleBulletsInfo, 50, ui::kWhite);
 
-    ui::MakeButton(scene, panelRoot, "WatchButton", "观看视频", {0.5f, 0.3f}, {0, 0}, {620, 170}, ui::kGreen,
-                   [controller] { controller->OnClick_DoubleBullets_RvButton(); });
-    TextButton(scene, panelRoot, "NoThanksButton", "不用了，谢谢", {0.5f, 0.2f}, {520, 110},
+    ui::MakeButton(scene, panelRoot, "WatchButton", texts::kWatchVideo, {0.5f, 0.3f}, {0, 0}, {620, 170},
+                   ui::kGreen, [controller] { controller->OnClick_DoubleBullets_RvButton(); });
+    TextButton(scene, panelRoot, "NoThanksButton", texts::kNoThanks, {0.5f, 0.2f}, {520, 110},
                [controller] { controller->OnClick_DoubleBullet_NoThanksButton(); });
     offers.doubleBulletRvPanel = panelRoot;
 
     // A short banner once the reward has come: it pops, then fades away.
     Entity& done = ui::Box(scene, canvas, "RewardComplter", {0.5f, 0.8f}, {0, 0}, {900, 150});
-    Label& doneText = ui::AddLabel(done, "子弹翻倍！", 96, ui::kGold);
+    Label& doneText = ui::AddLabel(done, texts::kBulletsDoubled, 96, ui::kGold);
     doneText.outline = true;
     auto& pop = done.AddComponent<TweenAnimation>();
     pop.kind = TweenAnimation::Kind::Scale;
@@ -96,7 +97,7 @@ void BuildCoinMultiplier(Scene& scene, Entity& win, PowerUpController& offers, G
     view.totalMoneyEarnedUiText = ui::AddLabel(totalText, "0", 76, ui::kWhite, TextAlign::Left);
 
     Entity& prompt = ui::Box(scene, host, "CoinMultipliedText", {0.5f, 0.43f}, {0, 0}, {800, 90});
-    offers.coinMultipliedText = ui::AddLabel(prompt, "停住箭头，领取金币！", 50, ui::kWhite);
+    offers.coinMultipliedText = ui::AddLabel(prompt, texts::kStopTheArrow, 50, ui::kWhite);
 
     // The bar: five zones of 98 pixels across the arrow's run from -245 to +245.
     Entity& bar = ui::Box(scene, host, "MultiplierScaleBar", {0.5f, 0.22f}, {0, 0},
@@ -137,14 +138,14 @@ void BuildCoinMultiplier(Scene& scene, Entity& win, PowerUpController& offers, G
     offers.coinRewardInfoText = infoText;
 
     Button& claim =
-        ui::MakeButton(scene, win, "ClaimButton", "观看视频 领取金币", {0.5f, 0.22f}, {0, 0}, {660, 170},
-                       ui::kGreen, [controller] { controller->OnClick_ClaimCoinButton(); });
+        ui::MakeButton(scene, win, "ClaimButton", texts::kWatchVideoForCoins, {0.5f, 0.22f}, {0, 0},
+                       {660, 170}, ui::kGreen, [controller] { controller->OnClick_ClaimCoinButton(); });
     offers.moneyClaimButton = claim.GetEntity();
 
     // The win view reveals the button itself 3 s on; the offer hides the row holding it once the
     // coins are granted, so a late reveal cannot bring it back.
     Entity& noThanksRow = ui::Fill(scene, win, "NoThanks");
-    Button& noThanks = TextButton(scene, noThanksRow, "NoThanksButton", "不用了，谢谢", {0.5f, 0.12f},
+    Button& noThanks = TextButton(scene, noThanksRow, "NoThanksButton", texts::kNoThanks, {0.5f, 0.12f},
                                   {520, 110}, [flow] { flow->On_NextButtonClicked(); });
     noThanks.GetEntity().SetActive(false);
     offers.noThanksTextButton = noThanksRow;

@@ -1,0 +1,42 @@
+// Every text a player reads in the level scenes (core, gun, army, finales, AdEvent and their scene
+// builders), in one table so the wording can be checked and changed in one place.
+#pragma once
+
+#include <string>
+
+namespace salvo::texts {
+
+// HUD.
+inline std::string Mission(int level) {
+    return "任务 " + std::to_string(level);
+}
+inline constexpr const char* kHoldAndDrag = "按住并左右拖动";
+
+// Gates.
+inline constexpr const char* kGateLength = "长度";
+inline constexpr const char* kGateWidth = "宽度";
+
+// The track.
+inline constexpr const char* kFinish = "终点";
+
+// End screens.
+inline constexpr const char* kWin = "胜利！";
+inline constexpr const char* kNextLevel = "下一关";
+inline constexpr const char* kFail = "失败";
+inline constexpr const char* kRetry = "重试";
+
+// The double-bullets offer.
+inline constexpr const char* kDoubleBullets = "双倍子弹";
+inline constexpr const char* kDoubleBulletsInfo = "看一段视频，子弹大军的行数翻倍！";
+inline constexpr const char* kWatchVideo = "观看视频";
+inline constexpr const char* kNoThanks = "不用了，谢谢";
+inline constexpr const char* kBulletsDoubled = "子弹翻倍！";
+
+// The coin multiplier on the win screen.
+inline constexpr const char* kStopTheArrow = "停住箭头，领取金币！";
+inline constexpr const char* kWatchVideoForCoins = "观看视频 领取金币";
+inline std::string CoinsClaimed(int coins) {
+    return "太棒了，你获得 " + std::to_string(coins) + " 金钱 !!";
+}
+
+}  // namespace salvo::texts
