@@ -1,11 +1,11 @@
 #include "army/enemies_group.h"
 
+#include "core/sound_clips.h"
 #include "core/sounds_controller.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
-#include "platform/sounds.h"
 #include "platform/tween.h"
 #include "platform/vibration.h"
 

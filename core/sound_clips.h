@@ -1,7 +1,7 @@
-// The game's sounds, synthesised in code: mono 16-bit clips at 44.1 kHz, one per name.
+// The game's named sounds, each a recipe for the platform's synthesiser (platform/synth.h).
 //
 // Each clip is made the first time it is asked for and shared after that, so every player of a
-// name plays the same samples. Noise is drawn from fixed seeds: a clip is the same on every run.
+// name plays the same samples, and it is the same on every run.
 #pragma once
 
 #include <string>

@@ -12,14 +12,14 @@
 #include "army/bullets_controller.h"
 #include "army/bullets_row.h"
 #include "core/main_controller.h"
+#include "core/sound_clips.h"
 #include "core/sounds_controller.h"
-#include "scenes/game_scenes.h"
 #include "gun/bullet_pool.h"
 #include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/loop.h"
-#include "platform/sounds.h"
 #include "scenes/army_templates.h"
+#include "scenes/game_scenes.h"
 
 namespace salvo::testing {
 

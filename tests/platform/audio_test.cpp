@@ -13,7 +13,7 @@
 #include "platform/ads.h"
 #include "platform/loop.h"
 #include "platform/prefs.h"
-#include "platform/sounds.h"
+#include "platform/synth.h"
 
 namespace salvo {
 namespace {
@@ -271,7 +271,7 @@ TEST_F(SoundPlayerTest, PlayOnActivatePlaysEachActivation) {
     EXPECT_TRUE(audio.History().back().loop);
 }
 
-// ---- the synthesised clips ----
+// ---- the synthesiser ----
 
 double PeakOf(const AudioClip& clip) {
     int peak = 0;
@@ -289,42 +289,25 @@ double CrossingRate(const AudioClip& clip, double from, double to) {
     return crossings / (to - from);
 }
 
-TEST(Sounds, EveryNamedClipIsShortCleanAndCached) {
-    const std::vector<std::string> expected = {
-        "gateEnterPositive", "gateEnterNegative", "money",   "click", "sniperShoot", "commandoShoot",
-        "collision",         "bulletCollection",  "barrell", "wall",  "enemy",       "car_explosion",
-        "openskin",          "collect_cube"};
-    std::vector<std::string> names = SoundNames();
-    std::vector<std::string> sortedNames = names, sortedExpected = expected;
-    std::sort(sortedNames.begin(), sortedNames.end());
-    std::sort(sortedExpected.begin(), sortedExpected.end());
-    EXPECT_EQ(sortedNames, sortedExpected);
-
-    for (const std::string& name : names) {
-        SCOPED_TRACE(name);
-        ClipRef clip = SoundClip(name);
-        ASSERT_NE(clip, nullptr);
-        EXPECT_EQ(SoundClip(name), clip) << "made once and shared";
-        EXPECT_EQ(clip->name, name);
-        EXPECT_EQ(clip->sampleRate, 44100);
-        EXPECT_GE(clip->Length(), 0.05f);
-        EXPECT_LE(clip->Length(), 0.8f);
-        const double peak = PeakOf(*clip);
-        EXPECT_LT(peak, 0.95) << "too close to clipping";
-        EXPECT_GT(peak, 0.25) << "too quiet to be heard among the others";
-        // Starts and ends at silence: no click at either end, and loops join cleanly.
-        EXPECT_LT(std::abs(clip->samples.front()), 200);
-        EXPECT_LT(std::abs(clip->samples.back()), 200);
-    }
-    EXPECT_EQ(SoundClip("no such sound"), nullptr);
-    EXPECT_EQ(SoundClip(""), nullptr);
-}
-
-TEST(Sounds, GainRisesAndLossFalls) {
-    ClipRef gain = SoundClip("gateEnterPositive"), loss = SoundClip("gateEnterNegative");
-    ASSERT_TRUE(gain && loss);
-    EXPECT_GT(CrossingRate(*gain, 0.3, 0.5), 1.3 * CrossingRate(*gain, 0.0, 0.06));
-    EXPECT_LT(CrossingRate(*loss, 0.33, 0.43), 0.6 * CrossingRate(*loss, 0.0, 0.06));
+TEST(Synth, FinishScalesToThePeakAndStartsAndEndsAtSilence) {
+    Synth s(0.3);
+    s.Tone(0.0, 0.3, 440.0, 880.0, {{1.0, 1.0}, {2.0, 0.3}}, {0.002, 0.3, 0.1}, 3.0);
+    s.Noise(0.05, 0.1, {0.001, 0.0, 0.03}, 3000.0, 500.0, 0.5, 7, 2);
+    ClipRef clip = s.Finish("sweep", 0.7);
+    ASSERT_NE(clip, nullptr);
+    EXPECT_EQ(clip->name, "sweep");
+    EXPECT_EQ(clip->sampleRate, Synth::kRate);
+    EXPECT_NEAR(clip->Length(), 0.3f, 1e-3f);
+    EXPECT_NEAR(PeakOf(*clip), 0.7, 0.01);
+    EXPECT_LT(std::abs(clip->samples.front()), 200);
+    EXPECT_LT(std::abs(clip->samples.back()), 200);
+    // The glide from 440 Hz to 880 Hz shows in the rate of zero crossings.
+    EXPECT_GT(CrossingRate(*clip, 0.22, 0.28), 1.5 * CrossingRate(*clip, 0.0, 0.04));
+    // Fixed seeds: the same recipe makes the same samples.
+    Synth again(0.3);
+    again.Tone(0.0, 0.3, 440.0, 880.0, {{1.0, 1.0}, {2.0, 0.3}}, {0.002, 0.3, 0.1}, 3.0);
+    again.Noise(0.05, 0.1, {0.001, 0.0, 0.03}, 3000.0, 500.0, 0.5, 7, 2);
+    EXPECT_EQ(again.Finish("sweep", 0.7)->samples, clip->samples);
 }
 
 }  // namespace

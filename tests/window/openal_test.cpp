@@ -21,7 +21,7 @@
 #include "platform/loop.h"
 #include "platform/openal/openal_audio.h"
 #include "platform/prefs.h"
-#include "platform/sounds.h"
+#include "platform/synth.h"
 
 extern char** environ;
 
@@ -35,6 +35,16 @@ ClipRef TestClip(std::string name, double seconds) {
     for (size_t i = 0; i < clip->samples.size(); ++i)
         clip->samples[i] = static_cast<int16_t>((i % 100) * 200 - 10000);
     return clip;
+}
+
+// A half-second bell note that rings on to its end, so a recording shows it as one burst.
+ClipRef Chime() {
+    static const ClipRef chime = [] {
+        Synth s(0.5);
+        s.Tone(0.0, 0.5, 784.0, 784.0, {{1.0, 1.0}, {2.0, 0.3, 0.6}}, {0.004, 0.3, 0.15}, 1.0);
+        return s.Finish("chime", 0.8);
+    }();
+    return chime;
 }
 
 // Waits, up to a generous limit, for a voice to end; false if it never does.
@@ -55,7 +65,7 @@ bool WaitForEnd(const AudioBackend& audio, AudioBackend::Voice voice, double lim
 
 int RecordJob() {
     OpenALAudio audio;
-    ClipRef chime = SoundClip("gateEnterPositive");
+    ClipRef chime = Chime();
     for (float pitch : {1.0f, 2.0f}) {
         auto voice = audio.Play(chime, 1.0f, pitch, false);
         if (voice == 0) return 2;
@@ -191,10 +201,10 @@ TEST(OpenALAudio, DrivesSoundPlayersOfAnEngine) {
     services.audio = std::make_unique<OpenALAudio>();
     Engine engine(std::move(services));
     auto& p = engine.ActiveScene().CreateEntity("speaker").AddComponent<SoundPlayer>();
-    p.clip = SoundClip("sniperShoot");
+    p.clip = TestClip("shot", 0.3);
     p.loop = true;
     p.Play();
-    p.PlayOneShot(SoundClip("click"));
+    p.PlayOneShot(TestClip("click", 0.1));
     engine.Frame(1.0 / 60);
     EXPECT_TRUE(p.IsPlaying());
     EXPECT_EQ(static_cast<OpenALAudio&>(engine.Audio()).BusySources(), 2);
@@ -301,7 +311,7 @@ TEST(OpenALAudio, WaveDriverHearsTheChimeAtBothPitches) {
 
     const auto bursts = Bursts(heard, 0.01f, 0.05);
     ASSERT_EQ(bursts.size(), 2u);
-    const double length = SoundClip("gateEnterPositive")->Length();
+    const double length = Chime()->Length();
     EXPECT_NEAR(bursts[0], length, 0.05);
     EXPECT_NEAR(bursts[1], length / 2.0, 0.05) << "pitch 2 plays twice as fast";
 }
