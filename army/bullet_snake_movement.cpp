@@ -12,8 +12,14 @@ namespace salvo {
 
 namespace {
 constexpr float kDegToRad = 0.017453292f;
-// Until play begins the node creeps, if the scene starts its follower enabled.
-constexpr float kCreepSpeed = 0.05f;
+
+// Before the run starts (the offer open, or waiting for the first tap) nothing moves the army:
+// neither the track nor a drag.
+bool RunStarted() {
+    if (!MainController::instance) return true;
+    GameState state = MainController::instance->GameState();
+    return state != GameState::None && state != GameState::Create;
+}
 }  // namespace
 
 void BulletSnakeMovement::OnActivate() {
@@ -28,7 +34,7 @@ void BulletSnakeMovement::OnDeactivate() {
 
 void BulletSnakeMovement::OnFirstFrame() {
     _movingNodeFollower = movingNode ? movingNode->GetComponent<PathFollower>() : nullptr;
-    if (_movingNodeFollower) _movingNodeFollower->speed = kCreepSpeed;
+    if (_movingNodeFollower) _movingNodeFollower->speed = 0.0f;
     tempSpeed = moveSpeed;
 }
 
@@ -65,7 +71,10 @@ void BulletSnakeMovement::ToggleSpeed(bool isSlow) {
 }
 
 void BulletSnakeMovement::OnFrame() {
-    if (!_movingNodeFollower) return;
+    if (!_movingNodeFollower || !RunStarted()) {
+        xInput = 0.0f;
+        return;
+    }
     const Input& input = GetEngine().GetInput();
     // Steering is the raw pointer movement of the frame, not scaled by frame time.
     xInput = input.GetMouseButton(0) ? input.GetAxis("Mouse X") * xSpeed * kDegToRad : 0.0f;

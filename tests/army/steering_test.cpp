@@ -36,7 +36,7 @@ class SteeringTest : public ::testing::Test {
 
 TEST_F(SteeringTest, StartsOnPlaySlowsForVolleysAndStopsAtTheFinish) {
     Frame();
-    EXPECT_FLOAT_EQ(follower->speed, 0.05f);  // creeping until play begins
+    EXPECT_FLOAT_EQ(follower->speed, 0.0f);  // standing until play begins
     main->SetActionType(GameState::Create);
     main->SetActionType(GameState::Gameplay);
     EXPECT_FLOAT_EQ(follower->speed, 8.0f);
@@ -53,8 +53,31 @@ TEST_F(SteeringTest, StartsOnPlaySlowsForVolleysAndStopsAtTheFinish) {
     EXPECT_FLOAT_EQ(follower->speed, 8.0f / 2.5f);
 }
 
+TEST_F(SteeringTest, DragsBeforeTheRunStartsLeaveTheArmyWhereItStands) {
+    Input& input = engine.GetInput();
+    Frame();
+    for (GameState state : {GameState::None, GameState::Create}) {
+        main->SetActionType(state);
+        input.PointerDown({540, 600});
+        Frame();
+        input.PointerMove({900, 600});
+        input.TouchDown(0, {540, 600});
+        Frame();
+        input.TouchMove(0, {900, 600});
+        Frame();
+        input.PointerUp({900, 600});
+        input.TouchUp(0, {900, 600});
+        Frame();
+        EXPECT_EQ(follower->motionOffset, glm::vec2(0.0f)) << GameStateName(state);
+        EXPECT_EQ(follower->distance, 0.0f) << GameStateName(state);
+    }
+}
+
 TEST_F(SteeringTest, DragsSlideTheArmyWithinBoundsAndTouchesOverrideThePointer) {
     Input& input = engine.GetInput();
+    Frame();
+    main->SetActionType(GameState::Create);
+    main->SetActionType(GameState::Gameplay);
     input.PointerMove({540, 600});
     Frame();
     input.PointerDown({540, 600});
