@@ -5,6 +5,8 @@
 namespace salvo {
 
 void Input::Snapshot() {
+    // A claimed press ends with the frame that saw it lift.
+    if (_claimed && !_held) _claimed = false;
     _pressed = _released = _back = false;
     _delta = glm::vec2(0.0f);
 
@@ -36,6 +38,8 @@ void Input::Snapshot() {
                 _pressed = true;
                 _held = true;
                 _position = e.position;
+                _pressFinger.reset();
+                _claimed = false;  // a new press is the game's until the UI takes it
                 break;
             case InputEvent::Kind::PointerUp:
                 _released = true;
@@ -60,6 +64,8 @@ void Input::Snapshot() {
                     _primaryFinger = e.finger;
                     _pressed = _held = true;
                     _position = e.position;
+                    _pressFinger = e.finger;
+                    _claimed = false;
                 }
                 break;
             }
@@ -91,9 +97,28 @@ void Input::Snapshot() {
                 break;
         }
     }
+    UpdateVisibleTouches();
+}
+
+void Input::ClaimPointer() {
+    if (!_pressed && !_held) return;
+    _claimed = true;
+    _claimedFinger = _pressFinger;
+    UpdateVisibleTouches();
+}
+
+void Input::UpdateVisibleTouches() {
+    // The claimed finger stays hidden until its touch is gone (the snapshot after it ended).
+    if (_claimedFinger && std::none_of(_touches.begin(), _touches.end(),
+                                       [this](const Touch& t) { return t.fingerId == *_claimedFinger; }))
+        _claimedFinger.reset();
+    _visibleTouches.clear();
+    for (const Touch& t : _touches)
+        if (t.fingerId != _claimedFinger) _visibleTouches.push_back(t);
 }
 
 float Input::GetAxis(std::string_view name) const {
+    if (_claimed) return 0.0f;
     if (name == "Mouse X") return _delta.x / kPixelsPerAxisUnit;
     if (name == "Mouse Y") return _delta.y / kPixelsPerAxisUnit;
     return 0.0f;

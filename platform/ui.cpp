@@ -188,20 +188,23 @@ Entity* UiSystem::HitTest(glm::vec2 screen) const {
 
 void UiSystem::AfterInput() {
     Input& input = Engine::Get().GetInput();
-    if (input.GetMouseButtonDown(0)) {
-        Entity* hit = HitTest(input.MousePosition());
+    Input::Pointer pointer = input.Raw();
+    if (pointer.pressed) {
+        Entity* hit = HitTest(pointer.position);
         Button* button = hit ? hit->GetComponentInParent<Button>() : nullptr;
         if (button && (!button->IsActiveAndEnabled() || !button->interactable)) button = nullptr;
         _pressed = button ? Ref<Button>(button) : Ref<Button>();
         if (button) button->_pressed = true;
         _selected = button ? Ref<Entity>(button->GetEntity()) : Ref<Entity>(hit);
+        // A press on the UI is the UI's alone: it does not also start or steer the game.
+        if (hit) input.ClaimPointer();
     }
-    if (input.GetMouseButtonUp(0)) {
+    if (pointer.released) {
         Button* button = _pressed.Get();
         _pressed = Ref<Button>();
         if (button) {
             button->_pressed = false;
-            Entity* hit = HitTest(input.MousePosition());
+            Entity* hit = HitTest(pointer.position);
             Button* under = hit ? hit->GetComponentInParent<Button>() : nullptr;
             if (under == button && button->IsActiveAndEnabled()) button->Click();
         }

@@ -150,7 +150,8 @@ class Slider : public Component {
 };
 
 // Routes pointer presses to the topmost active UI element under the pointer, and rebuilds dirty
-// labels before drawing.
+// labels before drawing. A press that lands on a UI element is claimed from the input for its
+// whole length, so the game never sees it.
 class UiSystem : public Subsystem {
   public:
     void AfterInput() override;

@@ -163,9 +163,9 @@ void BuildLevelScene(Scene& scene) {
     ui::AddImage(mission, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 55).raycastTarget = false;
     hud.missionText = &ui::AddLabel(mission, "", 68, ui::kWhite);
     Entity& moneyPanel = ui::Box(scene, hudRoot, "Money", {1.0f, 1.0f}, {-190, -130}, {300, 100});
-    ui::AddImage(moneyPanel, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 50);
+    ui::AddImage(moneyPanel, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 50).raycastTarget = false;
     Entity& moneyIcon = ui::Box(scene, moneyPanel, "MoneyIcon", {0.0f, 0.5f}, {50, 0}, {76, 76});
-    ui::AddImage(moneyIcon, ui::kGold, Image::Shape::Circle);
+    ui::AddImage(moneyIcon, ui::kGold, Image::Shape::Circle).raycastTarget = false;
     hud.moneyIcon = moneyIcon;
     hud.moneyCountIcon = moneyIcon;
     Entity& moneyText = ui::Box(scene, moneyPanel, "MoneyCountText", {0.5f, 0.5f}, {35, 0}, {230, 90});

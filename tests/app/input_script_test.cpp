@@ -92,13 +92,14 @@ TEST(InputScript, AClickPressesTheCentreOfTheElementAndReleasesItAFrameLater) {
     InputScript script = InputScript::Parse(R"([{"t": 0, "click": "Overlay/Panel/Tap"}])", "s.json");
     script.Feed(engine, 0.02);
     engine.Frame(0.02);
-    EXPECT_TRUE(engine.GetInput().GetMouseButtonDown());
+    EXPECT_TRUE(engine.GetInput().Raw().pressed);
+    EXPECT_TRUE(engine.GetInput().PointerClaimed()) << "the button takes the press";
     EXPECT_EQ(engine.GetInput().MousePosition(), centre);
     EXPECT_FALSE(script.Done());
     EXPECT_EQ(taps, 0);
     script.Feed(engine, 0.04);
     engine.Frame(0.02);
-    EXPECT_TRUE(engine.GetInput().GetMouseButtonUp());
+    EXPECT_TRUE(engine.GetInput().Raw().released);
     EXPECT_EQ(engine.GetInput().MousePosition(), centre);
     EXPECT_TRUE(script.Done());
     EXPECT_EQ(taps, 1);
@@ -109,7 +110,7 @@ TEST(InputScript, AClickPressesTheCentreOfTheElementAndReleasesItAFrameLater) {
     InputScript hidden = InputScript::Parse(R"([{"t": 0, "click": "Overlay/Panel/Tap"}])", "s.json");
     hidden.Feed(engine, 0.1);
     engine.Frame(0.02);
-    EXPECT_FALSE(engine.GetInput().GetMouseButtonDown());
+    EXPECT_FALSE(engine.GetInput().Raw().pressed);
     EXPECT_EQ(engine.GetLog().Lines().back(), "input: no active UI entity \"Overlay/Panel/Tap\" to click");
 }
 

@@ -169,6 +169,8 @@ TEST_F(LevelTest, TapStartsTheLevelOnlyInCreateAndOnlyOnce) {
     EXPECT_EQ(Main().GameState(), GameState::None) << "a tap while the offer is open";
     EXPECT_FALSE(GameController::instance->_isGameStarted);
 
+    // The offer answered: its panel goes, and the level waits for the tap.
+    engine.Find("Canvas/PowerUpCanvas/DoubleBulletRvPanel")->SetActive(false);
     Main().SetActionType(GameState::Create);
     Press();
     engine.Frame(kFrame);

@@ -70,6 +70,63 @@ TEST_F(UiTest, ButtonClicksWhenPressedAndReleasedOverIt) {
     }
 }
 
+// What a game component reads of the pointer in each frame: "d" pressed, "h" held, "u" released,
+// "x" a sideways axis step, "t" a touch, "-" nothing.
+class GamePointerProbe : public Component {
+  public:
+    std::string seen;
+    void OnFrame() override {
+        const Input& input = GetEngine().GetInput();
+        std::string frame;
+        if (input.GetMouseButtonDown(0)) frame += "d";
+        if (input.GetMouseButton(0)) frame += "h";
+        if (input.GetMouseButtonUp(0)) frame += "u";
+        if (input.GetAxis("Mouse X") != 0.0f) frame += "x";
+        if (input.TouchCount() > 0) frame += "t";
+        seen += (seen.empty() ? "" : " ") + (frame.empty() ? "-" : frame);
+    }
+};
+
+TEST_F(UiTest, APressTheUiTakesIsNeverTheGamesFromDownToUp) {
+    const glm::vec2 on{540, 960}, off{300, 960}, farOff{900, 300};
+    using K = InputEvent::Kind;
+    struct Case {
+        const char* what;
+        std::vector<std::vector<InputEvent>> frames;
+        const char* seen;  // by the game, frame by frame, and one frame after
+    };
+    const Case cases[] = {
+        {"a tap on the button within one frame", {{{K::PointerDown, on}, {K::PointerUp, on}}}, "- -"},
+        {"pressed on the button, dragged off, released",
+         {{{K::PointerDown, on}}, {{K::PointerMove, off}}, {{K::PointerUp, farOff}}},
+         "- - - -"},
+        {"a finger on the button",
+         {{{K::TouchDown, on}}, {{K::TouchMove, off}}, {{K::TouchUp, off}}},
+         "- - - -"},
+        {"pressed off the button, released on it",
+         {{{K::PointerDown, off}}, {{K::PointerMove, on}}, {{K::PointerUp, on}}},
+         "dh hx u -"},
+        {"the next press off the button is the game's again",
+         {{{K::PointerDown, on}, {K::PointerUp, on}}, {{K::PointerDown, off}}, {{K::PointerUp, off}}},
+         "- dh u -"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        Entity& canvas = MakeCanvas();
+        int clicks = 0;
+        MakeButton(canvas, "Play", on, {200, 100}, &clicks);
+        auto& probe = SceneNow().CreateEntity("Probe").AddComponent<GamePointerProbe>();
+        for (const auto& frame : c.frames) {
+            for (const InputEvent& e : frame) engine.GetInput().Push(e);
+            Frames(1);
+        }
+        Frames(1);
+        EXPECT_EQ(probe.seen, c.seen);
+        engine.DestroyImmediate(canvas);
+        engine.DestroyImmediate(probe.GetEntity());
+    }
+}
+
 TEST_F(UiTest, ButtonThatCannotBeUsedIsNotClicked) {
     struct Case {
         const char* what;
