@@ -11,6 +11,8 @@
 #include "core/sounds_controller.h"
 #include "core/ui_controller.h"
 #include "gun/bullet_pool.h"
+#include "gun/effects_controller.h"
+#include "gun/evolution_controller.h"
 #include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/ui.h"
@@ -211,9 +213,11 @@ Routine BulletsController::SpendBulletsForSniper() {
 
 Routine BulletsController::ReachedFinishLine() {
     if (MainController::instance) MainController::instance->SetActionType(GameState::FinishReached);
-    // The bullet-icon stream and the count of the years start here with the gun's half of the
-    // level; until then the finish takes the army apart and stops.
     int rows = static_cast<int>(_bulletRowsList.size());
+    if (EffectsController* effects = EffectsController::instance)
+        effects->StartRoutine(effects->PlayBulletsCollectionEffect(rows));
+    if (EvolutionController* evolution = EvolutionController::instance)
+        evolution->StartRoutine(evolution->FinishLineCalculateYears());
     for (int i = rows - 1; i >= 0; --i) {
         if (i >= static_cast<int>(_bulletRowsList.size())) continue;
         Ref<Entity> row = _bulletRowsList[static_cast<size_t>(i)];

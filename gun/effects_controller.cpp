@@ -1,6 +1,7 @@
 #include "gun/effects_controller.h"
 
 #include "core/ui_controller.h"
+#include "gun/bullet_pool.h"
 #include "platform/camera.h"
 #include "platform/loop.h"
 #include "platform/tween.h"
@@ -42,8 +43,24 @@ void EffectsController::PlayMoneyCollectionEffect(glm::vec3 playerPos) {
 }
 
 Routine EffectsController::PlayBulletsCollectionEffect(int val) {
+    // The stream is the same whatever the number of rows.
     (void)val;
-    co_return;
+    Engine& engine = GetEngine();
+    for (int pass = 0; pass < kBulletPasses; ++pass) {
+        Entity* canvas = _canvasTransform.Get();
+        Entity* bundle = canvas ? SpawnAsBuilt(engine, bulletBundlePrefab) : nullptr;
+        if (bundle) {
+            bundle->SetParent(canvas, false);
+            glm::vec3 destination = bulletIcon ? bulletIcon->Position() : bundle->Position();
+            for (int i = 0; i < bundle->ChildCount(); ++i) {
+                Ref<Entity> icon = bundle->Child(i)->Handle();
+                engine.Tweens()
+                    .Move(*icon, destination, 0.25f + static_cast<float>(i / 10))
+                    .OnComplete([icon] { SetActive(icon, false); });
+            }
+        }
+        co_await Seconds(0.02);
+    }
 }
 
 }  // namespace salvo

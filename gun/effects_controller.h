@@ -27,9 +27,10 @@ class EffectsController : public Component, public LatestInstance<EffectsControl
 
     // Coins fly from `playerPos` (a world position) to the money counter; 2 coins are added at once.
     void PlayMoneyCollectionEffect(glm::vec3 playerPos);
-    // The bullet-icon stream at the finish line. Not built yet: it arrives with the finish-line
-    // screen and the gun's half of the level, and returns at once until then.
+    // The bullet-icon stream at the finish line: 50 groups of icons, one every 0.02 s, each placed
+    // on the canvas where its template puts it, fly to `bulletIcon`. `val` does not change it.
     Routine PlayBulletsCollectionEffect(int val);
+    static constexpr int kBulletPasses = 50;
 
     void OnCreate() override;
     void OnFirstFrame() override;

@@ -1,0 +1,35 @@
+#include "gun/evolution_controller.h"
+
+#include <string>
+
+#include "core/money.h"
+#include "core/ui_controller.h"
+#include "gun/gun_movement.h"
+#include "platform/loop.h"
+#include "platform/tween.h"
+#include "platform/ui.h"
+
+namespace salvo {
+
+void EvolutionController::OnCreate() {
+    ClaimInstance(this);
+}
+
+void EvolutionController::IncreaseYear(int val) {
+    _currentYear = SaturatingAdd(_currentYear, val);
+}
+
+Routine EvolutionController::FinishLineCalculateYears() {
+    if (Entity* row = gunsRow.Get())
+        GetEngine().Tweens().MoveX(*row, row->Position().x - slidingVal, 1.5f).SetOwner(*this);
+    while (_currentYear < targetYear) {
+        ++_currentYear;
+        if (yearsText) yearsText->SetText(std::to_string(_currentYear));
+        co_await Seconds(0.1);
+    }
+    co_await Seconds(1.5);
+    if (GunMovement* gun = GetEngine().FindComponent<GunMovement>(true)) gun->StartMovement();
+    if (UIController* hud = UIController::instance) SetActive(hud->gunEvolutionCanvas, false);
+}
+
+}  // namespace salvo

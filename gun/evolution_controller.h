@@ -1,0 +1,33 @@
+// The gun's year. At the finish line its routine counts the years up from 1600 to the level's
+// target year on the evolution screen while the row of gun pictures slides, then starts the gun;
+// durability gates on the gun's track raise the year further.
+#pragma once
+
+#include "platform/entity.h"
+#include "platform/instance.h"
+#include "platform/routine.h"
+
+namespace salvo {
+
+class Label;
+
+class EvolutionController : public Component, public LatestInstance<EvolutionController> {
+  public:
+    // The row of gun pictures on the evolution screen, and how far it slides to the left.
+    Ref<Entity> gunsRow;
+    float slidingVal = 0.0f;
+    Label* yearsText = nullptr;
+    int targetYear = 1600;
+    int _currentYear = 1600;
+    float _calculationDuration = 3.0f;
+
+    int CurrentYear() const { return _currentYear; }
+    void IncreaseYear(int val);
+    // Counts one year every 0.1 s up to targetYear, waits 1.5 s, starts the scene's gun and closes
+    // the evolution screen. Start it on this controller.
+    Routine FinishLineCalculateYears();
+
+    void OnCreate() override;
+};
+
+}  // namespace salvo

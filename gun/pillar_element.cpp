@@ -1,0 +1,81 @@
+#include "gun/pillar_element.h"
+
+#include <string>
+
+#include "core/money.h"
+#include "gun/bullet_element.h"
+#include "platform/animation.h"
+#include "platform/loop.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/ui.h"
+
+namespace salvo {
+
+namespace {
+glm::vec3 InsideUnitSphere() {
+    for (;;) {
+        glm::vec3 p(RandomRange(-1.0f, 1.0f), RandomRange(-1.0f, 1.0f), RandomRange(-1.0f, 1.0f));
+        if (glm::dot(p, p) <= 1.0f) return p;
+    }
+}
+}  // namespace
+
+void PillarElement::OnFirstFrame() {
+    originalPosition = GetEntity().LocalPosition();
+    _animator = GetComponent<Animator>();
+}
+
+void PillarElement::SetupValue(int value) {
+    health = value;
+    if (healthText) healthText->SetText(std::to_string(health));
+}
+
+void PillarElement::OnTriggerContact(Collider& other) {
+    Entity& bullet = other.GetEntity();
+    if (!bullet.GetComponent<BulletElement>()) return;
+    bullet.SetActive(false);
+    health = SaturatingAdd(health, -10);
+    if (healthText) healthText->SetText(std::to_string(health));
+    if (_animator) _animator->SetTrigger("Shake");
+    if (health > 0) return;
+    if (Collider* own = GetComponent<Collider>()) own->SetEnabled(false);
+    SetActive(showCasePart, false);
+    if (healthText) healthText->GetEntity().SetActive(false);
+    if (_animator) _animator->SetTrigger("DollarDrop");
+}
+
+void PillarElement::DecideCollectionType() {
+    switch (pillarType) {
+        case PillarType::Money:
+            SetActive(moneyFx, true);
+            break;
+        case PillarType::Weapon:
+            if (RigidBody* body = dropObjectRb.Get()) {
+                Entity& prize = body->GetEntity();
+                if (Collider* c = prize.GetComponent<Collider>()) c->SetEnabled(true);
+                body->isKinematic = false;
+                if (ConstantForce* force = prize.GetComponent<ConstantForce>()) force->SetEnabled(true);
+            }
+            break;
+        case PillarType::Rescue:
+            break;
+    }
+}
+
+void PillarElement::Shake() {
+    shakeDuration = 0.15f;
+}
+
+void PillarElement::OnFrame() {
+    Entity& pillar = GetEntity();
+    if (shakeDuration > 0.0f) {
+        pillar.SetLocalPosition(originalPosition + InsideUnitSphere() * shakeMagnitude);
+        shakeDuration -= GetEngine().GetTime().deltaTime;
+    } else {
+        shakeDuration = 0.0f;
+        pillar.SetLocalPosition(originalPosition);
+    }
+}
+
+}  // namespace salvo

@@ -1,0 +1,53 @@
+// A pillar at the end of the gun's track. Every bullet that hits it takes 10 off its health; at
+// zero it breaks open (its collider off, so the gun and later bullets pass) and releases its prize.
+// A standing pillar stops the gun (GunMovement).
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+class Animator;
+class Label;
+class RigidBody;
+
+class PillarElement : public Component {
+  public:
+    enum class PillarType { Weapon = 0, Money = 1, Rescue = 2 };
+
+    PillarType pillarType = PillarType::Weapon;
+    int health = 0;
+    int moneyValue = 0;
+    // The weapon prize: kinematic, its collider and constant force off until released.
+    Ref<RigidBody> dropObjectRb;
+    // The intact pillar's visible part.
+    Ref<Entity> showCasePart;
+    Ref<Entity> breakablePart;
+    // The money prize, shown when released.
+    Ref<Entity> moneyFx;
+    Ref<Entity> impactFx;
+    Label* healthText = nullptr;
+    Ref<Entity> _playersController;
+    // Seconds of position shake left, and its radius in local units.
+    float shakeDuration = 0.15f;
+    float shakeMagnitude = 0.01f;
+    glm::vec3 originalPosition{0.0f};
+    bool onGamePlayArea = false;
+    Animator* _animator = nullptr;
+
+    // Sets the health and shows it.
+    void SetupValue(int value);
+    // Releases the prize: money shows its effect, a weapon falls away under physics.
+    void DecideCollectionType();
+    // Starts a 0.15 s position shake.
+    void Shake();
+    bool Broken() const { return health <= 0; }
+
+    void OnFirstFrame() override;
+    void OnFrame() override;
+    void OnTriggerContact(Collider& other) override;
+};
+
+}  // namespace salvo

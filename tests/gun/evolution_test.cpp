@@ -1,0 +1,112 @@
+#include <gtest/gtest.h>
+
+#include <ostream>
+
+#include "core/ui_controller.h"
+#include "gun_fixture.h"
+
+namespace salvo::testing {
+namespace {
+
+using T = ShooterGateElement::ShooterGateType;
+
+// The count at the finish line: one year every 0.1 s up to the target, then 1.5 s, then the gun.
+struct CountCase {
+    const char* name;
+    int target;
+    int lastYear;
+    double gunStartsAt;  // seconds after the routine begins
+};
+
+// Names the case in test output instead of dumping its bytes.
+void PrintTo(const CountCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class YearCount : public GunTest, public ::testing::WithParamInterface<CountCase> {};
+
+TEST_P(YearCount, CountsTheYearsThenStartsTheGunAndClosesTheScreen) {
+    const CountCase& c = GetParam();
+    Build();
+    Label* years = nullptr;
+    Entity* row = nullptr;
+    Entity* screen = nullptr;
+    {
+        Engine::BuildScope scope(engine);
+        Entity& canvas = engine.ActiveScene().CreateEntity("Canvas");
+        auto& hud = canvas.AddComponent<UIController>();
+        screen = &engine.ActiveScene().CreateEntity("Evolution", &canvas);
+        hud.gunEvolutionCanvas = *screen;
+        years = &engine.ActiveScene().CreateEntity("Years", screen).AddComponent<Label>();
+        years->SetText("1600");
+        row = &engine.ActiveScene().CreateEntity("Guns", screen);
+        row->SetPosition({500, 900, 0});
+    }
+    evolution->yearsText = years;
+    evolution->gunsRow = *row;
+    evolution->slidingVal = 300.0f;
+    evolution->targetYear = c.target;
+    engine.Frame(kFrame);
+
+    std::vector<std::string> shown;
+    auto watch = [&] {
+        if (shown.empty() || shown.back() != years->Text()) shown.push_back(years->Text());
+    };
+    evolution->StartRoutine(evolution->FinishLineCalculateYears());
+    watch();
+    double start = engine.GetTime().time;
+    double gunAt = -1.0;
+    while (engine.GetTime().time - start < c.gunStartsAt + 1.0) {
+        engine.Frame(kFrame);
+        watch();
+        if (gunAt < 0 && gun->currentGun->ActiveSelf()) {
+            gunAt = engine.GetTime().time - start;
+            EXPECT_FALSE(screen->ActiveSelf()) << "the evolution screen closes as the gun starts";
+        }
+        if (engine.GetTime().time - start >= 1.5 - 1e-9) {
+            EXPECT_NEAR(row->Position().x, 200.0f, 1e-3f) << "the row has slid";
+        }
+    }
+    EXPECT_NEAR(gunAt, c.gunStartsAt, 1e-6);
+    EXPECT_EQ(evolution->CurrentYear(), c.lastYear);
+    if (c.target > 1600) {
+        ASSERT_EQ(shown.size(), static_cast<size_t>(c.target - 1600));
+        EXPECT_EQ(shown.front(), "1601");
+        EXPECT_EQ(shown.back(), std::to_string(c.target));
+    } else {
+        EXPECT_EQ(shown, std::vector<std::string>{"1600"});
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Gun, YearCount,
+                         ::testing::Values(CountCase{"to_1700", 1700, 1700, 11.5},
+                                           CountCase{"to_1620", 1620, 1620, 3.5},
+                                           CountCase{"at_the_current_year", 1600, 1600, 1.5},
+                                           CountCase{"below_the_current_year", 1500, 1600, 1.5}));
+
+TEST_F(GunTest, GatesShowTheirTitleAndValueAndGrowByFivePerHit) {
+    Build();
+    ShooterGateElement& range = Gate(T::范围, 10);
+    EXPECT_EQ(range.gateTitleText->Text(), "范围");
+    EXPECT_EQ(range.valueText->Text(), "+10");
+    for (int i = 0; i < 4; ++i) range.UpdateValueOnShoot();
+    EXPECT_EQ(range.valueText->Text(), "+30");
+    EXPECT_FALSE(range.splitVisual->ActiveSelf());
+    EXPECT_TRUE(range.capsText->GetEntity().ActiveSelf());
+    EXPECT_EQ(Gate(T::伤害, 0).gateTitleText->Text(), "伤害");
+
+    ShooterGateElement& split = Gate(T::分裂, 0);
+    EXPECT_EQ(split.gateTitleText->Text(), "分裂");
+    EXPECT_TRUE(split.splitVisual->ActiveSelf());
+    EXPECT_FALSE(split.valueText->GetEntity().ActiveSelf());
+    EXPECT_FALSE(split.capsText->GetEntity().ActiveSelf());
+    float maskY = split.splitMask->Position().y;
+    for (int hit = 1; hit <= 4; ++hit) {
+        split.UpdateValueOnShoot();
+        EXPECT_EQ(split.SplitActivated(), hit >= 3) << hit;
+        EXPECT_NEAR(split.splitMask->Position().y, maskY + 0.4f * static_cast<float>(hit), 1e-5f);
+    }
+}
+
+}  // namespace
+}  // namespace salvo::testing
