@@ -10,7 +10,6 @@
 #include "army/bullets_controller.h"
 #include "core/game_controller.h"
 #include "core/main_controller.h"
-#include "core/money.h"
 #include "core/sounds_controller.h"
 #include "core/texts.h"
 #include "core/ui_controller.h"
@@ -84,8 +83,7 @@ void PowerUpController::GetCoin() {
     if (_coinsGranted) return;
     _coinsGranted = true;
     // Stored now, so that leaving the screen before the message never loses a paid reward.
-    PrefStore& prefs = GetEngine().Prefs();
-    prefs.SetInt("TotalMoney", SaturatingAdd(prefs.GetInt("TotalMoney", kDefaultTotalMoney), _claimedCoins));
+    GetEngine().Prefs().Add("TotalMoney", _claimedCoins, kDefaultTotalMoney);
     if (UIController* hud = UIController::instance) hud->StartRoutine(hud->PlayCoinCollectionFx());
     StartRoutine(ChangeButtonToNextLevel());
 }

@@ -5,6 +5,7 @@
 #include <iostream>
 
 #include "app/input_script.h"
+#include "app/save_notice.h"
 #include "bot/autoplay_bot.h"
 #include "core/game_state.h"
 #include "core/main_controller.h"
@@ -46,9 +47,13 @@ void CollectEntities(const Entity& e, nlohmann::json& out) {
 Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::unique_ptr<AudioBackend> audio)
     : _options(options) {
     EngineServices services;
-    std::string prefsPath = options.prefsPath.empty() ? PrefStore::DefaultPath() : options.prefsPath;
     try {
-        services.prefs = std::make_unique<PrefStore>(prefsPath);
+        // The default place is made on first run; a path the player named must exist already.
+        if (options.prefsPath.empty())
+            services.prefs =
+                std::make_unique<PrefStore>(PrefStore::DefaultPath(), PrefStore::MissingFolder::Make);
+        else
+            services.prefs = std::make_unique<PrefStore>(options.prefsPath, PrefStore::MissingFolder::Refuse);
     } catch (const PrefsError& e) {
         throw SessionError(e.what());
     }
@@ -61,6 +66,7 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     services.audio = audio ? std::move(audio) : std::make_unique<NullAudio>();
     services.seed = options.seed;
     _engine = std::make_unique<Engine>(std::move(services));
+    _engine->AddSubsystem(std::make_unique<SaveNotice>(*_engine));
     _engine->AddSubsystem(std::make_unique<CameraRig>());
     if (!_engine->FindSubsystem<PhysicsWorld>()) _engine->AddSubsystem(std::make_unique<PhysicsWorld>());
     RegisterGame(*_engine);
@@ -86,11 +92,15 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         throw SessionError(
             "--until-state: no level state \"" + options.untilState +
             "\" (None, Create, Gameplay, BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)");
-    try {
-        for (const auto& [key, value] : options.prefs) _engine->Prefs().SetInt(key, value);
-    } catch (const PrefsError& e) {
-        throw SessionError(e.what());
-    }
+    for (const auto& [key, value] : options.prefs) _engine->Prefs().SetInt(key, value);
+}
+
+int Session::Finish(int exitCode) {
+    PrefStore& prefs = _engine->Prefs();
+    if (prefs.Flush()) return exitCode;
+    std::fprintf(stderr, "salvo: preference store %s: %zu changes could not be saved before the end\n",
+                 prefs.Path().c_str(), prefs.Unsaved());
+    return kExitUnsaved;
 }
 
 nlohmann::json Session::Report() const {
@@ -156,9 +166,9 @@ int RunHeadless(const Options& options) {
     if (until && !reached) {
         std::fprintf(stderr, "salvo: the level state never became %s within %.1f s\n",
                      options.untilState.c_str(), limit);
-        return 3;
+        return session.Finish(3);
     }
-    return 0;
+    return session.Finish(0);
 }
 
 }  // namespace salvo

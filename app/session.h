@@ -31,6 +31,11 @@ class Session {
     // lines, ad calls and the entity tree with active flags and label texts.
     nlohmann::json Report() const;
 
+    // Saves what the store still holds in memory; returns `exitCode`, or kExitUnsaved (with a
+    // line on stderr) when something could not be saved.
+    int Finish(int exitCode);
+    static constexpr int kExitUnsaved = 4;
+
   private:
     Options _options;
     std::unique_ptr<Engine> _engine;

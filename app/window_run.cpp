@@ -61,11 +61,11 @@ int RunWindow(const Options& options) {
         if (screenshot && engine.GetTime().time >= options.screenshotAt - 1e-9) {
             bool written = window->Screenshot(options.screenshot);
             if (!written) throw SessionError("--screenshot: cannot write " + options.screenshot);
-            return 0;
+            return session.Finish(0);
         }
         window->Present();
     }
-    return 0;
+    return session.Finish(0);
 }
 
 }  // namespace salvo

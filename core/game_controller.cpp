@@ -43,15 +43,17 @@ void GameController::On_NextButtonClicked() {
     PrefStore& prefs = engine.Prefs();
     int current = engine.ActiveScene().BuildIndex();
     int level = prefs.GetInt("level", kFirstLevelScene);
+    // The progress keys move together: one commit, so a crash never leaves them apart.
+    PrefChange progress;
     if (level > kLastOrderedLevel) {
         engine.LoadScene(engine.GetRandom().Range(kFirstLevelScene, kLastLevelScene));
-        prefs.SetInt("level", prefs.GetInt("level", kFirstLevelScene) + 1);
+        progress.Add("level", 1, kFirstLevelScene);
     } else {
         engine.LoadScene(current + 1);
-        prefs.SetInt("level", prefs.GetInt("level", kFirstLevelScene) + 1);
-        if (prefs.GetInt("lastLevelPlayed", 0) < current) prefs.SetInt("lastLevelPlayed", current);
+        progress.Add("level", 1, kFirstLevelScene).AtLeast("lastLevelPlayed", current, 0);
     }
-    prefs.SetInt("levelnumber", prefs.GetInt("levelnumber", kFirstLevelScene) + 1);
+    progress.Add("levelnumber", 1, kFirstLevelScene);
+    prefs.Commit(progress);
     if (SoundsController::instance) SoundsController::instance->PlayClip(SoundsController::instance->click);
 }
 

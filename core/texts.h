@@ -39,4 +39,7 @@ inline std::string CoinsClaimed(int coins) {
     return "太棒了，你获得 " + std::to_string(coins) + " 金钱 !!";
 }
 
+// A toast when progress could not be written to the store yet; it is kept and saved later.
+inline constexpr const char* kSaveFailed = "存档失败，稍后重试";
+
 }  // namespace salvo::texts

@@ -83,9 +83,9 @@ void UIController::ShowLater(Ref<Entity> screen) {
 }
 
 void UIController::UpdateMoneyCount(int val) {
-    _totalMoney = SaturatingAdd(GetEngine().Prefs().GetInt("TotalMoney", 0), val);
+    // Added by the store itself, so a second copy of the game on the same store loses nothing.
+    _totalMoney = GetEngine().Prefs().Add("TotalMoney", val, 0);
     if (moneyCountText) moneyCountText->SetText(std::to_string(_totalMoney));
-    GetEngine().Prefs().SetInt("TotalMoney", _totalMoney);
 }
 
 void UIController::BackMainMenu() {

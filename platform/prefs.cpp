@@ -1,7 +1,10 @@
 #include "platform/prefs.h"
 
 #include <sqlite3.h>
+#include <unistd.h>
 
+#include <algorithm>
+#include <climits>
 #include <cstdlib>
 #include <filesystem>
 
@@ -9,83 +12,17 @@
 
 namespace salvo {
 
-std::string PrefStore::DefaultPath() {
-    std::filesystem::path base;
-    if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && *xdg)
-        base = xdg;
-    else if (const char* home = std::getenv("HOME"); home && *home)
-        base = std::filesystem::path(home) / ".local" / "share";
-    else
-        base = ".";
-    return (base / "salvo" / "prefs.sqlite").string();
-}
-
-PrefStore::PrefStore(const std::string& path) : _path(path) {
-    if (path != kInMemory) {
-        // SQLite says only "unable to open database file" here; name what is in the way.
-        std::error_code ec;
-        auto parent = std::filesystem::path(path).parent_path();
-        if (!parent.empty() && !std::filesystem::is_directory(parent, ec)) {
-            std::filesystem::create_directories(parent, ec);
-            if (ec)
-                throw PrefsError("preference store " + path + ": cannot open: its folder " + parent.string() +
-                                 " cannot be made (" + ec.message() + ")");
-        }
-        if (std::filesystem::is_directory(path, ec))
-            throw PrefsError("preference store " + path + ": cannot open: it is a folder");
-    }
-    try {
-        Open();
-    } catch (...) {
-        for (sqlite3_stmt* s : {_get, _set, _has, _delete}) sqlite3_finalize(s);
-        sqlite3_close(_db);
-        throw;
-    }
-}
-
-void PrefStore::Open() {
-    if (sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
-        SQLITE_OK)
-        Fail("cannot open");
-    sqlite3_busy_timeout(_db, 2000);
-    // Reading the schema is what finds a file that is not a database.
-    char* error = nullptr;
-    const char* setup =
-        "PRAGMA journal_mode=WAL;"
-        "PRAGMA synchronous=NORMAL;"
-        "CREATE TABLE IF NOT EXISTS prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);";
-    if (sqlite3_exec(_db, setup, nullptr, nullptr, &error) != SQLITE_OK) {
-        std::string reason = error ? error : "unknown error";
-        sqlite3_free(error);
-        Fail(reason);
-    }
-    _get = Prepare("SELECT value FROM prefs WHERE key = ?1");
-    _set =
-        Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
-    _has = Prepare("SELECT 1 FROM prefs WHERE key = ?1");
-    _delete = Prepare("DELETE FROM prefs WHERE key = ?1");
-}
-
-PrefStore::~PrefStore() {
-    for (sqlite3_stmt* s : {_get, _set, _has, _delete}) sqlite3_finalize(s);
-    sqlite3_close(_db);
-}
-
-void PrefStore::Fail(std::string_view what) const {
-    std::string reason(what);
-    if (_db && reason.find(sqlite3_errmsg(_db)) == std::string::npos)
-        reason += std::string(": ") + sqlite3_errmsg(_db);
-    throw PrefsError("preference store " + _path + ": " + reason);
-}
-
-sqlite3_stmt* PrefStore::Prepare(const char* sql) const {
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK)
-        Fail("cannot prepare a statement");
-    return statement;
-}
-
 namespace {
+
+namespace fs = std::filesystem;
+
+// How long opening and the last save at exit wait for another process's lock.
+constexpr int kPatientWaitMs = 2000;
+
+int Saturate(int64_t v) {
+    return static_cast<int>(std::clamp<int64_t>(v, INT_MIN, INT_MAX));
+}
+
 // Binds the key as text and resets the statement when the scope ends.
 struct Bound {
     sqlite3_stmt* s;
@@ -96,44 +33,464 @@ struct Bound {
         sqlite3_reset(s);
         sqlite3_clear_bindings(s);
     }
+    // Steps to the end; false on an error.
+    bool Run() {
+        int rc;
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW) {
+        }
+        return rc == SQLITE_DONE;
+    }
 };
-}  // namespace
 
-int PrefStore::GetInt(std::string_view key, int defaultValue) const {
-    Bound b(_get, key);
-    int rc = sqlite3_step(_get);
-    if (rc == SQLITE_ROW) return static_cast<int>(sqlite3_column_int64(_get, 0));
-    if (rc != SQLITE_DONE) Fail("cannot read \"" + std::string(key) + "\"");
-    return defaultValue;
+// A stored value as the message shows it.
+std::string Shown(sqlite3_stmt* s, int column) {
+    if (sqlite3_column_type(s, column) == SQLITE_NULL) return "NULL";
+    if (sqlite3_column_type(s, column) == SQLITE_BLOB) return "a blob";
+    std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
+    if (text.size() > 40) text = text.substr(0, 40) + "...";
+    return sqlite3_column_type(s, column) == SQLITE_TEXT ? "'" + text + "'" : text;
 }
 
-void PrefStore::SetInt(std::string_view key, int value) {
-    Bound b(_set, key);
-    sqlite3_bind_int64(_set, 2, value);
-    if (sqlite3_step(_set) != SQLITE_DONE) Fail("cannot write \"" + std::string(key) + "\"");
+// The first line of a check's report that names a problem, for a one-line message.
+std::string FirstProblem(const std::string& report) {
+    std::string line;
+    for (size_t start = 0; start < report.size();) {
+        size_t end = std::min(report.find('\n', start), report.size());
+        line = report.substr(start, end - start);
+        if (line.rfind("***", 0) != 0) break;
+        start = end + 1;
+    }
+    return line.size() > 100 ? line.substr(0, 100) + "..." : line;
+}
+
+}  // namespace
+
+PrefChange& PrefChange::Set(std::string_view key, int value) {
+    _steps.push_back({Kind::Set, std::string(key), value, 0});
+    return *this;
+}
+
+PrefChange& PrefChange::Add(std::string_view key, int amount, int defaultValue) {
+    _steps.push_back({Kind::Add, std::string(key), amount, defaultValue});
+    return *this;
+}
+
+PrefChange& PrefChange::AtLeast(std::string_view key, int value, int defaultValue) {
+    _steps.push_back({Kind::AtLeast, std::string(key), value, defaultValue});
+    return *this;
+}
+
+PrefChange& PrefChange::Delete(std::string_view key) {
+    _steps.push_back({Kind::Delete, std::string(key), 0, 0});
+    return *this;
+}
+
+std::optional<int> PrefChange::Apply(std::string_view key, std::optional<int> before) const {
+    for (const Step& s : _steps) {
+        if (s.key != key) continue;
+        switch (s.kind) {
+            case Kind::Set:
+                before = s.value;
+                break;
+            case Kind::Add:
+                before = Saturate(static_cast<int64_t>(before.value_or(s.defaultValue)) + s.value);
+                break;
+            case Kind::AtLeast:
+                if (before.value_or(s.defaultValue) < s.value) before = s.value;
+                break;
+            case Kind::Delete:
+                before.reset();
+                break;
+        }
+    }
+    return before;
+}
+
+std::string PrefStore::DefaultPath() {
+    // A relative XDG_DATA_HOME is not a place: it would follow the current folder.
+    fs::path base;
+    const char* xdg = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    if (xdg && fs::path(xdg).is_absolute())
+        base = xdg;
+    else if (home && fs::path(home).is_absolute())
+        base = fs::path(home) / ".local" / "share";
+    else
+        throw PrefsError(
+            "no place for the preference store: HOME is not set and XDG_DATA_HOME is not an absolute "
+            "path (set one of them, or choose a file with --prefs PATH)");
+    return (base / "salvo" / "prefs.sqlite").string();
+}
+
+PrefStore::PrefStore(const std::string& path, MissingFolder missingFolder) : _path(path) {
+    try {
+        Open(missingFolder);
+    } catch (...) {
+        // A refused file is left exactly as it was: no checkpoint into it on the way out.
+        if (_db) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+        Close();
+        throw;
+    }
+}
+
+PrefStore::~PrefStore() {
+    if (!_pending.empty()) Flush();
+    Close();
+}
+
+void PrefStore::Close() {
+    for (sqlite3_stmt* s : {_get, _set, _add, _insertIfLess, _raise, _delete}) sqlite3_finalize(s);
+    _get = _set = _add = _insertIfLess = _raise = _delete = nullptr;
+    sqlite3_close(_db);
+    _db = nullptr;
+}
+
+void PrefStore::Refuse(std::string_view what) const {
+    throw PrefsError("preference store " + _path + ": " + std::string(what));
+}
+
+std::string PrefStore::LastError() const {
+    return _db ? sqlite3_errmsg(_db) : "out of memory";
+}
+
+bool PrefStore::Exec(const char* sql, std::string* error) const {
+    if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
+    if (error) *error = LastError();
+    return false;
+}
+
+sqlite3_stmt* PrefStore::Prepare(const char* sql) const {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(_db, sql, -1, &statement, nullptr) != SQLITE_OK)
+        Refuse("cannot prepare a statement: " + LastError());
+    return statement;
+}
+
+void PrefStore::Open(MissingFolder missingFolder) {
+    const bool inMemory = _path == kInMemory;
+    if (!inMemory) {
+        // SQLite says only "unable to open database file" here; name what is in the way.
+        std::error_code ec;
+        fs::path parent = fs::path(_path).parent_path();
+        if (parent.empty()) parent = ".";
+        if (!fs::is_directory(parent, ec)) {
+            if (missingFolder == MissingFolder::Refuse && !fs::exists(parent, ec))
+                Refuse("cannot open: its folder " + parent.string() + " does not exist");
+            fs::create_directories(parent, ec);
+            if (ec)
+                Refuse("cannot open: its folder " + parent.string() + " cannot be made (" + ec.message() +
+                       ")");
+        }
+        if (fs::is_directory(_path, ec)) Refuse("cannot open: it is a folder");
+        if (fs::exists(_path, ec) && !fs::is_regular_file(_path, ec)) Refuse("cannot open: it is not a file");
+        // The journal lives beside the file, so its folder must take new files.
+        if (::access(parent.c_str(), W_OK | X_OK) != 0)
+            Refuse("cannot open for writing: its folder " + parent.string() + " is read-only");
+    }
+    if (sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
+        SQLITE_OK)
+        Refuse("cannot open: " + LastError());
+    sqlite3_extended_result_codes(_db, 1);
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
+    // SQLite falls back to reading when it may not write: a store the game cannot save to is no store.
+    if (sqlite3_db_readonly(_db, "main") == 1) Refuse("cannot open for writing: the file is read-only");
+    sqlite3_busy_timeout(_db, kPatientWaitMs);
+
+    CheckIntegrity();
+    bool isNew = false, isLegacy = false;
+    CheckOwnership(isNew, isLegacy);
+    if (!isNew) CheckValues();
+    Claim(isNew, isLegacy);
+    sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
+
+    _get = Prepare("SELECT value, typeof(value) FROM prefs WHERE key = ?1");
+    _set =
+        Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
+    _add = Prepare(
+        "INSERT INTO prefs (key, value) VALUES (?1, ?3) ON CONFLICT(key) DO UPDATE "
+        "SET value = max(-2147483648, min(2147483647, value + ?2))");
+    _insertIfLess = Prepare(
+        "INSERT INTO prefs (key, value) SELECT ?1, ?2 "
+        "WHERE ?3 < ?2 AND NOT EXISTS (SELECT 1 FROM prefs WHERE key = ?1)");
+    _raise = Prepare("UPDATE prefs SET value = ?2 WHERE key = ?1 AND value < ?2");
+    _delete = Prepare("DELETE FROM prefs WHERE key = ?1");
+    sqlite3_busy_timeout(_db, _writeWaitMs);
+}
+
+void PrefStore::CheckIntegrity() {
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &s, nullptr);
+    std::string verdict;
+    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW)
+        verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    std::string error = LastError();
+    sqlite3_finalize(s);
+    if ((rc & 0xff) == SQLITE_BUSY)
+        Refuse("is in use by another process (" + error +
+               "); close the other copy of the game, or choose another file with --prefs");
+    if ((rc & 0xff) == SQLITE_NOTADB)
+        Refuse("is not a preference store (" + error + "); move it aside and the game starts a new store");
+    if (rc != SQLITE_ROW || verdict != "ok")
+        Refuse("is damaged (" + (rc == SQLITE_ROW ? FirstProblem(verdict) : error) +
+               "); the file was left as it was: move it aside and the game starts a new store");
+}
+
+void PrefStore::CheckOwnership(bool& isNew, bool& isLegacy) {
+    auto number = [this](const char* sql) {
+        sqlite3_stmt* s = Prepare(sql);
+        int value = sqlite3_step(s) == SQLITE_ROW ? sqlite3_column_int(s, 0) : 0;
+        sqlite3_finalize(s);
+        return value;
+    };
+    const int applicationId = number("PRAGMA application_id");
+    const int version = number("PRAGMA user_version");
+    std::vector<std::string> objects;
+    sqlite3_stmt* s = Prepare("SELECT name FROM sqlite_schema WHERE name NOT LIKE 'sqlite_%' ORDER BY name");
+    while (sqlite3_step(s) == SQLITE_ROW)
+        objects.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    std::vector<std::string> columns;
+    s = Prepare("SELECT name FROM pragma_table_info('prefs') ORDER BY cid");
+    while (sqlite3_step(s) == SQLITE_ROW)
+        columns.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    const bool ourTable =
+        objects == std::vector<std::string>{"prefs"} && columns == std::vector<std::string>{"key", "value"};
+
+    if (applicationId == kApplicationId) {
+        if (version > kSchemaVersion)
+            Refuse("was made by a newer version of the game (schema " + std::to_string(version) +
+                   ", this one knows " + std::to_string(kSchemaVersion) + "); the file was left as it was");
+        if (!ourTable)
+            Refuse(
+                "is damaged (its table of values is missing); move it aside and the game starts a new store");
+        return;
+    }
+    // Before stores named themselves, they held this one table and nothing else.
+    if (applicationId == 0 && version == 0) {
+        if (objects.empty()) {
+            isNew = true;
+            return;
+        }
+        if (ourTable) {
+            isLegacy = true;
+            return;
+        }
+    }
+    std::string list;
+    for (const std::string& name : objects) list += (list.empty() ? "" : ", ") + name;
+    Refuse("belongs to another program (application id " + std::to_string(applicationId) + ", user version " +
+           std::to_string(version) + (list.empty() ? "" : ", tables " + list) +
+           "); the file was left as it was: choose another file with --prefs");
+}
+
+void PrefStore::CheckValues() {
+    sqlite3_stmt* s = Prepare(
+        "SELECT key, value FROM prefs WHERE typeof(value) != 'integer' "
+        "OR value NOT BETWEEN -2147483648 AND 2147483647 ORDER BY key LIMIT 1");
+    int rc = sqlite3_step(s);
+    if (rc == SQLITE_ROW) {
+        std::string key = "\"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + "\"";
+        std::string value = Shown(s, 1);
+        sqlite3_finalize(s);
+        Refuse("key " + key + " holds " + value +
+               ", not an integer from -2147483648 to 2147483647; the file was left as it was: fix or delete "
+               "that key");
+    }
+    sqlite3_finalize(s);
+    if (rc != SQLITE_DONE) Refuse("cannot be read (" + LastError() + ")");
+}
+
+void PrefStore::Claim(bool isNew, bool isLegacy) {
+    // Taking the write lock now finds another process that holds it, and a file that only looks
+    // writable, before any scene runs.
+    std::string error;
+    if (!Exec("BEGIN IMMEDIATE", &error)) {
+        int code = sqlite3_extended_errcode(_db) & 0xff;
+        if (code == SQLITE_BUSY)
+            Refuse("is in use by another process (" + error +
+                   "); close the other copy of the game, or choose another file with --prefs");
+        if (code == SQLITE_READONLY) Refuse("cannot open for writing (" + error + ")");
+        Refuse("cannot be written (" + error + ")");
+    }
+    const std::string schema =
+        "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL "
+        "CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647));";
+    std::string steps;
+    if (isNew) steps = schema;
+    if (isLegacy)
+        steps =
+            "ALTER TABLE prefs RENAME TO prefs_before;" + schema +
+            "INSERT INTO prefs (key, value) SELECT key, value FROM prefs_before; DROP TABLE prefs_before;";
+    steps += "PRAGMA application_id = " + std::to_string(kApplicationId) +
+             "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
+    if (!Exec(steps.c_str(), &error) || !Exec("COMMIT", &error)) {
+        if (!sqlite3_get_autocommit(_db)) Exec("ROLLBACK");
+        Refuse("cannot be written (" + error + ")");
+    }
+    sqlite3_stmt* s = Prepare("PRAGMA journal_mode=WAL");
+    std::string mode =
+        sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+    sqlite3_finalize(s);
+    if (mode != "wal" && mode != "memory") Refuse("cannot keep a write-ahead log (" + LastError() + ")");
+    Exec("PRAGMA synchronous=NORMAL");
+}
+
+void PrefStore::Failed(const std::string& reason) const {
+    if (_failing) return;
+    _failing = true;
+    if (_onFailure)
+        _onFailure("preference store " + _path + ": cannot save now (" + reason +
+                   "); the values are kept and saved at the next try");
+}
+
+std::optional<int> PrefStore::ReadStored(std::string_view key) const {
+    Bound b(_get, key);
+    int rc = sqlite3_step(_get);
+    if (rc == SQLITE_ROW && sqlite3_column_type(_get, 0) == SQLITE_INTEGER) {
+        int value = Saturate(sqlite3_column_int64(_get, 0));
+        _known[std::string(key)] = value;
+        return value;
+    }
+    if (rc == SQLITE_DONE) {
+        _known[std::string(key)].reset();
+        return std::nullopt;
+    }
+    // The file cannot be read just now: go on with what it held last.
+    Failed(rc == SQLITE_ROW ? "\"" + std::string(key) + "\" is not an integer" : LastError());
+    auto it = _known.find(key);
+    return it == _known.end() ? std::nullopt : it->second;
+}
+
+std::optional<int> PrefStore::WithPending(std::string_view key, std::optional<int> stored) const {
+    for (const PrefChange& change : _pending) stored = change.Apply(key, stored);
+    return stored;
+}
+
+int PrefStore::GetInt(std::string_view key, int defaultValue) const {
+    return WithPending(key, ReadStored(key)).value_or(defaultValue);
 }
 
 bool PrefStore::HasKey(std::string_view key) const {
-    Bound b(_has, key);
-    int rc = sqlite3_step(_has);
-    if (rc != SQLITE_ROW && rc != SQLITE_DONE) Fail("cannot read \"" + std::string(key) + "\"");
-    return rc == SQLITE_ROW;
+    return WithPending(key, ReadStored(key)).has_value();
+}
+
+void PrefStore::SetInt(std::string_view key, int value) {
+    Commit(PrefChange().Set(key, value));
+}
+
+int PrefStore::Add(std::string_view key, int amount, int defaultValue) {
+    Commit(PrefChange().Add(key, amount, defaultValue));
+    return GetInt(key, defaultValue);
 }
 
 void PrefStore::DeleteKey(std::string_view key) {
-    Bound b(_delete, key);
-    if (sqlite3_step(_delete) != SQLITE_DONE) Fail("cannot delete \"" + std::string(key) + "\"");
+    Commit(PrefChange().Delete(key));
+}
+
+void PrefStore::Commit(const PrefChange& change) {
+    if (change.Empty()) return;
+    _pending.push_back(change);
+    // While the file keeps failing, a retry does not wait: the frame must go on.
+    sqlite3_busy_timeout(_db, _failing ? 0 : _writeWaitMs);
+    std::string error;
+    while (!_pending.empty()) {
+        if (!TryCommit(_pending.front(), error)) {
+            Failed(error);
+            return;
+        }
+        _pending.pop_front();
+    }
+    _failing = false;
+}
+
+bool PrefStore::Flush() {
+    sqlite3_busy_timeout(_db, kPatientWaitMs);
+    std::string error;
+    while (!_pending.empty()) {
+        if (!TryCommit(_pending.front(), error)) {
+            Failed(error);
+            sqlite3_busy_timeout(_db, _writeWaitMs);
+            return false;
+        }
+        _pending.pop_front();
+    }
+    _failing = false;
+    sqlite3_busy_timeout(_db, _writeWaitMs);
+    return true;
+}
+
+bool PrefStore::RunStep(const PrefChange::Step& step) {
+    switch (step.kind) {
+        case PrefChange::Kind::Set: {
+            Bound b(_set, step.key);
+            sqlite3_bind_int64(_set, 2, step.value);
+            return b.Run();
+        }
+        case PrefChange::Kind::Add: {
+            Bound b(_add, step.key);
+            sqlite3_bind_int64(_add, 2, step.value);
+            sqlite3_bind_int64(_add, 3, Saturate(static_cast<int64_t>(step.defaultValue) + step.value));
+            return b.Run();
+        }
+        case PrefChange::Kind::AtLeast: {
+            {
+                Bound b(_insertIfLess, step.key);
+                sqlite3_bind_int64(_insertIfLess, 2, step.value);
+                sqlite3_bind_int64(_insertIfLess, 3, step.defaultValue);
+                if (!b.Run()) return false;
+            }
+            Bound b(_raise, step.key);
+            sqlite3_bind_int64(_raise, 2, step.value);
+            return b.Run();
+        }
+        case PrefChange::Kind::Delete: {
+            Bound b(_delete, step.key);
+            return b.Run();
+        }
+    }
+    return false;
+}
+
+bool PrefStore::TryCommit(const PrefChange& change, std::string& error) {
+    if (!Exec("BEGIN IMMEDIATE", &error)) return false;
+    for (const PrefChange::Step& step : change.Steps()) {
+        if (!RunStep(step)) {
+            error = LastError();
+            if (!sqlite3_get_autocommit(_db)) Exec("ROLLBACK");
+            return false;
+        }
+    }
+    if (!Exec("COMMIT", &error)) {
+        if (!sqlite3_get_autocommit(_db)) Exec("ROLLBACK");
+        return false;
+    }
+    for (const PrefChange::Step& step : change.Steps()) {
+        auto it = _known.find(step.key);
+        _known[step.key] = change.Apply(step.key, it == _known.end() ? std::nullopt : it->second);
+    }
+    return true;
 }
 
 std::map<std::string, int> PrefStore::All() const {
-    std::map<std::string, int> all;
-    sqlite3_stmt* s = Prepare("SELECT key, value FROM prefs ORDER BY key");
-    int rc;
-    while ((rc = sqlite3_step(s)) == SQLITE_ROW)
-        all[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] =
-            static_cast<int>(sqlite3_column_int64(s, 1));
+    std::map<std::string, std::optional<int>> stored;
+    sqlite3_stmt* s = nullptr;
+    int rc = sqlite3_prepare_v2(_db, "SELECT key, value FROM prefs ORDER BY key", -1, &s, nullptr);
+    if (rc == SQLITE_OK)
+        while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+            stored[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] =
+                Saturate(sqlite3_column_int64(s, 1));
     sqlite3_finalize(s);
-    if (rc != SQLITE_DONE) Fail("cannot list the values");
+    if (rc != SQLITE_DONE) {
+        Failed(LastError());
+        stored.clear();
+        for (const auto& [key, value] : _known) stored[key] = value;
+    }
+    for (const PrefChange& change : _pending)
+        for (const PrefChange::Step& step : change.Steps()) stored.try_emplace(step.key);
+    std::map<std::string, int> all;
+    for (const auto& [key, value] : stored)
+        if (std::optional<int> v = WithPending(key, value)) all[key] = *v;
     return all;
 }
 

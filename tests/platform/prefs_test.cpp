@@ -3,12 +3,16 @@
 #include "platform/prefs.h"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -144,6 +148,111 @@ TEST_F(PrefsFileTest, EmptyFileBecomesANewStore) {
         store.SetInt("a", 1);
     }
     EXPECT_EQ(PrefStore(path).GetInt("a"), 1);
+}
+
+TEST(Prefs, AddSaturatesAtTheIntegerLimits) {
+    PrefStore store;
+    struct Case {
+        std::optional<int> stored;
+        int amount, defaultValue, expected;
+    };
+    for (Case c : {Case{std::nullopt, 5, 0, 5}, Case{std::nullopt, 1, 2, 3}, Case{10, -3, 99, 7},
+                   Case{INT_MAX - 1, 5, 0, INT_MAX}, Case{INT_MIN + 1, -5, 0, INT_MIN},
+                   Case{std::nullopt, INT_MAX, INT_MAX, INT_MAX}, Case{INT_MAX, INT_MIN, 0, -1}}) {
+        SCOPED_TRACE(c.expected);
+        if (c.stored)
+            store.SetInt("k", *c.stored);
+        else
+            store.DeleteKey("k");
+        EXPECT_EQ(store.Add("k", c.amount, c.defaultValue), c.expected);
+        EXPECT_EQ(store.GetInt("k"), c.expected);
+    }
+}
+
+TEST(Prefs, AChangeAppliesItsStepsInOrder) {
+    PrefStore store;
+    store.SetInt("low", 1);
+    store.SetInt("high", 9);
+    store.SetInt("gone", 4);
+    PrefChange change;
+    change.Add("level", 1, 2).Add("level", 1, 2).AtLeast("low", 5).AtLeast("high", 5).AtLeast("fresh", 3, 0);
+    change.AtLeast("stays absent", 3, 7).Delete("gone").Set("set", -4);
+    store.Commit(change);
+    EXPECT_EQ(store.All(),
+              (std::map<std::string, int>{{"fresh", 3}, {"high", 9}, {"level", 4}, {"low", 5}, {"set", -4}}));
+}
+
+// Holds another connection's write lock on a store file while it lives.
+class WriteLock {
+  public:
+    explicit WriteLock(const std::string& path) {
+        sqlite3_open(path.c_str(), &_db);
+        EXPECT_EQ(sqlite3_exec(_db, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    }
+    ~WriteLock() { Release(); }
+    void Release() {
+        if (_db) sqlite3_exec(_db, "COMMIT", nullptr, nullptr, nullptr);
+        sqlite3_close(_db);
+        _db = nullptr;
+    }
+
+  private:
+    sqlite3* _db = nullptr;
+};
+
+TEST_F(PrefsFileTest, AWriteThatCannotLandIsKeptAndLandsLater) {
+    const std::string path = PathOf("prefs.sqlite");
+    PrefStore store(path);
+    store.SetWriteWait(10);
+    std::vector<std::string> heard;
+    store.SetFailureListener([&](const std::string& line) { heard.push_back(line); });
+    store.SetInt("coins", 10);
+    {
+        WriteLock lock(path);
+        EXPECT_EQ(store.Add("coins", 5), 15) << "the game reads what it earned";
+        store.Commit(PrefChange().Set("level", 3).Set("levelnumber", 3));
+        EXPECT_EQ(store.Add("coins", 5), 20);
+        store.DeleteKey("level");
+        EXPECT_EQ(store.Unsaved(), 4u);
+        EXPECT_EQ(store.All(), (std::map<std::string, int>{{"coins", 20}, {"levelnumber", 3}}));
+        ASSERT_EQ(heard.size(), 1u) << "told once per run of failures";
+        EXPECT_NE(heard[0].find(path), std::string::npos) << heard[0];
+        EXPECT_NE(heard[0].find("locked"), std::string::npos) << heard[0];
+    }
+    store.SetInt("other", 1);  // the next write takes the queue with it
+    EXPECT_EQ(store.Unsaved(), 0u);
+    EXPECT_EQ(PrefStore(path).All(),
+              (std::map<std::string, int>{{"coins", 20}, {"levelnumber", 3}, {"other", 1}}));
+
+    {
+        WriteLock lock(path);
+        store.Add("coins", 1);
+        EXPECT_EQ(heard.size(), 2u) << "a new run of failures is told again";
+    }
+    EXPECT_TRUE(store.Flush()) << "and the exit saves what waits";
+    EXPECT_EQ(PrefStore(path).GetInt("coins"), 21);
+}
+
+TEST_F(PrefsFileTest, TwoProcessesAddingToOneStoreLoseNothing) {
+    const std::string path = PathOf("shared.sqlite");
+    PrefStore(path).SetInt("coins", 0);
+    constexpr int kAdds = 2000;
+    std::vector<pid_t> children;
+    for (int amount : {1, 3}) {
+        pid_t pid = ::fork();
+        if (pid == 0) {
+            PrefStore store(path);
+            for (int i = 0; i < kAdds; ++i) store.Add("coins", amount);
+            ::_exit(store.Unsaved() == 0 ? 0 : 1);
+        }
+        children.push_back(pid);
+    }
+    for (pid_t pid : children) {
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    EXPECT_EQ(PrefStore(path).GetInt("coins"), kAdds * (1 + 3));
 }
 
 }  // namespace
