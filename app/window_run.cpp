@@ -4,8 +4,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <memory>
+#include <thread>
 
 #include "app/session.h"
+#include "core/sound_clips.h"
 #include "platform/gl/renderer.h"
 #include "platform/openal/openal_audio.h"
 #include "platform/sdl/window.h"
@@ -27,7 +30,7 @@ std::unique_ptr<AudioBackend> OpenSound() {
 
 }  // namespace
 
-int RunWindow(const Options& options) {
+int RunWindowLoop(const Options& options) {
     // Every label needs the font: without it the game does not start.
     try {
         Font::Default();
@@ -43,7 +46,11 @@ int RunWindow(const Options& options) {
     } catch (const WindowError& e) {
         throw SessionError(std::string(e.what()) + " (for a run without a display, use --headless)");
     }
-    Session session(options, std::make_unique<SimulatedAdService>(), OpenSound());
+    std::unique_ptr<AudioBackend> sound = OpenSound();
+    // With a sound device, every clip is mixed while the level loads rather than at its first play.
+    std::jthread mixing;
+    if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
+    Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
     Engine& engine = session.GetEngine();
     engine.AddSubsystem(std::make_unique<GlRenderer>(*window));
     engine.LoadSceneNow(session.FirstScene());
@@ -69,3 +76,7 @@ int RunWindow(const Options& options) {
 }
 
 }  // namespace salvo
+
+extern "C" int SalvoWindowMain(const salvo::Options& options) {
+    return salvo::RunWindowLoop(options);
+}

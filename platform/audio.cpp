@@ -4,6 +4,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 #include "platform/loop.h"
 
@@ -19,6 +20,33 @@ float SafeVolume(float volume) {
 }
 
 }  // namespace
+
+// ---- AudioClip ----
+
+AudioClip::AudioClip(std::string clipName, int rate, std::vector<int16_t> samples)
+    : name(std::move(clipName)), sampleRate(rate), _count(samples.size()), _samples(std::move(samples)) {}
+
+AudioClip::AudioClip(std::string clipName, int rate, size_t sampleCount, Maker make)
+    : name(std::move(clipName)),
+      sampleRate(rate),
+      _count(sampleCount),
+      _make(std::move(make)),
+      _made(false) {}
+
+AudioClip::AudioClip(const AudioClip& other)
+    : name(other.name), sampleRate(other.sampleRate), _count(other._count), _samples(other.Samples()) {}
+
+const std::vector<int16_t>& AudioClip::Samples() const {
+    if (!Made()) {
+        std::call_once(_once, [this] {
+            _samples = _make();
+            // A maker that disagrees with its declared length would make Length() lie.
+            _samples.resize(_count, 0);
+            _made.store(true, std::memory_order_release);
+        });
+    }
+    return _samples;
+}
 
 // ---- NullAudio ----
 
@@ -38,7 +66,7 @@ NullAudio::Voice NullAudio::Play(const ClipRef& clip, float volume, float pitch,
     pitch = SafePitch(pitch);
     _history.push_back({clip->name, volume, pitch, loop, _now});
     // An empty clip is asked for but never heard.
-    if (clip->samples.empty()) return 0;
+    if (clip->Empty()) return 0;
     const Voice voice = _next++;
     _active.push_back({voice, clip, volume, pitch, loop, _now, _now, 0.0});
     return voice;

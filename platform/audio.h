@@ -1,11 +1,15 @@
 // Sound: clips, the backend that plays them, and the sound player component.
 //
-// A clip is mono 16-bit PCM. Every clip the game names is synthesised in code (see sounds.h).
+// A clip is mono 16-bit PCM. Every clip the game names is synthesised in code (synth.h), on first
+// use.
 // The backend is OpenAL in the window and a silent one that keeps time in headless runs.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -13,11 +17,38 @@
 
 namespace salvo {
 
-struct AudioClip {
+// A mono 16-bit clip. Its samples are either given or made on first use by a function (the
+// game's synthesised sounds), so a clip that is never played costs nothing; its length is known
+// either way. Making is thread-safe and happens once.
+class AudioClip {
+  public:
+    using Maker = std::function<std::vector<int16_t>()>;
+
     std::string name;
     int sampleRate = 44100;
-    std::vector<int16_t> samples;
-    float Length() const { return sampleRate > 0 ? static_cast<float>(samples.size()) / sampleRate : 0.0f; }
+
+    AudioClip() = default;
+    AudioClip(std::string clipName, int rate, std::vector<int16_t> samples);
+    // `make` must return exactly `sampleCount` samples.
+    AudioClip(std::string clipName, int rate, size_t sampleCount, Maker make);
+    // A copy has the samples made.
+    AudioClip(const AudioClip& other);
+    AudioClip& operator=(const AudioClip&) = delete;
+
+    // The samples, made now if they were not yet.
+    const std::vector<int16_t>& Samples() const;
+    size_t SampleCount() const { return _count; }
+    bool Empty() const { return _count == 0; }
+    // Whether the samples exist yet.
+    bool Made() const { return _made.load(std::memory_order_acquire); }
+    float Length() const { return sampleRate > 0 ? static_cast<float>(_count) / sampleRate : 0.0f; }
+
+  private:
+    size_t _count = 0;
+    Maker _make;
+    mutable std::vector<int16_t> _samples;
+    mutable std::once_flag _once;
+    mutable std::atomic<bool> _made{true};
 };
 using ClipRef = std::shared_ptr<const AudioClip>;
 

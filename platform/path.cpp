@@ -37,7 +37,7 @@ void SplinePath::SetPoints(std::vector<glm::vec3> points) {
     if (_points.size() < 2) return;
 
     size_t segments = _points.size() - 1;
-    _table.push_back({0.0f, 0, 0.0f});
+    _table.push_back({0.0f, 0, 0.0f, _points.front()});
     glm::vec3 previous = _points.front();
     for (size_t s = 0; s < segments; ++s) {
         float chord = glm::length(_points[s + 1] - _points[s]);
@@ -47,9 +47,78 @@ void SplinePath::SetPoints(std::vector<glm::vec3> points) {
             glm::vec3 p = Evaluate(s, t);
             _length += glm::length(p - previous);
             previous = p;
-            _table.push_back({_length, s, t});
+            _table.push_back({_length, s, t, p});
         }
     }
+    BuildGrid();
+}
+
+namespace {
+
+glm::ivec2 CellOf(glm::vec3 p, float size) {
+    return {static_cast<int>(std::floor(p.x / size)), static_cast<int>(std::floor(p.z / size))};
+}
+
+uint64_t CellKey(glm::ivec2 cell) {
+    return (static_cast<uint64_t>(static_cast<uint32_t>(cell.x)) << 32) | static_cast<uint32_t>(cell.y);
+}
+
+}  // namespace
+
+void SplinePath::BuildGrid() {
+    _grid.clear();
+    _grid.reserve(_table.size());
+    _gridMin = _gridMax = CellOf(_table.front().point, kCellSize);
+    for (size_t i = 0; i < _table.size(); ++i) {
+        glm::ivec2 cell = CellOf(_table[i].point, kCellSize);
+        _gridMin = glm::min(_gridMin, cell);
+        _gridMax = glm::max(_gridMax, cell);
+        _grid.push_back({CellKey(cell), static_cast<uint32_t>(i)});
+    }
+    std::sort(_grid.begin(), _grid.end(), [](const CellEntry& a, const CellEntry& b) {
+        return a.key != b.key ? a.key < b.key : a.sample < b.sample;
+    });
+}
+
+size_t SplinePath::NearestSample(glm::vec3 point) const {
+    size_t best = 0;
+    float bestDist = INFINITY;
+    auto consider = [&](size_t i) {
+        float d = glm::length(_table[i].point - point);
+        // Among equals the earliest sample, as a walk along the table would find.
+        if (d < bestDist || (d == bestDist && i < best)) bestDist = d, best = i;
+    };
+    glm::ivec2 centre = CellOf(point, kCellSize);
+    glm::ivec2 reach = glm::max(glm::abs(centre - _gridMin), glm::abs(_gridMax - centre));
+    int last = std::max(reach.x, reach.y);
+    for (int r = 0; r <= last; ++r) {
+        // Every sample in ring r lies at least (r - 1) cells away on the ground.
+        if (r > 0 && bestDist <= static_cast<float>(r - 1) * kCellSize) break;
+        // Far from the curve, rings hold more cells than the table has samples: walk the table.
+        if (static_cast<size_t>(8 * r) > _table.size()) {
+            for (size_t i = 0; i < _table.size(); ++i) consider(i);
+            break;
+        }
+        auto visit = [&](int x, int z) {
+            uint64_t key = CellKey(centre + glm::ivec2(x, z));
+            auto it = std::lower_bound(_grid.begin(), _grid.end(), key,
+                                       [](const CellEntry& e, uint64_t k) { return e.key < k; });
+            for (; it != _grid.end() && it->key == key; ++it) consider(it->sample);
+        };
+        if (r == 0) {
+            visit(0, 0);
+            continue;
+        }
+        for (int x = -r; x <= r; ++x) {
+            visit(x, -r);
+            visit(x, r);
+        }
+        for (int z = -r + 1; z <= r - 1; ++z) {
+            visit(-r, z);
+            visit(r, z);
+        }
+    }
+    return best;
 }
 
 glm::vec3 SplinePath::Control(long index) const {
@@ -117,14 +186,7 @@ PathFrame SplinePath::FrameAt(float distance) const {
 
 float SplinePath::NearestDistance(glm::vec3 point) const {
     if (_table.empty()) return 0.0f;
-    size_t best = 0;
-    float bestDist = INFINITY;
-    for (size_t i = 0; i < _table.size(); ++i) {
-        const Sample& s = _table[i];
-        glm::vec3 p = i == 0 ? _points.front() : Evaluate(s.segment, s.t);
-        float d = glm::length(p - point);
-        if (d < bestDist) bestDist = d, best = i;
-    }
+    size_t best = NearestSample(point);
     // Refine between the neighbouring samples by ternary search on the distance.
     float lo = _table[best == 0 ? 0 : best - 1].distance;
     float hi = _table[std::min(best + 1, _table.size() - 1)].distance;

@@ -15,6 +15,7 @@
 // `motionOffset` (x along the side axis, y along the up axis), turned to face along the tangent.
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
@@ -55,7 +56,9 @@ class SplinePath {
     glm::vec3 PointAt(float distance) const;
     glm::vec3 TangentAt(float distance) const;
     PathFrame FrameAt(float distance) const;
-    // The distance of the curve point nearest to `point` (searched over the table, then refined).
+    // The distance of the curve point nearest to `point`: the nearest sample of the table, found
+    // through a grid over the ground plane (a few cells for a point near the curve, whatever the
+    // path's length), then refined between its neighbours.
     float NearestDistance(glm::vec3 point) const;
 
   private:
@@ -63,13 +66,27 @@ class SplinePath {
     glm::vec3 Evaluate(size_t segment, float t) const;
     glm::vec3 Control(long index) const;
 
+    // The index of the table sample nearest to `point`.
+    size_t NearestSample(glm::vec3 point) const;
+    void BuildGrid();
+
     struct Sample {
         float distance;
         size_t segment;
         float t;
+        glm::vec3 point;
+    };
+    // The ground plane (x, z) in square cells: each cell's samples, as (cell key, sample index)
+    // pairs sorted by key.
+    static constexpr float kCellSize = 1.0f;
+    struct CellEntry {
+        uint64_t key;
+        uint32_t sample;
     };
     std::vector<glm::vec3> _points;
     std::vector<Sample> _table;
+    std::vector<CellEntry> _grid;
+    glm::ivec2 _gridMin{0}, _gridMax{0};
     float _length = 0.0f;
 };
 

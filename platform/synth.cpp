@@ -109,7 +109,7 @@ void Synth::Echo(double delay, double gain) {
     for (size_t i = _s.size(); i-- > d;) _s[i] += gain * _s[i - d];
 }
 
-ClipRef Synth::Finish(std::string name, double peak) {
+std::vector<int16_t> Synth::Finish(double peak) {
     const size_t n = _s.size();
     const size_t fadeIn = std::min(Index(0.002), n), fadeOut = std::min(Index(0.010), n);
     for (size_t i = 0; i < fadeIn; ++i) _s[i] *= 0.5 - 0.5 * std::cos(kPi * static_cast<double>(i) / fadeIn);
@@ -118,13 +118,14 @@ ClipRef Synth::Finish(std::string name, double peak) {
     double highest = 0.0;
     for (double v : _s) highest = std::max(highest, std::abs(v));
     const double scale = highest > 0.0 ? peak / highest : 0.0;
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->sampleRate = kRate;
-    clip->samples.resize(n);
+    std::vector<int16_t> samples(n);
     for (size_t i = 0; i < n; ++i)
-        clip->samples[i] = static_cast<int16_t>(std::lround(std::clamp(_s[i] * scale, -1.0, 1.0) * 32767.0));
-    return clip;
+        samples[i] = static_cast<int16_t>(std::lround(std::clamp(_s[i] * scale, -1.0, 1.0) * 32767.0));
+    return samples;
+}
+
+ClipRef Synth::Finish(std::string name, double peak) {
+    return std::make_shared<AudioClip>(std::move(name), kRate, Finish(peak));
 }
 
 size_t Synth::Index(double seconds) {

@@ -77,7 +77,12 @@ class Synth {
     // Scales the mix to the given peak (a fraction of full scale), fades both ends in and out so
     // the clip starts and ends at silence (which also lets it loop without a click) and rounds
     // it to 16-bit samples.
+    std::vector<int16_t> Finish(double peak);
+    // The same, as a clip.
     ClipRef Finish(std::string name, double peak);
+
+    // The samples of a mix `seconds` long: what Finish gives, known before mixing.
+    static size_t SampleCount(double seconds) { return Index(seconds); }
 
   private:
     static size_t Index(double seconds);

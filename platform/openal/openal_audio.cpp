@@ -112,8 +112,9 @@ struct OpenALAudio::Impl {
         alGetError();
         ALuint buffer = 0;
         alGenBuffers(1, &buffer);
-        alBufferData(buffer, AL_FORMAT_MONO16, clip->samples.data(),
-                     static_cast<ALsizei>(clip->samples.size() * sizeof(int16_t)), clip->sampleRate);
+        const std::vector<int16_t>& samples = clip->Samples();
+        alBufferData(buffer, AL_FORMAT_MONO16, samples.data(),
+                     static_cast<ALsizei>(samples.size() * sizeof(int16_t)), clip->sampleRate);
         if (ALenum error = alGetError(); error != AL_NO_ERROR) {
             alDeleteBuffers(1, &buffer);
             throw std::runtime_error("OpenAL: could not upload clip '" + clip->name + "' (" +
@@ -156,7 +157,7 @@ AudioBackend::Voice OpenALAudio::Play(const ClipRef& clip, float volume, float p
     if (clip->sampleRate <= 0)
         throw std::invalid_argument("OpenALAudio::Play: clip '" + clip->name + "' has sample rate " +
                                     std::to_string(clip->sampleRate));
-    if (clip->samples.empty()) return 0;
+    if (clip->Empty()) return 0;
     const ALuint buffer = _impl->BufferFor(clip);
     Impl::Slot* slot = _impl->Claim();
     if (!slot) return 0;

@@ -7,6 +7,8 @@
 #include "app/session.h"
 #include "army/bullets_controller.h"
 #include "core/main_controller.h"
+#include "core/sound_clips.h"
+#include "platform/audio.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
 
@@ -40,6 +42,9 @@ TEST(Autoplay, TheBotPlaysLevelTwoFromLoadToTheFinish) {
             EXPECT_EQ(line.find("error"), std::string::npos) << line;
             EXPECT_EQ(line.find("no active"), std::string::npos) << line;
         }
+        // Sounds were played, but a run without a sound device mixes none of them.
+        EXPECT_FALSE(dynamic_cast<NullAudio&>(engine.Audio()).History().empty());
+        for (const std::string& name : SoundNames()) EXPECT_FALSE(SoundClip(name)->Made()) << name;
     }
 }
 

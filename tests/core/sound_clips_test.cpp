@@ -13,7 +13,7 @@ namespace {
 
 double PeakOf(const AudioClip& clip) {
     int peak = 0;
-    for (int16_t s : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (int16_t s : clip.Samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak / 32768.0;
 }
 
@@ -22,8 +22,9 @@ double CrossingRate(const AudioClip& clip, double from, double to) {
     const size_t a = static_cast<size_t>(from * clip.sampleRate),
                  b = static_cast<size_t>(to * clip.sampleRate);
     int crossings = 0;
-    for (size_t i = a + 1; i < b && i < clip.samples.size(); ++i)
-        if ((clip.samples[i - 1] < 0) != (clip.samples[i] < 0)) ++crossings;
+    const std::vector<int16_t>& samples = clip.Samples();
+    for (size_t i = a + 1; i < b && i < samples.size(); ++i)
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
     return crossings / (to - from);
 }
 
@@ -51,8 +52,9 @@ TEST(Sounds, EveryNamedClipIsShortCleanAndCached) {
         EXPECT_LT(peak, 0.95) << "too close to clipping";
         EXPECT_GT(peak, 0.25) << "too quiet to be heard among the others";
         // Starts and ends at silence: no click at either end, and loops join cleanly.
-        EXPECT_LT(std::abs(clip->samples.front()), 200);
-        EXPECT_LT(std::abs(clip->samples.back()), 200);
+        EXPECT_LT(std::abs(clip->Samples().front()), 200);
+        EXPECT_LT(std::abs(clip->Samples().back()), 200);
+        EXPECT_EQ(clip->Samples().size(), clip->SampleCount()) << "the length was told right";
     }
     EXPECT_EQ(SoundClip("no such sound"), nullptr);
     EXPECT_EQ(SoundClip(""), nullptr);

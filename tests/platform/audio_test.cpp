@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdlib>
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/ads.h"
@@ -22,10 +24,8 @@ constexpr double kFrame = 1.0 / 60.0;
 
 // A clip of `seconds` of a constant non-zero level: only its length matters here.
 ClipRef TestClip(std::string name, double seconds) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->samples.assign(static_cast<size_t>(seconds * clip->sampleRate), int16_t{1000});
-    return clip;
+    return std::make_shared<AudioClip>(std::move(name), 44100,
+                                       std::vector<int16_t>(static_cast<size_t>(seconds * 44100), 1000));
 }
 
 // ---- the null backend on its own ----
@@ -271,11 +271,42 @@ TEST_F(SoundPlayerTest, PlayOnActivatePlaysEachActivation) {
     EXPECT_TRUE(audio.History().back().loop);
 }
 
+// ---- clips made on first use ----
+
+TEST(AudioClip, SamplesAreMadeOnceOnFirstUseAndNotForSilentPlay) {
+    std::atomic<int> made{0};
+    auto clip = std::make_shared<AudioClip>("lazy", 1000, 250, [&made] {
+        ++made;
+        return std::vector<int16_t>(250, 7);
+    });
+    EXPECT_FLOAT_EQ(clip->Length(), 0.25f) << "known before the samples exist";
+    EXPECT_FALSE(clip->Made());
+
+    NullAudio audio;
+    audio.Update(0.0);
+    AudioBackend::Voice v = audio.Play(clip, 1.0f, 1.0f, false);
+    audio.Update(0.2);
+    EXPECT_TRUE(audio.IsPlaying(v));
+    audio.Update(0.3);
+    EXPECT_FALSE(audio.IsPlaying(v));
+    EXPECT_EQ(made, 0) << "the silent backend needs only the length";
+
+    // Many first uses at once: one making, and all see the same samples.
+    std::vector<std::thread> users;
+    std::vector<const int16_t*> seen(4, nullptr);
+    for (size_t i = 0; i < seen.size(); ++i) users.emplace_back([&, i] { seen[i] = clip->Samples().data(); });
+    for (std::thread& t : users) t.join();
+    EXPECT_EQ(made, 1);
+    EXPECT_TRUE(clip->Made());
+    for (const int16_t* p : seen) EXPECT_EQ(p, seen[0]);
+    EXPECT_EQ(AudioClip(*clip).Samples(), clip->Samples()) << "a copy has the samples";
+}
+
 // ---- the synthesiser ----
 
 double PeakOf(const AudioClip& clip) {
     int peak = 0;
-    for (int16_t s : clip.samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    for (int16_t s : clip.Samples()) peak = std::max(peak, std::abs(static_cast<int>(s)));
     return peak / 32768.0;
 }
 
@@ -284,8 +315,9 @@ double CrossingRate(const AudioClip& clip, double from, double to) {
     const size_t a = static_cast<size_t>(from * clip.sampleRate),
                  b = static_cast<size_t>(to * clip.sampleRate);
     int crossings = 0;
-    for (size_t i = a + 1; i < b && i < clip.samples.size(); ++i)
-        if ((clip.samples[i - 1] < 0) != (clip.samples[i] < 0)) ++crossings;
+    const std::vector<int16_t>& samples = clip.Samples();
+    for (size_t i = a + 1; i < b && i < samples.size(); ++i)
+        if ((samples[i - 1] < 0) != (samples[i] < 0)) ++crossings;
     return crossings / (to - from);
 }
 
@@ -299,15 +331,15 @@ TEST(Synth, FinishScalesToThePeakAndStartsAndEndsAtSilence) {
     EXPECT_EQ(clip->sampleRate, Synth::kRate);
     EXPECT_NEAR(clip->Length(), 0.3f, 1e-3f);
     EXPECT_NEAR(PeakOf(*clip), 0.7, 0.01);
-    EXPECT_LT(std::abs(clip->samples.front()), 200);
-    EXPECT_LT(std::abs(clip->samples.back()), 200);
+    EXPECT_LT(std::abs(clip->Samples().front()), 200);
+    EXPECT_LT(std::abs(clip->Samples().back()), 200);
     // The glide from 440 Hz to 880 Hz shows in the rate of zero crossings.
     EXPECT_GT(CrossingRate(*clip, 0.22, 0.28), 1.5 * CrossingRate(*clip, 0.0, 0.04));
     // Fixed seeds: the same recipe makes the same samples.
     Synth again(0.3);
     again.Tone(0.0, 0.3, 440.0, 880.0, {{1.0, 1.0}, {2.0, 0.3}}, {0.002, 0.3, 0.1}, 3.0);
     again.Noise(0.05, 0.1, {0.001, 0.0, 0.03}, 3000.0, 500.0, 0.5, 7, 2);
-    EXPECT_EQ(again.Finish("sweep", 0.7)->samples, clip->samples);
+    EXPECT_EQ(again.Finish("sweep", 0.7)->Samples(), clip->Samples());
 }
 
 }  // namespace

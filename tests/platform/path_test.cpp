@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 #include "platform/loop.h"
 
@@ -26,6 +29,32 @@ TEST(SplinePath, PassesThroughItsPointsAndMeasuresItsLength) {
         EXPECT_LT(glm::length(path->PointAt(path->NearestDistance(p)) - p), 1e-2f);
     EXPECT_EQ(path->PointAt(-3.0f), path->Points().front());
     EXPECT_EQ(path->PointAt(path->Length() + 3.0f), path->Points().back());
+}
+
+TEST(SplinePath, NearestPointMatchesAWalkAlongTheWholeCurve) {
+    // The bendy track, and a hairpin whose two legs run 1.5 apart: the nearest point must come
+    // from the right leg, and from anywhere for a point far off the curve.
+    std::vector<std::shared_ptr<SplinePath>> paths = {
+        BendyPath(), std::make_shared<SplinePath>(std::vector<glm::vec3>{
+                         {0, 0, 0}, {0, 0, 20}, {0.75f, 0, 22}, {1.5f, 0, 20}, {1.5f, 0, 0}})};
+    for (const auto& path : paths) {
+        auto walked = [&](glm::vec3 p) {
+            float best = glm::length(path->Points().back() - p);
+            for (float d = 0.0f; d <= path->Length(); d += 0.002f)
+                best = std::min(best, glm::length(path->PointAt(d) - p));
+            return best;
+        };
+        for (float along : {0.0f, 3.3f, 11.0f, 21.0f, 40.0f, path->Length()}) {
+            PathFrame f = path->FrameAt(along);
+            for (glm::vec2 off : {glm::vec2(0.0f), glm::vec2(0.7f, 0.5f), glm::vec2(-2.5f, 0.0f),
+                                  glm::vec2(9.0f, 3.0f), glm::vec2(-200.0f, 0.0f)}) {
+                glm::vec3 p = f.position + f.side * off.x + f.up * off.y;
+                SCOPED_TRACE(testing::Message() << along << " " << off.x << "," << off.y);
+                float found = glm::length(path->PointAt(path->NearestDistance(p)) - p);
+                EXPECT_NEAR(found, walked(p), 2e-3f);
+            }
+        }
+    }
 }
 
 TEST(SplinePath, DegeneratePointListsSitStill) {

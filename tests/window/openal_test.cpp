@@ -29,12 +29,9 @@ namespace salvo {
 namespace {
 
 ClipRef TestClip(std::string name, double seconds) {
-    auto clip = std::make_shared<AudioClip>();
-    clip->name = std::move(name);
-    clip->samples.resize(static_cast<size_t>(seconds * clip->sampleRate));
-    for (size_t i = 0; i < clip->samples.size(); ++i)
-        clip->samples[i] = static_cast<int16_t>((i % 100) * 200 - 10000);
-    return clip;
+    std::vector<int16_t> samples(static_cast<size_t>(seconds * 44100));
+    for (size_t i = 0; i < samples.size(); ++i) samples[i] = static_cast<int16_t>((i % 100) * 200 - 10000);
+    return std::make_shared<AudioClip>(std::move(name), 44100, std::move(samples));
 }
 
 // A half-second bell note that rings on to its end, so a recording shows it as one burst.

@@ -1,0 +1,209 @@
+// What a level costs as it grows: level 2 as shipped and made 4 and 16 times as long by this
+// bench (its track, gates, pickups, boxes and enemies repeated end to end, written to a content
+// folder of its own), played by the autoplay bot.
+//   - BM_LevelFrame: a frame of play in a window (Xvfb or offscreen), finished on the GPU, with
+//     draw calls per frame (mean and most). Arguments: the level's size, the multisampling.
+//   - BM_SceneLoadHeadless: loading the level and running its first frame, without a window and
+//     without the bot. first_ms is the first load in the process (what a headless run pays).
+//   - BM_BotFirstFrame: the bot's survey of the track (where each gate and pickup stands).
+//
+//   xvfb-run -a -s "-screen 0 720x1280x24" build/release/bench/level_bench
+//   xvfb-run -a -s "-screen 0 720x1280x24" taskset -c 0,1 build/release/bench/level_bench
+//       --benchmark_filter='BM_LevelFrame/size:1/' (on two cores)
+#include <GLES3/gl3.h>
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "bot/autoplay_bot.h"
+#include "core/main_controller.h"
+#include "platform/camera.h"
+#include "platform/gl/renderer.h"
+#include "platform/loop.h"
+#include "platform/path.h"
+#include "platform/physics.h"
+#include "platform/sdl/window.h"
+#include "scenes/game_scenes.h"
+#include "scenes/level_data.h"
+
+namespace {
+
+using namespace salvo;
+using nlohmann::json;
+
+constexpr double kDt = 1.0 / 60.0;
+constexpr int kLevel = 2;
+
+glm::vec3 Vec(const json& j) {
+    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
+}
+
+// Level 2's file with its track laid `times` times end to end and everything along it repeated on
+// every copy. Places are distances along the track: each copy's are moved by where the copy
+// starts on the whole track.
+json Repeated(const json& level, int times) {
+    json out = level;
+    const json& points = level["track"]["points"];
+    glm::vec3 span = Vec(points.back()) - Vec(points.front());
+    json all = json::array();
+    for (int copy = 0; copy < times; ++copy)
+        for (size_t i = copy == 0 ? 0 : 1; i < points.size(); ++i) {
+            glm::vec3 p = Vec(points[i]) + span * static_cast<float>(copy);
+            all.push_back({p.x, p.y, p.z});
+        }
+    out["track"]["points"] = all;
+    std::vector<glm::vec3> whole;
+    for (const json& p : all) whole.push_back(Vec(p));
+    SplinePath path(whole);
+    std::vector<float> starts;
+    for (int copy = 0; copy < times; ++copy)
+        starts.push_back(path.NearestDistance(Vec(points.front()) + span * static_cast<float>(copy)));
+    for (const char* list : {"gates", "money", "pickups", "boxes", "enemyGroups", "decorations"}) {
+        if (!level.contains(list)) continue;
+        json repeated = json::array();
+        for (float start : starts)
+            for (json item : level[list]) {
+                item["at"] = item["at"].get<float>() + start;
+                repeated.push_back(item);
+            }
+        out[list] = repeated;
+    }
+    out["finish"]["at"] = level["finish"]["at"].get<float>() + starts.back();
+    return out;
+}
+
+// Points the game's content at a folder holding level 2 at the given size (made once per size).
+void UseLevelOfSize(int times) {
+    static std::map<int, std::string> folders;
+    static const json original = [] {
+        std::ifstream in(LevelFilePath(kLevel));
+        return json::parse(in);
+    }();
+    auto& folder = folders[times];
+    if (folder.empty()) {
+        folder = (std::filesystem::temp_directory_path() /
+                  ("salvo_level_bench_" + std::to_string(getpid()) + "_x" + std::to_string(times)))
+                     .string();
+        std::filesystem::create_directories(folder + "/levels");
+        std::ofstream(folder + "/levels/level_02.json") << Repeated(original, times).dump(1);
+    }
+    setenv("SALVO_CONTENT_DIR", folder.c_str(), 1);
+}
+
+std::unique_ptr<Engine> MakeEngine(const std::string& autoplay = "decline") {
+    auto engine = std::make_unique<Engine>();
+    engine->AddSubsystem(std::make_unique<CameraRig>());
+    engine->AddSubsystem(std::make_unique<PhysicsWorld>());
+    RegisterGame(*engine, GameOptions{autoplay});
+    return engine;
+}
+
+void PlayUntilGameplay(Engine& engine) {
+    for (int i = 0; i < 600 && MainController::instance->GameState() != GameState::Gameplay; ++i)
+        engine.Frame(kDt);
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+    UseLevelOfSize(static_cast<int>(state.range(0)));
+    WindowOptions options;
+    options.vsync = false;
+    options.samples = static_cast<int>(state.range(1));
+    options.title = "salvo level bench";
+    auto window = std::make_unique<Window>(options);
+    auto engine = MakeEngine();
+    auto owned = std::make_unique<GlRenderer>(*window);
+    GlRenderer* renderer = owned.get();
+    engine->AddSubsystem(std::move(owned));
+    engine->LoadSceneNow(kLevel);
+    PlayUntilGameplay(*engine);
+
+    long long calls = 0, frames = 0;
+    int most = 0;
+    auto start = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        engine->Frame(kDt);
+        glFinish();
+        window->Present();
+        calls += renderer->DrawCalls();
+        most = std::max(most, renderer->DrawCalls());
+        ++frames;
+    }
+    double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    state.counters["draw_calls"] = static_cast<double>(calls) / static_cast<double>(std::max(frames, 1LL));
+    state.counters["most_calls"] = most;
+    state.counters["ms_per_frame"] = ms / static_cast<double>(std::max(frames, 1LL));
+    engine.reset();
+    window.reset();
+}
+BENCHMARK(BM_LevelFrame)
+    ->ArgNames({"size", "samples"})
+    ->Args({1, 0})
+    ->Args({1, 4})
+    ->Args({4, 4})
+    ->Args({16, 4})
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->UseRealTime();
+
+void BM_SceneLoadHeadless(benchmark::State& state) {
+    UseLevelOfSize(static_cast<int>(state.range(0)));
+    auto engine = MakeEngine("");  // the bot's survey is measured below
+    // Google Benchmark calls this more than once: the first load of the process is kept.
+    static double first = -1.0;
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        engine->LoadSceneNow(kLevel);
+        engine->Frame(kDt);
+        if (first < 0.0)
+            first =
+                std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
+    }
+    state.counters["first_ms"] = first;
+    state.counters["entities"] = static_cast<double>(engine->EntityCount());
+}
+BENCHMARK(BM_SceneLoadHeadless)->ArgName("size")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+void BM_BotFirstFrame(benchmark::State& state) {
+    UseLevelOfSize(static_cast<int>(state.range(0)));
+    auto engine = MakeEngine();
+    engine->LoadSceneNow(kLevel);
+    engine->Frame(kDt);
+    AutoplayBot* played = engine->FindComponent<AutoplayBot>();
+    if (!played) {
+        state.SkipWithError("the level has no bot");
+        return;
+    }
+    size_t gates = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        Entity* e = nullptr;
+        AutoplayBot* bot = nullptr;
+        {
+            Engine::BuildScope scope(*engine);
+            e = &engine->ActiveScene().CreateEntity("Survey");
+            bot = &e->AddComponent<AutoplayBot>();
+            bot->head = played->head;
+        }
+        state.ResumeTiming();
+        bot->OnFirstFrame();
+        state.PauseTiming();
+        gates = bot->Gates().size();
+        engine->DestroyImmediate(*e);
+        state.ResumeTiming();
+    }
+    state.counters["gates"] = static_cast<double>(gates);
+}
+BENCHMARK(BM_BotFirstFrame)->ArgName("size")->Arg(1)->Arg(4)->Arg(16)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
