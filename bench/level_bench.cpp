@@ -99,11 +99,12 @@ void UseLevelOfSize(int times) {
     setenv("SALVO_CONTENT_DIR", folder.c_str(), 1);
 }
 
-std::unique_ptr<Engine> MakeEngine(const std::string& autoplay = "decline") {
+std::unique_ptr<Engine> MakeEngine(bool bot = true) {
     auto engine = std::make_unique<Engine>();
     engine->AddSubsystem(std::make_unique<CameraRig>());
     engine->AddSubsystem(std::make_unique<PhysicsWorld>());
-    RegisterGame(*engine, GameOptions{autoplay});
+    RegisterGame(*engine);
+    if (bot) engine->AddSceneLoadedHook([](Scene& scene) { AddAutoplayBot(scene, false); });
     return engine;
 }
 
@@ -156,7 +157,7 @@ BENCHMARK(BM_LevelFrame)
 
 void BM_SceneLoadHeadless(benchmark::State& state) {
     UseLevelOfSize(static_cast<int>(state.range(0)));
-    auto engine = MakeEngine("");  // the bot's survey is measured below
+    auto engine = MakeEngine(false);  // the bot's survey is measured below
     // Google Benchmark calls this more than once: the first load of the process is kept.
     static double first = -1.0;
     for (auto _ : state) {
