@@ -7,6 +7,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/input_script.h"
 #include "app/session.h"
 #include "core/sound_clips.h"
 #include "platform/gl/renderer.h"
@@ -53,17 +54,27 @@ int RunWindowLoop(const Options& options) {
     Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
     Engine& engine = session.GetEngine();
     engine.AddSubsystem(std::make_unique<GlRenderer>(*window));
+    // Scripted input plays in the window too, on the game clock (for screenshots of later screens).
+    InputScript script;
+    if (!options.inputFile.empty()) {
+        try {
+            script = InputScript::Load(options.inputFile);
+        } catch (const InputScriptError& e) {
+            throw SessionError(e.what());
+        }
+    }
     engine.LoadSceneNow(session.FirstScene());
 
     // A screenshot run steps a fixed 1/60 s, so "at 1 s" is the same frame on any machine.
     const bool screenshot = !options.screenshot.empty();
     uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (window->PumpEvents(engine.GetInput())) {
+    while (!engine.QuitRequested() && window->PumpEvents(engine.GetInput())) {
         uint64_t now = SDL_GetPerformanceCounter();
         double dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1);
         last = now;
         if (screenshot) dt = 1.0 / 60.0;
+        script.Feed(engine, engine.GetTime().time + dt * engine.GetTime().timeScale);
         engine.Frame(dt);
         if (screenshot && engine.GetTime().time >= options.screenshotAt - 1e-9) {
             bool written = window->Screenshot(options.screenshot);

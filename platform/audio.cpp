@@ -64,7 +64,7 @@ NullAudio::Voice NullAudio::Play(const ClipRef& clip, float volume, float pitch,
                                     std::to_string(clip->sampleRate));
     volume = SafeVolume(volume);
     pitch = SafePitch(pitch);
-    _history.push_back({clip->name, volume, pitch, loop, _now});
+    _history.push_back({clip->name, volume, pitch, loop, _now, SoundOn()});
     // An empty clip is asked for but never heard.
     if (clip->Empty()) return 0;
     const Voice voice = _next++;

@@ -65,6 +65,19 @@ class AudioBackend {
     virtual bool IsPlaying(Voice voice) const = 0;
     // Called once a frame with the real time: lets the backend reclaim finished voices.
     virtual void Update(double realTime) { (void)realTime; }
+    // Silences (false) or restores (true) everything the backend plays, voices already playing
+    // included: the game's sound switch. Sounds started while silenced play on unheard.
+    void SetSoundOn(bool on) {
+        _soundOn = on;
+        SoundOnChanged(on);
+    }
+    bool SoundOn() const { return _soundOn; }
+
+  protected:
+    virtual void SoundOnChanged(bool on) { (void)on; }
+
+  private:
+    bool _soundOn = true;
 };
 
 // Plays nothing but keeps track of what would be heard, and for how long, so tests and headless
@@ -78,6 +91,7 @@ class NullAudio : public AudioBackend {
         float pitch;
         bool loop;
         double at;
+        bool audible;  // false while the sound is switched off
     };
     Voice Play(const ClipRef& clip, float volume, float pitch, bool loop) override;
     void Stop(Voice voice) override;

@@ -106,6 +106,9 @@ class Engine {
         _sceneLoadedHooks.push_back(std::move(hook));
     }
     Scene& ActiveScene() { return *_active; }
+    // Asks the window or headless run to end after the current frame (the player chose to quit).
+    void Quit() { _quitRequested = true; }
+    bool QuitRequested() const { return _quitRequested; }
     Scene& PersistentScene() { return *_persistent; }
     bool HasPendingLoad() const { return _pendingLoad.has_value(); }
 
@@ -195,6 +198,7 @@ class Engine {
     std::unique_ptr<Scene> _persistent;
     std::optional<int> _pendingLoad;
     std::vector<std::function<void(Scene&)>> _sceneLoadedHooks;
+    bool _quitRequested = false;
 
     Time _time;
     Scheduler::Clock _clock;

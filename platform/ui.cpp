@@ -104,6 +104,20 @@ void Label::SetText(std::string text) {
     if (IsActiveAndEnabled()) Ui().MarkDirty(*this);
 }
 
+TextStyle Label::Style() const {
+    TextStyle style;
+    style.color = color;
+    style.size = fontSize;
+    style.wrap = wrap;
+    style.richText = richText;
+    int a = static_cast<int>(align);  // rows of three: top, middle, bottom; then left, centre, right
+    static constexpr HAlign kH[3] = {HAlign::Left, HAlign::Center, HAlign::Right};
+    static constexpr VAlign kV[3] = {VAlign::Top, VAlign::Middle, VAlign::Bottom};
+    style.halign = kH[a % 3];
+    style.valign = kV[a / 3];
+    return style;
+}
+
 void Label::OnActivate() {
     if (_dirty) Ui().MarkDirty(*this);
 }

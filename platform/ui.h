@@ -16,6 +16,7 @@
 
 #include "platform/entity.h"
 #include "platform/loop.h"
+#include "platform/text.h"
 #include "platform/tween.h"
 
 namespace salvo {
@@ -100,6 +101,8 @@ class Label : public Component, public ColorTarget {
 
     const std::string& Text() const { return _text; }
     void SetText(std::string text);
+    // The layout style of the label's fields.
+    TextStyle Style() const;
     // Called before each rebuild; may change the text (which does not trigger another rebuild).
     std::vector<std::function<void(Label&)>> onRebuild;
     bool IsDirty() const { return _dirty; }

@@ -1,5 +1,6 @@
 // Device vibration. There is no motor on a desktop: requests are recorded (and shown as a shake
-// of the window's frame by the renderer, where there is one).
+// of the window's frame by the renderer, where there is one). While switched off (the game's
+// vibration switch), requests do nothing.
 #pragma once
 
 #include <vector>
@@ -12,10 +13,15 @@ class Vibration {
         double at;  // real time of the request
         int milliseconds;
     };
-    void Vibrate(int milliseconds, double now) { _pulses.push_back({now, milliseconds}); }
+    void Vibrate(int milliseconds, double now) {
+        if (_on) _pulses.push_back({now, milliseconds});
+    }
+    void SetOn(bool on) { _on = on; }
+    bool On() const { return _on; }
     const std::vector<Pulse>& Pulses() const { return _pulses; }
-    // True while a requested pulse is still running at real time `now`.
+    // True while a requested pulse is still running at real time `now` (never while switched off).
     bool IsVibrating(double now) const {
+        if (!_on) return false;
         for (const Pulse& p : _pulses)
             if (now >= p.at && now < p.at + p.milliseconds / 1000.0) return true;
         return false;
@@ -23,6 +29,7 @@ class Vibration {
 
   private:
     std::vector<Pulse> _pulses;
+    bool _on = true;
 };
 
 // Vibrates the device for `milliseconds` through the running engine.

@@ -21,6 +21,7 @@
 #include "platform/gl/shaders.h"
 #include "platform/input.h"
 #include "platform/render.h"
+#include "platform/scroll_view.h"
 #include "platform/sdl/window.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -88,18 +89,36 @@ struct CachedLayout {
     int64_t seen = 0;
 };
 
+// Cuts the screen quads from `first` on to an axis-aligned clip rect, carrying their shape and
+// atlas coordinates along; a quad wholly outside goes.
+void ClipQuads(std::vector<QuadVertex>& quads, size_t first, const Rect& clip) {
+    size_t out = first;
+    for (size_t q = first; q + 3 < quads.size(); q += 4) {
+        // Corners in the order quads are made: bottom left, bottom right, top right, top left.
+        const QuadVertex v[4] = {quads[q], quads[q + 1], quads[q + 2], quads[q + 3]};
+        glm::vec2 lo = glm::min(glm::vec2(v[0].position), glm::vec2(v[2].position));
+        glm::vec2 hi = glm::max(glm::vec2(v[0].position), glm::vec2(v[2].position));
+        glm::vec2 cutLo = glm::max(lo, clip.min), cutHi = glm::min(hi, clip.max);
+        if (cutLo.x >= cutHi.x || cutLo.y >= cutHi.y) continue;
+        glm::vec2 span = glm::max(hi - lo, glm::vec2(1e-6f));
+        auto at = [&](glm::vec2 p, int corner) {
+            glm::vec2 t = (p - lo) / span;
+            QuadVertex r = v[corner];
+            r.position = glm::vec3(p, v[corner].position.z);
+            r.local =
+                glm::mix(glm::mix(v[0].local, v[1].local, t.x), glm::mix(v[3].local, v[2].local, t.x), t.y);
+            return r;
+        };
+        quads[out++] = at(cutLo, 0);
+        quads[out++] = at({cutHi.x, cutLo.y}, 1);
+        quads[out++] = at(cutHi, 2);
+        quads[out++] = at({cutLo.x, cutHi.y}, 3);
+    }
+    quads.resize(out);
+}
+
 TextStyle StyleFor(const Label& label) {
-    TextStyle style;
-    style.color = label.color;
-    style.size = label.fontSize;
-    style.wrap = label.wrap;
-    style.richText = label.richText;
-    int a = static_cast<int>(label.align);  // rows of three: top, middle, bottom; then left, centre, right
-    static constexpr HAlign kH[3] = {HAlign::Left, HAlign::Center, HAlign::Right};
-    static constexpr VAlign kV[3] = {VAlign::Top, VAlign::Middle, VAlign::Bottom};
-    style.halign = kH[a % 3];
-    style.valign = kV[a / 3];
-    return style;
+    return label.Style();
 }
 
 constexpr glm::vec4 kOutlineColor{0.06f, 0.06f, 0.1f, 0.85f};
@@ -152,6 +171,7 @@ struct GlRenderer::Impl {
     void CollectInstances(Engine& engine, Camera& camera);
     void DrawInstances(const glm::mat4& viewProjection, Engine& engine, Camera& camera);
     void CollectWorldLabels(Engine& engine, Camera& camera);
+    void AddUiElement(Entity& element);
     void CollectUi();
     void AddOverlay(Engine& engine);
     void DrawQuads(const std::vector<QuadVertex>& vertices, const glm::mat4& matrix);
@@ -561,40 +581,46 @@ void GlRenderer::Impl::CollectWorldLabels(Engine& engine, Camera& camera) {
 void GlRenderer::Impl::CollectUi() {
     ui.clear();
     for (Entity* e : Ui().DrawOrder()) {
-        auto* rt = e->GetComponent<RectTransform>();
-        if (!rt) continue;
-        Rect local = rt->LocalRect();
-        glm::vec2 size = local.Size();
-        auto corners = rt->ScreenCorners();  // bottom left, top left, top right, bottom right
-        glm::vec2 bl = corners[0], tl = corners[1], br = corners[3];
-        if (auto* image = e->GetComponent<Image>();
-            image && image->IsActiveAndEnabled() && image->fillAmount > 0.0f) {
-            glm::vec4 color = image->color;
-            if (auto* button = e->GetComponent<Button>(); button && button->IsPressed())
-                color *= button->pressedTint;
-            float fill = std::min(image->fillAmount, 1.0f);
-            glm::vec2 across = (br - bl) * fill;
-            QuadMode mode = image->shape == Image::Shape::Rounded  ? kRounded
-                            : image->shape == Image::Shape::Circle ? kCircle
-                                                                   : kRect;
-            if (color.a > 0.0f) {
-                AddQuad(ui,
-                        {glm::vec3(bl, 0), glm::vec3(bl + across, 0), glm::vec3(tl + across, 0),
-                         glm::vec3(tl, 0)},
-                        {glm::vec2(0, 0), glm::vec2(size.x * fill, 0), glm::vec2(size.x * fill, size.y),
-                         glm::vec2(0, size.y)},
-                        size, color, mode, image->cornerRadius);
-            }
+        const size_t first = ui.size();
+        AddUiElement(*e);
+        // Inside a scroll view, what lies outside its viewport is cut away.
+        if (Rect clip; ClipRectFor(*e, clip)) ClipQuads(ui, first, clip);
+    }
+}
+
+void GlRenderer::Impl::AddUiElement(Entity& e) {
+    auto* rt = e.GetComponent<RectTransform>();
+    if (!rt) return;
+    Rect local = rt->LocalRect();
+    glm::vec2 size = local.Size();
+    auto corners = rt->ScreenCorners();  // bottom left, top left, top right, bottom right
+    glm::vec2 bl = corners[0], tl = corners[1], br = corners[3];
+    if (auto* image = e.GetComponent<Image>();
+        image && image->IsActiveAndEnabled() && image->fillAmount > 0.0f) {
+        glm::vec4 color = image->color;
+        if (auto* button = e.GetComponent<Button>(); button && button->IsPressed())
+            color *= button->pressedTint;
+        float fill = std::min(image->fillAmount, 1.0f);
+        glm::vec2 across = (br - bl) * fill;
+        QuadMode mode = image->shape == Image::Shape::Rounded  ? kRounded
+                        : image->shape == Image::Shape::Circle ? kCircle
+                                                               : kRect;
+        if (color.a > 0.0f) {
+            AddQuad(
+                ui,
+                {glm::vec3(bl, 0), glm::vec3(bl + across, 0), glm::vec3(tl + across, 0), glm::vec3(tl, 0)},
+                {glm::vec2(0, 0), glm::vec2(size.x * fill, 0), glm::vec2(size.x * fill, size.y),
+                 glm::vec2(0, size.y)},
+                size, color, mode, image->cornerRadius);
         }
-        if (auto* label = e->GetComponent<Label>();
-            label && label->IsActiveAndEnabled() && !label->worldSpace) {
-            const TextLayout* layout = LayoutFor(*label, size);
-            if (!layout || size.x <= 0.0f || size.y <= 0.0f) continue;
-            // Box pixels to screen through the rect's corners: scale and rotation come along.
-            glm::vec2 ux = (br - bl) / size.x, uy = (tl - bl) / size.y;
-            auto place = [&](glm::vec2 p) { return glm::vec3(bl + p.x * ux + p.y * uy, 0.0f); };
-            AddGlyphs(ui, *layout, label->outline, OutlineWidth(*label), place);
-        }
+    }
+    if (auto* label = e.GetComponent<Label>(); label && label->IsActiveAndEnabled() && !label->worldSpace) {
+        const TextLayout* layout = LayoutFor(*label, size);
+        if (!layout || size.x <= 0.0f || size.y <= 0.0f) return;
+        // Box pixels to screen through the rect's corners: scale and rotation come along.
+        glm::vec2 ux = (br - bl) / size.x, uy = (tl - bl) / size.y;
+        auto place = [&](glm::vec2 p) { return glm::vec3(bl + p.x * ux + p.y * uy, 0.0f); };
+        AddGlyphs(ui, *layout, label->outline, OutlineWidth(*label), place);
     }
 }
 

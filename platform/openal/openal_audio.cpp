@@ -215,4 +215,14 @@ int OpenALAudio::BufferCount() const {
     return static_cast<int>(_impl->buffers.size());
 }
 
+void OpenALAudio::SoundOnChanged(bool on) {
+    alListenerf(AL_GAIN, on ? 1.0f : 0.0f);
+}
+
+float OpenALAudio::ListenerGain() const {
+    ALfloat gain = 1.0f;
+    alGetListenerf(AL_GAIN, &gain);
+    return gain;
+}
+
 }  // namespace salvo

@@ -38,6 +38,12 @@ class OpenALAudio : public AudioBackend {
     int BusySources() const;
     // Clips uploaded so far.
     int BufferCount() const;
+    // The listener's gain: 0 while the sound is switched off, else 1.
+    float ListenerGain() const;
+
+  protected:
+    // The listener's gain silences every source at once, and brings back the loops unchanged.
+    void SoundOnChanged(bool on) override;
 
   private:
     struct Impl;
