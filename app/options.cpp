@@ -11,7 +11,7 @@ const char* UsageText() {
 usage: salvo [flags]
 
   --scene S            scene to open: a build index (0-17) or a name (Start, Main, Level1..Level15,
-                       levels); default 2, the first level
+                       levels); default 0, the consent form
   --headless           run without a window, at a fixed time step, and write a report at the end
   --dt SECONDS         headless time step (default 1/60)
   --seconds N          headless: stop after N seconds of game time

@@ -11,8 +11,8 @@ namespace salvo {
 struct Options {
     bool help = false;
     bool headless = false;
-    // The first level until the consent screen and the menu exist.
-    std::string scene = "2";
+    // The start scene: the consent form.
+    std::string scene = "0";
     double dt = 1.0 / 60.0;
     std::optional<double> seconds;
     std::string untilState;

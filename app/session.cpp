@@ -9,6 +9,7 @@
 #include "bot/autoplay_bot.h"
 #include "core/game_state.h"
 #include "core/main_controller.h"
+#include "frontend/game_settings.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
@@ -93,6 +94,8 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
             "--until-state: no level state \"" + options.untilState +
             "\" (None, Create, Gameplay, BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)");
     for (const auto& [key, value] : options.prefs) _engine->Prefs().SetInt(key, value);
+    // The player's sound and vibration switches hold from the first frame, in every scene.
+    GameSettings::Apply(*_engine);
 }
 
 int Session::Finish(int exitCode) {
@@ -143,7 +146,7 @@ int RunHeadless(const Options& options) {
 
     engine.LoadSceneNow(session.FirstScene());
     bool reached = false;
-    while (engine.GetTime().time < limit - 1e-9) {
+    while (engine.GetTime().time < limit - 1e-9 && !engine.QuitRequested()) {
         script.Feed(engine, engine.GetTime().time + options.dt);
         engine.Frame(options.dt);
         if (until && MainController::instance && MainController::instance->GameState() == *until) {

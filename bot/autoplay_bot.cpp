@@ -1,4 +1,5 @@
 #include "bot/autoplay_bot.h"
+#include "bot/menu_bot.h"
 
 #include <algorithm>
 #include <climits>
@@ -28,6 +29,11 @@ constexpr double kWatchPatience = 3.0;
 }  // namespace
 
 AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer) {
+    // On the consent form and the menu, the bot taps its way to the stored level.
+    if (scene.Name() == "Start" || scene.Name() == "Main") {
+        scene.CreateEntity("Autoplay").AddComponent<MenuBot>();
+        return nullptr;
+    }
     Entity* head = scene.Find("Army/Head");
     if (!head) return nullptr;
     auto& bot = scene.CreateEntity("Autoplay").AddComponent<AutoplayBot>();

@@ -78,7 +78,8 @@ class AutoplayBot : public Component {
 };
 
 // Puts a bot into a freshly built scene when it holds something the bot can play (an army level:
-// "Army/Head"); other scenes are left as they are. Returns the bot, or null.
+// "Army/Head"); on the consent form and the menu, a MenuBot. Other scenes are left as they are.
+// Returns the army bot, or null.
 AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer);
 
 }  // namespace salvo

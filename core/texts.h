@@ -11,6 +11,7 @@ inline std::string Mission(int level) {
     return "任务 " + std::to_string(level);
 }
 inline constexpr const char* kHoldAndDrag = "按住并左右拖动";
+inline constexpr const char* kBackToMenu = "菜单";
 
 // Gates.
 inline constexpr const char* kGateLength = "长度";

@@ -3,8 +3,11 @@
 #include <string>
 
 #include "AdEvent/notification.h"
+#include "frontend/back_to_menu.h"
+#include "frontend/game_scene.h"
 #include "platform/camera.h"
 #include "platform/render.h"
+#include "scenes/front_scenes.h"
 #include "scenes/ui_builders.h"
 
 namespace salvo {
@@ -21,6 +24,10 @@ void BuildPlaceholder(Scene& scene, const std::string& title) {
     Entity& canvas = ui::MakeCanvas(scene, "Canvas");
     Entity& label = ui::Box(scene, canvas, "Title", {0.5f, 0.5f}, {0, 0}, {900, 200});
     ui::AddLabel(label, title, 72, ui::kInk);
+    // A game scene: the Back key leads to the menu.
+    Entity& routing = scene.CreateEntity("SceneRouting");
+    routing.AddComponent<GameScene>();
+    routing.AddComponent<BackToMenu>();
 }
 
 }  // namespace
@@ -38,8 +45,8 @@ Entity& BuildNotification(Scene& scene) {
 
 void RegisterGame(Engine& engine) {
     BuildList& build = engine.Build();
-    build.Add("Start", [](Scene& s) { BuildPlaceholder(s, "Salvo"); });
-    build.Add("Main", [](Scene& s) { BuildPlaceholder(s, "主菜单"); });
+    build.Add("Start", [](Scene& s) { BuildStartScene(s); });
+    build.Add("Main", [](Scene& s) { BuildMainScene(s); });
     for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
         build.Add("Level" + std::to_string(i - 1), [](Scene& s) { BuildLevelScene(s); });
     build.Add("levels", [](Scene& s) { BuildPlaceholder(s, "手枪跑酷"); });

@@ -11,6 +11,8 @@
 #include "core/sounds_controller.h"
 #include "core/texts.h"
 #include "core/ui_controller.h"
+#include "frontend/back_to_menu.h"
+#include "frontend/game_scene.h"
 #include "gun/bullet_pool.h"
 #include "gun/effects_controller.h"
 #include "platform/camera.h"
@@ -150,6 +152,8 @@ void BuildLevelScene(Scene& scene) {
     Entity& manager = scene.CreateEntity("GameManager");
     manager.AddComponent<MainController>();
     auto& game = manager.AddComponent<GameController>();
+    manager.AddComponent<GameScene>();
+    manager.AddComponent<BackToMenu>();
     BuildSounds(scene);
 
     Entity& canvas = ui::MakeCanvas(scene, "Canvas");
@@ -170,6 +174,12 @@ void BuildLevelScene(Scene& scene) {
     hud.moneyCountIcon = moneyIcon;
     Entity& moneyText = ui::Box(scene, moneyPanel, "MoneyCountText", {0.5f, 0.5f}, {35, 0}, {230, 90});
     hud.moneyCountText = &ui::AddLabel(moneyText, "0", 58, ui::kWhite);
+    // Back to the menu, at the top left.
+    UIController* screen = &hud;
+    Button& menuButton =
+        ui::MakeButton(scene, hudRoot, "MenuButton", texts::kBackToMenu, {0.0f, 1.0f}, {120, -130}, {180, 100},
+                       {0.1f, 0.12f, 0.18f, 0.55f}, [screen] { screen->BackMainMenu(); });
+    menuButton.GetEntity().Find("Text")->GetComponent<Label>()->fontSize = 46;
 
     // The start tutorial, until play begins.
     Entity& tutorial = ui::Box(scene, canvas, "GameStartTutorial", {0.5f, 0.28f}, {0, 0}, {900, 260});

@@ -48,6 +48,25 @@ TEST(Autoplay, TheBotPlaysLevelTwoFromLoadToTheFinish) {
     }
 }
 
+TEST(Autoplay, FromTheStartSceneTheBotAgreesAndStartsTheStoredLevel) {
+    Options o;
+    o.prefsPath = ":memory:";
+    o.scene = "0";
+    o.autoplay = "decline";
+    Session session(o);
+    Engine& engine = session.GetEngine();
+    engine.LoadSceneNow(session.FirstScene());
+    std::vector<std::string> scenes;
+    while (engine.GetTime().time < 8.0) {
+        engine.Frame(1.0 / 60.0);
+        if (scenes.empty() || scenes.back() != engine.ActiveScene().Name())
+            scenes.push_back(engine.ActiveScene().Name());
+    }
+    EXPECT_EQ(scenes, (std::vector<std::string>{"Start", "Main", "Level1"}));
+    ASSERT_NE(MainController::instance, nullptr);
+    EXPECT_EQ(MainController::instance->GameState(), GameState::Gameplay) << "the level bot took over";
+}
+
 TEST(Autoplay, ABadLevelFileStopsTheSessionBeforeItRuns) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / "salvo-autoplay-test";

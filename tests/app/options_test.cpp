@@ -21,7 +21,7 @@ Options MustParse(const Args& args) {
 TEST(Options, GoodFlags) {
     Options defaults = MustParse({});
     EXPECT_FALSE(defaults.headless);
-    EXPECT_EQ(defaults.scene, "2");
+    EXPECT_EQ(defaults.scene, "0");
     EXPECT_FALSE(defaults.seconds.has_value());
 
     Options o = MustParse({"--headless",   "--scene",  "2",        "--seconds", "1",

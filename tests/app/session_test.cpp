@@ -49,8 +49,57 @@ TEST(Headless, FirstLevelForOneSecond) {
     EXPECT_NEAR(r["time"].get<double>(), 1.0, 1e-6);
     EXPECT_EQ(TextOf(r, "Canvas/HUD/MissionText"), "任务 1");
     EXPECT_EQ(TextOf(r, "Canvas/HUD/Money/MoneyCountText"), "0");
-    ASSERT_FALSE(r["ads"].empty());
-    EXPECT_EQ(r["ads"][0]["request"], "interstitial") << "the level asks for one as it opens";
+    std::vector<std::string> requests;
+    for (const auto& call : r["ads"]) requests.push_back(call["request"]);
+    // The level tells the player-protection service to stand aside, and asks for an interstitial.
+    EXPECT_EQ(requests,
+              (std::vector<std::string>{"hide loading panel", "disable log canvas", "interstitial"}));
+}
+
+TEST(Headless, OpensOnTheConsentFormAndAsksTheAdServiceNothing) {
+    nlohmann::json r = RunAndReport({"--headless", "--seconds", "1", "--prefs", ":memory:"});
+    EXPECT_EQ(r["scene"]["name"], "Start");
+    EXPECT_EQ(r["state"], nullptr);
+    std::string consent = TextOf(r, "Canvas/AgreeForm/Panel/Scroll/Content");
+    EXPECT_EQ(consent.substr(0, consent.find("\r\n")), "用户隐私政策");
+    EXPECT_TRUE(r["ads"].empty());
+    EXPECT_TRUE(r["prefs"].empty());
+}
+
+TEST(Headless, ScriptedTapsGoFromConsentToTheChosenMode) {
+    struct Case {
+        const char* button;
+        std::vector<std::string> prefs;
+        const char* scene;
+        int index;
+    };
+    const Case cases[] = {
+        {"Canvas/StartButton", {}, "Level1", 2},
+        {"Canvas/StartButton", {"--pref", "levelnumber=7"}, "Level6", 7},
+        {"Canvas/RunnerButton", {}, "levels", 17},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.button);
+        fs::path script = TempFile("taps.json");
+        // Agree at 0.5 s; the menu opens 3 s later; the button is tapped at 4 s.
+        std::ofstream(script) << R"([{"t": 0.5, "click": "Canvas/AgreeForm/Panel/Agree"},
+                                     {"t": 3.4, "click": ")"
+                              << c.button << R"("},
+                                     {"t": 4.0, "click": ")"
+                              << c.button << R"("}])";
+        std::vector<std::string> args = {"--headless", "--seconds", "4.5",          "--prefs",
+                                         ":memory:",   "--input",   script.string()};
+        args.insert(args.end(), c.prefs.begin(), c.prefs.end());
+        nlohmann::json r = RunAndReport(args);
+        EXPECT_EQ(r["scene"]["name"], c.scene);
+        EXPECT_EQ(r["scene"]["index"], c.index);
+        // At 3.4 s the menu is not there yet: the splash lasts the full 3 s.
+        bool early = false;
+        for (const auto& line : r["log"])
+            early |= line.get<std::string>().find("no active UI entity") != std::string::npos;
+        EXPECT_TRUE(early);
+        fs::remove(script);
+    }
 }
 
 TEST(Headless, SeededPreferencesReachTheScene) {

@@ -1,0 +1,45 @@
+#include "bot/menu_bot.h"
+
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/loop.h"
+#include "platform/ui.h"
+
+namespace salvo {
+
+std::string MenuBot::Target() const {
+    const std::string& scene = GetEntity().GetScene().Name();
+    if (scene == "Start") return "Canvas/AgreeForm/Panel/Agree";
+    if (scene == "Main") return "Canvas/StartButton";
+    return "";
+}
+
+void MenuBot::OnFrame() {
+    if (_done) return;
+    Engine& engine = GetEngine();
+    Input& input = engine.GetInput();
+    double now = engine.GetTime().time;
+    if (_since < 0.0) _since = now;
+    if (_pressed) {
+        // The release a frame after the press makes the click.
+        input.PointerUp(_at);
+        _done = true;
+        return;
+    }
+    if (now - _since < thinkSeconds) return;
+    std::string path = Target();
+    Entity* button = path.empty() ? nullptr : engine.Find(path);
+    auto* rect = button ? button->GetComponent<RectTransform>() : nullptr;
+    if (!rect || !button->ActiveInHierarchy()) {
+        LogLine("autoplay: nothing to tap on " + GetEntity().GetScene().Name());
+        _done = true;
+        return;
+    }
+    LogLine("autoplay: tapping " + path);
+    _at = rect->ScreenCenter();
+    input.PointerMove(_at);
+    input.PointerDown(_at);
+    _pressed = true;
+}
+
+}  // namespace salvo

@@ -1,0 +1,28 @@
+// The bot on the front end's scenes: it agrees to the consent form, waits for the menu, and
+// starts the stored level, tapping the real buttons as a player would.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+class MenuBot : public Component {
+  public:
+    // Seconds the bot reads a screen before it taps.
+    float thinkSeconds = 0.6f;
+
+    void OnFrame() override;
+
+  private:
+    // The button this scene's bot taps: agree on the consent form, start on the menu.
+    std::string Target() const;
+    double _since = -1.0;
+    bool _pressed = false;
+    bool _done = false;
+    glm::vec2 _at{0.0f};
+};
+
+}  // namespace salvo

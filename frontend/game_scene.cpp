@@ -1,0 +1,14 @@
+#include "frontend/game_scene.h"
+
+#include "platform/ads.h"
+#include "platform/loop.h"
+
+namespace salvo {
+
+void GameScene::OnFirstFrame() {
+    AdService& ads = GetEngine().Ads();
+    ads.HideLoadingPanel();
+    ads.DisableLogCanvas();
+}
+
+}  // namespace salvo

@@ -1,0 +1,14 @@
+// On a game scene: tells the player-protection service, on the first frame, to hide its loading
+// panel and then to disable its log canvas.
+#pragma once
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+class GameScene : public Component {
+  public:
+    void OnFirstFrame() override;
+};
+
+}  // namespace salvo

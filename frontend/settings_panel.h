@@ -1,0 +1,29 @@
+// The menu's settings panel: a sound and a vibration switch, each showing its state.
+#pragma once
+
+#include "platform/entity.h"
+#include "platform/ui.h"
+
+namespace salvo {
+
+class SettingsPanel : public Component {
+  public:
+    // The switches' captions ("音效：开") and their knobs' images, coloured by state.
+    Label* soundText = nullptr;
+    Label* vibrationText = nullptr;
+    Image* soundSwitch = nullptr;
+    Image* vibrationSwitch = nullptr;
+    glm::vec4 onColor{0.2f, 0.78f, 0.35f, 1.0f};
+    glm::vec4 offColor{0.55f, 0.57f, 0.62f, 1.0f};
+
+    void OnActivate() override;
+    void OnClickSound();
+    void OnClickVibration();
+    void Open();
+    void Close();
+
+  private:
+    void Refresh();
+};
+
+}  // namespace salvo

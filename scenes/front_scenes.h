@@ -1,0 +1,16 @@
+// The front end's scenes: the start scene (consent and splash) and the main menu.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "platform/scene.h"
+
+namespace salvo {
+
+void BuildStartScene(Scene& scene);
+void BuildMainScene(Scene& scene);
+
+// The game's logo, drawn in code: three rounds in a golden disc, centred on `anchor`.
+Entity& BuildLogo(Scene& scene, Entity& parent, glm::vec2 anchor, float diameter);
+
+}  // namespace salvo

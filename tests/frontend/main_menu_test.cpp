@@ -1,0 +1,132 @@
+// The main menu: the level it opens, the runner, the service links, the quit question.
+#include "frontend/main_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+#include <set>
+
+#include "frontend/apk_manager.h"
+#include "frontend/game_scene.h"
+#include "platform/random.h"
+#include "tests/frontend/front_fixture.h"
+
+namespace salvo::testing {
+namespace {
+
+TEST(MainMenuLevel, TheStoredLevelNumberChoosesTheScene) {
+    struct Case {
+        std::optional<int> stored;  // nothing: no "levelnumber" stored
+        int from, to;               // the scene opened lies in [from, to]
+    };
+    const Case cases[] = {
+        {std::nullopt, 2, 2},
+        {2, 2, 2},
+        {9, 9, 9},
+        {16, 16, 16},
+        {17, 2, 15},
+        {400, 2, 15},
+        // A bad value would open the start scene or the menu as a level.
+        {0, 2, 2},
+        {1, 2, 2},
+        {-5, 2, 2},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stored ? std::to_string(*c.stored) : "absent");
+        Engine engine;
+        RegisterGame(engine);
+        if (c.stored) engine.Prefs().SetInt("levelnumber", *c.stored);
+        Open(engine, kMainScene);
+        Must(engine, "Canvas/StartButton").GetComponent<Button>()->Click();
+        engine.Frame(kFrame);
+        int opened = engine.ActiveScene().BuildIndex();
+        EXPECT_GE(opened, c.from);
+        EXPECT_LE(opened, c.to);
+    }
+    // Beyond 16 the draw covers 2 to 15 and never 16.
+    Random random(7);
+    std::set<int> drawn;
+    for (int i = 0; i < 500; ++i) drawn.insert(MainMenu::LevelToOpen(17, random));
+    EXPECT_EQ(drawn.size(), 14u);
+    EXPECT_EQ(*drawn.begin(), 2);
+    EXPECT_EQ(*drawn.rbegin(), 15);
+}
+
+class MainMenuTest : public FrontEndTest {
+  protected:
+    MainMenuTest() {
+        engine.Prefs().SetInt("TotalMoney", 340);
+        engine.Prefs().SetInt("level", 6);
+        Open(engine, kMainScene);
+    }
+};
+
+TEST_F(MainMenuTest, ShowsMoneyAndLevelAndLogsTheSceneCount) {
+    EXPECT_EQ(Must(engine, "Canvas/Money/Text").GetComponent<Label>()->Text(), "340");
+    EXPECT_EQ(Must(engine, "Canvas/Level/Text").GetComponent<Label>()->Text(), "第 6 关");
+    EXPECT_EQ(engine.GetLog().Lines().back(), std::to_string(engine.Build().Count()) + "数量");
+}
+
+TEST_F(MainMenuTest, TheRunnerButtonOpensLevels) {
+    Tap("Canvas/RunnerButton");
+    Frames(1);
+    EXPECT_EQ(SceneName(), "levels");
+}
+
+TEST_F(MainMenuTest, TheLinksCallTheServiceWithEmptyArguments) {
+    for (const char* link : {"Privacy", "Service", "More"}) {
+        Tap(std::string("Canvas/Links/") + link);
+        // The window's service would cover the menu with its page; the scripted one records only.
+    }
+    auto* apk = engine.FindComponent<APKManager>();
+    apk->Privacy();
+    apk->Service();
+    std::vector<std::string> calls;
+    for (const auto& call : engine.Ads().Calls()) {
+        calls.push_back(call.what);
+        EXPECT_TRUE(call.args.empty()) << call.what;
+    }
+    EXPECT_EQ(calls, (std::vector<std::string>{"privacy policy", "customer service", "more games",
+                                               "privacy policy", "customer service"}));
+}
+
+TEST_F(MainMenuTest, BackAsksBeforeQuitting) {
+    EXPECT_FALSE(Active(engine, "Canvas/QuitDialog"));
+    Back();
+    ASSERT_TRUE(Active(engine, "Canvas/QuitDialog"));
+    EXPECT_EQ(Must(engine, "Canvas/QuitDialog/Panel/Question").GetComponent<Label>()->Text(), "退出游戏？");
+    Back();  // Back again: stay
+    EXPECT_FALSE(Active(engine, "Canvas/QuitDialog"));
+    Back();
+    Tap("Canvas/QuitDialog/Panel/Stay");
+    EXPECT_FALSE(Active(engine, "Canvas/QuitDialog"));
+    EXPECT_FALSE(engine.QuitRequested());
+    Back();
+    Tap("Canvas/QuitDialog/Panel/Quit");
+    EXPECT_TRUE(engine.QuitRequested());
+    EXPECT_EQ(SceneName(), "Main");
+}
+
+TEST_F(FrontEndTest, ALevelGoesBackToTheMenuByItsButtonAndByTheBackKey) {
+    for (bool key : {false, true}) {
+        SCOPED_TRACE(key ? "Back key" : "menu button");
+        Open(engine, kFirstLevelScene);
+        if (key)
+            Back();
+        else
+            Must(engine, "Canvas/HUD/MenuButton").GetComponent<Button>()->Click();
+        engine.Frame(kFrame);
+        EXPECT_EQ(SceneName(), "Main");
+    }
+}
+
+TEST_F(FrontEndTest, AGameSceneHidesTheLoadingPanelThenTheLogCanvas) {
+    Open(engine, kFirstLevelScene);
+    std::vector<std::string> calls;
+    for (const auto& call : engine.Ads().Calls())
+        if (call.what != "interstitial") calls.push_back(call.what);
+    EXPECT_EQ(calls, (std::vector<std::string>{"hide loading panel", "disable log canvas"}));
+}
+
+}  // namespace
+}  // namespace salvo::testing
