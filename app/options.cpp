@@ -13,7 +13,7 @@ usage: salvo [flags]
   --scene S            scene to open: a build index (0-17) or a name (Start, Main, Level1..Level15,
                        levels); default 0, the consent form
   --headless           run without a window, at a fixed time step, and write a report at the end
-  --dt SECONDS         headless time step (default 1/60)
+  --dt SECONDS         headless time step, as seconds or a fraction such as 1/30 (default 1/60)
   --seconds N          headless: stop after N seconds of game time
   --until-state STATE  headless: stop when the level state becomes STATE (None, Create, Gameplay,
                        BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
@@ -27,6 +27,8 @@ usage: salvo [flags]
   --screenshot FILE    window: write the frame at --at SECONDS to FILE (PNG) and quit
   --at SECONDS         time of the screenshot (default 1)
   --size WxH           window size (default 540x960)
+  --fps N              window: at most N frames a second (10-240), as on a slower phone; a
+                       screenshot run then steps 1/N s
   --help               this text
 )";
 }
@@ -41,6 +43,18 @@ bool ParseDouble(const std::string& text, double& value) {
     } catch (...) {
         return false;
     }
+}
+
+// Seconds as a number ("0.02") or as a fraction ("1/60", exact for rates that 0.0166… is not).
+bool ParseSeconds(const std::string& text, double& value) {
+    const size_t slash = text.find('/');
+    if (slash == std::string::npos) return ParseDouble(text, value);
+    double over = 0.0, under = 0.0;
+    if (!ParseDouble(text.substr(0, slash), over) || !ParseDouble(text.substr(slash + 1), under) ||
+        under == 0.0)
+        return false;
+    value = over / under;
+    return std::isfinite(value);
 }
 
 bool ParseInt64(const std::string& text, int64_t& value) {
@@ -86,8 +100,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.scene)) return std::nullopt;
         } else if (flag == "--dt") {
             if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.dt) || o.dt <= 0 || o.dt > 1) {
-                error = "--dt takes seconds between 0 and 1, not \"" + v + "\"";
+            if (!ParseSeconds(v, o.dt) || o.dt <= 0 || o.dt > 1) {
+                error = "--dt takes seconds between 0 and 1 (or a fraction such as 1/30), not \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (flag == "--seconds") {
@@ -159,6 +173,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
             o.width = static_cast<int>(w);
             o.height = static_cast<int>(h);
+        } else if (flag == "--fps") {
+            if (!value(v)) return std::nullopt;
+            int64_t n = 0;
+            if (!ParseInt64(v, n) || n < 10 || n > 240) {
+                error = "--fps takes frames a second from 10 to 240, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.fps = static_cast<int>(n);
         } else {
             error = "unknown flag \"" + args[i] + "\" (see --help)";
             return std::nullopt;

@@ -27,6 +27,9 @@ struct Options {
     double screenshotAt = 1.0;
     int width = 540;
     int height = 960;
+    // Window: the most frames a second (0: as fast as the display allows), to play the game as a
+    // slow phone would.
+    int fps = 0;
 };
 
 // Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.

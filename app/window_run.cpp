@@ -65,15 +65,25 @@ int RunWindowLoop(const Options& options) {
     }
     engine.LoadSceneNow(session.FirstScene());
 
-    // A screenshot run steps a fixed 1/60 s, so "at 1 s" is the same frame on any machine.
+    // A screenshot run steps a fixed 1/60 s (1/fps with --fps), so "at 1 s" is the same frame on
+    // any machine. With --fps, a frame waits out the rest of its 1/fps before the next begins.
     const bool screenshot = !options.screenshot.empty();
+    const double minFrame = options.fps > 0 ? 1.0 / options.fps : 0.0;
     uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     while (!engine.QuitRequested() && window->PumpEvents(engine.GetInput())) {
         uint64_t now = SDL_GetPerformanceCounter();
-        double dt = std::clamp(static_cast<double>(now - last) / frequency, 0.0, 0.1);
+        double elapsed = static_cast<double>(now - last) / frequency;
+        if (!screenshot && elapsed < minFrame) {
+            SDL_Delay(static_cast<uint32_t>((minFrame - elapsed) * 1000.0));
+            while (elapsed < minFrame) {
+                now = SDL_GetPerformanceCounter();
+                elapsed = static_cast<double>(now - last) / frequency;
+            }
+        }
+        double dt = std::clamp(elapsed, 0.0, 0.1);
         last = now;
-        if (screenshot) dt = 1.0 / 60.0;
+        if (screenshot) dt = minFrame > 0.0 ? minFrame : 1.0 / 60.0;
         script.Feed(engine, engine.GetTime().time + dt * engine.GetTime().timeScale);
         engine.Frame(dt);
         if (screenshot && engine.GetTime().time >= options.screenshotAt - 1e-9) {

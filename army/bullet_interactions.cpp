@@ -42,7 +42,7 @@ void BulletInteractions::OnTriggerContact(Collider& other) {
 
     if (o.CompareTag("Finish") && !failed && _bulletsController) {
         other.SetEnabled(false);
-        StartRoutine(_bulletsController->ReachedFinishLine());
+        _bulletsController->StartRoutine(_bulletsController->ReachedFinishLine());
     }
 
     // The sniper collider's hand-over to a shooting finale joins here with the finales.

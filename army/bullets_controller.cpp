@@ -201,7 +201,9 @@ Routine BulletsController::SpendBulletsForSniper() {
         Ref<Entity> row = _bulletRowsList[static_cast<size_t>(i)];
         if (!row || !row->ActiveSelf()) continue;
         row->SetActive(false);
-        co_await Seconds(0.001);
+        // One row a frame: a wave the eye can follow at any frame rate (a short timed wait would
+        // take every row off within a single frame).
+        co_await NextFrame();
         _totalBullets = SaturatingAdd(_totalBullets, -1);
     }
     co_await Seconds(1.5);
@@ -223,7 +225,9 @@ Routine BulletsController::ReachedFinishLine() {
         Ref<Entity> row = _bulletRowsList[static_cast<size_t>(i)];
         if (!row || !row->ActiveSelf()) continue;
         row->SetActive(false);
-        co_await Seconds(0.001);
+        // One row a frame: a wave the eye can follow at any frame rate (a short timed wait would
+        // take every row off within a single frame).
+        co_await NextFrame();
     }
     LogLine("COUNT = " + std::to_string(_bulletRowsList.size()));
 }

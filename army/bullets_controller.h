@@ -53,10 +53,8 @@ class BulletsController : public Component, public LatestInstance<BulletsControl
     // Adds val to the bullet total without switching any bullet (a volley lowers it by one per shot).
     void UpdateBulletsCount(int val);
 
-    // Staged routines. ReachedFinishLine is started on the head's component:
-    //   head.StartRoutine(controller.ReachedFinishLine());
-    // it requests FinishReached, starts the bullet-icon stream and the count of the years, then
-    // switches the rows off one per frame from the back.
+    // Staged routines. ReachedFinishLine requests FinishReached, starts the bullet-icon stream
+    // and the count of the years, then switches the rows off one per frame from the back.
     Routine ReachedFinishLine();
     // A width gain above `l`: one bullet per row per step, val / 10 rounds, `w` raised at the end.
     Routine IncreaseWidthSlow(int val);

@@ -62,6 +62,24 @@ void Collect(Entity& e, std::vector<Entity*>& out) {
 }
 }  // namespace
 
+void AutoplayBot::OnCreate() {
+    // The level's first state begins as the scene loads.
+    _stateSince = GetEngine().GetTime().time;
+}
+
+void AutoplayBot::OnActivate() {
+    // Thinking time counts from the moment a state begins, not from the frame the bot next looks:
+    // it then answers at the same game time at any frame rate.
+    MainController::GameStateChanged.Subscribe(this, [this](GameState now, GameState) {
+        _lastState = static_cast<int>(now);
+        _stateSince = GetEngine().GetTime().time;
+    });
+}
+
+void AutoplayBot::OnDeactivate() {
+    MainController::GameStateChanged.Unsubscribe(this);
+}
+
 void AutoplayBot::OnFirstFrame() {
     PathFollower* follower = head ? head->GetComponent<PathFollower>() : nullptr;
     if (!follower || !follower->path) return;
@@ -90,20 +108,22 @@ void AutoplayBot::OnFrame() {
     MainController* main = MainController::instance;
     if (!main) return;
     double now = GetEngine().GetTime().time;
-    int state = static_cast<int>(main->GameState());
-    if (state != _lastState) {
-        _lastState = state;
-        _stateSince = now;
-    }
+    if (_lastState < 0) _lastState = static_cast<int>(main->GameState());
     Input& input = GetEngine().GetInput();
     if (HandleAd(now)) return;
 
     switch (main->GameState()) {
         case GameState::None:
-            if (now - _stateSince >= thinkSeconds) AnswerOffer();
+            if (ThoughtLongEnough(now)) {
+                AnswerOffer();
+            } else if (_pointer != restPoint) {
+                // The finger comes to rest while the bot reads the offer, ready for the tap.
+                _pointer = restPoint;
+                input.PointerMove(_pointer);
+            }
             break;
         case GameState::Create:
-            if (!_tapped && now - _stateSince >= thinkSeconds) {
+            if (!_tapped && ThoughtLongEnough(now)) {
                 if (_pointer != restPoint) {
                     // The finger arrives first, so the press itself is no drag.
                     _pointer = restPoint;
@@ -131,6 +151,11 @@ void AutoplayBot::OnFrame() {
         default:
             break;
     }
+}
+
+bool AutoplayBot::ThoughtLongEnough(double now) const {
+    // A hair early: frame times are sums of rounded steps.
+    return now - _stateSince >= thinkSeconds - 1e-6;
 }
 
 bool AutoplayBot::HandleAd(double now) {
@@ -232,7 +257,8 @@ void AutoplayBot::Steer(PathFollower& follower) {
     float diff = target - follower.motionOffset.x;
     if (std::abs(diff) < 0.02f || xSpeed <= 0.0f) return;
     float pixels = diff * kPixelsPerAxisUnit / (xSpeed * kDegToRad);
-    pixels = std::clamp(pixels, -maxDragPixels, maxDragPixels);
+    const float most = maxDragPixelsPerSecond * GetEngine().GetTime().deltaTime;
+    pixels = std::clamp(pixels, -most, most);
     glm::vec2 next = _pointer + glm::vec2(pixels, 0.0f);
     if (next.x < 40.0f || next.x > kScreenWidth - 40.0f) {
         _holding = false;

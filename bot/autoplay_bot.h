@@ -24,8 +24,9 @@ class AutoplayBot : public Component {
     Ref<Entity> head;
     // Seconds it takes the bot to answer the offer and to tap, like a player reading the screen.
     float thinkSeconds = 0.6f;
-    // Most pointer travel in one frame, in screen pixels.
-    float maxDragPixels = 14.0f;
+    // Fastest pointer travel, in screen pixels a second (of game time, so the bot drags alike at
+    // any frame rate).
+    float maxDragPixelsPerSecond = 840.0f;
     // The screen point where the finger rests.
     glm::vec2 restPoint{540.0f, 560.0f};
 
@@ -52,6 +53,9 @@ class AutoplayBot : public Component {
     // loss that empties the army scores lowest of all.
     static long long Score(GateType type, int value, int rows, int perRow, int l);
 
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
     void OnFirstFrame() override;
     void OnFrame() override;
 
@@ -59,6 +63,7 @@ class AutoplayBot : public Component {
     // An advertisement on screen (in the window): waits it out and closes it as a player would.
     // True while one is showing.
     bool HandleAd(double now);
+    bool ThoughtLongEnough(double now) const;
     void AnswerOffer();
     void Steer(PathFollower& follower);
     void ChooseTarget(float headAt);

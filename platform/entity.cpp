@@ -73,6 +73,13 @@ bool Component::CanOwnWork(const char* what) const {
 
 int Component::StartRoutine(Routine routine) {
     if (!CanOwnWork("StartRoutine")) return 0;
+    // Another component's routine would outlive the object it runs in when that one is
+    // deactivated: it runs only on its own component's list.
+    if (const Component* creator = routine.Creator(); creator && creator != this) {
+        GetEngine().GetLog().Write("StartRoutine: " + _entity->Path() + " was given a routine of " +
+                                   creator->GetEntity().Path() + "; it runs only on its own component");
+        return 0;
+    }
     return GetEngine().GetScheduler().Start(this, std::move(routine));
 }
 void Component::StopRoutine(int id) {

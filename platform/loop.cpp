@@ -203,6 +203,7 @@ void Engine::Deactivate(Component& c) {
     if (!c._active) return;
     c._active = false;
     _scheduler.StopOwner(&c);
+    _tweens->KillOwnedBy(c);
     c.OnDeactivate();
 }
 
@@ -243,8 +244,12 @@ void Engine::DeactivateTree(Entity& root) {
         order.push_back(e);
         for (auto it = e->_children.rbegin(); it != e->_children.rend(); ++it) stack.push_back(*it);
     }
-    for (Entity* e : order)
+    // What drives an entity that is no longer active ends with it: its tweens, and the routines,
+    // calls and tweens its components own.
+    for (Entity* e : order) {
+        _tweens->KillAll(*e);
         for (size_t i = 0; i < e->_components.size(); ++i) Deactivate(*e->_components[i]);
+    }
 }
 
 void Engine::DestroyTree(Entity& root) {
@@ -258,6 +263,7 @@ void Engine::DestroyTree(Entity& root) {
     for (auto it = root._components.rbegin(); it != root._components.rend(); ++it) {
         Component& c = **it;
         _scheduler.StopOwner(&c);
+        _tweens->KillOwnedBy(c);
         if (c._created) c.OnDestroy();
         _components[c._registryIndex] = nullptr;
         _componentHoles = true;

@@ -18,7 +18,12 @@
 //  10. drawing;
 //  11. end-of-frame destruction.
 // Components tick in the order they were added. A tween made during a frame takes its first step
-// in the next one. The window feeds the real clock (clamped); a headless run feeds a fixed step.
+// in the next one, unless it was made in another tween's completion callback: then it runs the
+// rest of this frame first. Routine waits and delayed calls count from their due times, so timed
+// work keeps to the clock at any frame rate (routine.h). Everything that runs over time on an
+// entity (routines, delayed calls, tweens) ends when its owner is deactivated or destroyed.
+// The window feeds the real clock (clamped; --fps caps the rate); a headless run feeds a fixed
+// step.
 #pragma once
 
 #include <cstdint>

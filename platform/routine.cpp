@@ -93,18 +93,34 @@ bool Scheduler::Resume(RoutineEntry& entry) {
 void Scheduler::ArmWait(RoutineEntry& entry) {
     const auto& promise = entry.handle.promise();
     entry.wait = promise.wait;
-    switch (promise.wait) {
+    const bool timed = promise.wait == WaitKind::Seconds || promise.wait == WaitKind::RealSeconds;
+    if (!timed || promise.amount <= 0.0) {
+        // The next frame; a timed wait after it counts from the time it resumes at.
+        entry.wait = WaitKind::NextFrame;
+        entry.resumeFrame = _clock.frame + 1;
+        entry.lastTimed = WaitKind::None;
+        return;
+    }
+    const double now = promise.wait == WaitKind::Seconds ? _clock.gameTime : _clock.realTime;
+    // Counted from the last wait's due time while the routine keeps to one clock: the frame it
+    // happened to resume in does not shift the waits after it.
+    const double from = entry.lastTimed == promise.wait ? entry.lastDue : now;
+    entry.resumeAt = from + promise.amount;
+    entry.lastTimed = promise.wait;
+    entry.lastDue = entry.resumeAt;
+}
+
+bool Scheduler::IsDue(const RoutineEntry& r) const {
+    switch (r.wait) {
         case WaitKind::Seconds:
-            entry.resumeAt = _clock.gameTime + promise.amount;
-            break;
+            return _clock.gameTime >= r.resumeAt - kTimeTolerance;
         case WaitKind::RealSeconds:
-            entry.resumeAt = _clock.realTime + promise.amount;
-            break;
+            return _clock.realTime >= r.resumeAt - kTimeTolerance;
         case WaitKind::NextFrame:
         case WaitKind::None:
-            entry.resumeFrame = _clock.frame + 1;
-            break;
+            return _clock.frame >= r.resumeFrame;
     }
+    return false;
 }
 
 void Scheduler::Step() {
@@ -118,20 +134,11 @@ void Scheduler::Step() {
             r.stopped = true;
             continue;
         }
-        bool due = false;
-        switch (r.wait) {
-            case WaitKind::Seconds:
-                due = _clock.gameTime >= r.resumeAt - kTimeTolerance;
-                break;
-            case WaitKind::RealSeconds:
-                due = _clock.realTime >= r.resumeAt - kTimeTolerance;
-                break;
-            case WaitKind::NextFrame:
-            case WaitKind::None:
-                due = _clock.frame >= r.resumeFrame;
-                break;
+        // A wait already due when it begins goes on in this step; the owner may end meanwhile.
+        while (!r.stopped && IsDue(r)) {
+            if (Resume(r)) r.stopped = true;
+            if (r.owner && !r.ownerEntity) r.stopped = true;
         }
-        if (due && Resume(r)) r.stopped = true;
     }
     size_t callCount = _calls.size();
     for (size_t i = 0; i < callCount; ++i) {
@@ -141,15 +148,21 @@ void Scheduler::Step() {
             c.stopped = true;
             continue;
         }
-        double now = c.realTime ? _clock.realTime : _clock.gameTime;
-        if (now < c.due - kTimeTolerance) continue;
-        if (c.interval < 0)
-            c.stopped = true;
-        else
-            c.due += std::max(c.interval, 1e-6);
-        // Copied: the call may stop itself or schedule others.
-        auto call = c.call;
-        call();
+        const double now = c.realTime ? _clock.realTime : _clock.gameTime;
+        // A repeating call fires once for every interval that has come due, each counted from
+        // the last due time; zero intervals fire once a frame.
+        while (!c.stopped && now >= c.due - kTimeTolerance) {
+            if (c.interval < 0)
+                c.stopped = true;
+            else if (c.interval > 0)
+                c.due += c.interval;
+            else
+                c.due = now + kTimeTolerance * 2;
+            // Copied: the call may stop itself or schedule others.
+            auto call = c.call;
+            call();
+            if (c.owner && !c.ownerEntity) c.stopped = true;
+        }
     }
     --_stepDepth;
     if (_stepDepth == 0) Compact();

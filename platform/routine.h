@@ -5,8 +5,17 @@
 //
 // A routine's first step runs inside StartRoutine. It belongs to the component that started it
 // and ends, without running further, when that component's entity is deactivated or destroyed or
-// its scene unloads. Delayed calls follow the same ownership. Both resume in the frame's routine
-// step (see loop.h); Seconds waits in scaled game time, RealSeconds in real time.
+// its scene unloads. A member routine of a component runs only on that component's own list:
+// `other.StartRoutine(Fade())` from another component is refused. Delayed calls follow the same
+// ownership. Both resume in the frame's routine step (see loop.h); Seconds waits in scaled game
+// time, RealSeconds in real time.
+//
+// Waits keep exact time at any frame rate: a wait ends at the first routine step at or after its
+// due time, and the next wait of the same clock counts from that due time, not from the frame.
+// A wait that is already due when it begins goes on at once, in the same step, so ten 0.05 s
+// waits take 0.5 s whether a frame lasts 1/30 s or 1/144 s. A wait of zero or less (and
+// NextFrame) waits for the next frame's step and counts the next wait from then. Repeating calls
+// fire as often as their interval fits in the frame.
 #pragma once
 
 #include <coroutine>
@@ -27,6 +36,16 @@ class Routine {
     struct promise_type {
         WaitKind wait = WaitKind::None;
         double amount = 0.0;
+        // The component whose member routine this is (or the component a free routine takes as
+        // its first parameter); null for other routines.
+        const Component* creator = nullptr;
+
+        promise_type() = default;
+        // The object of a member routine comes first. Asked as a conversion, not a type trait:
+        // a lambda's closure type is still incomplete here.
+        template <class Self, class... Args>
+        requires requires(Self& self) { static_cast<const Component&>(self); }
+        explicit promise_type(Self& self, Args&...) : creator(&static_cast<const Component&>(self)) {}
         Routine get_return_object() {
             return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
         }
@@ -42,6 +61,7 @@ class Routine {
     ~Routine() {
         if (_handle) _handle.destroy();
     }
+    const Component* Creator() const { return _handle ? _handle.promise().creator : nullptr; }
     Handle Release() {
         Handle h = _handle;
         _handle = {};
@@ -111,6 +131,9 @@ class Scheduler {
         WaitKind wait;
         double resumeAt;
         int64_t resumeFrame;
+        // Where the next timed wait counts from: the due time of the last one, on its clock.
+        WaitKind lastTimed = WaitKind::None;
+        double lastDue = 0.0;
         bool stopped = false;
         bool running = false;
     };
@@ -126,6 +149,7 @@ class Scheduler {
     };
     // Advances one routine by one step; true when it has ended.
     bool Resume(RoutineEntry& entry);
+    bool IsDue(const RoutineEntry& entry) const;
     void ArmWait(RoutineEntry& entry);
     void Compact();
 

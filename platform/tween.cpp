@@ -86,6 +86,11 @@ Tween& Tween::From() {
     return *this;
 }
 
+Tween& Tween::SetOwner(Component& owner) {
+    _manager->SetOwner(*this, owner);
+    return *this;
+}
+
 bool Tween::IsAlive() const {
     return !_killed && !_complete && _target && (!_hasOwner || _owner);
 }
@@ -128,7 +133,13 @@ bool Tween::Step(float scaledDt, float realDt) {
     if (_onComplete) {
         auto callback = std::move(_onComplete);
         _onComplete = nullptr;
+        // Tweens the callback makes start with what is left of this frame.
+        const double outerShare = _manager->_leftShare;
+        _manager->Completed(*this);
+        ++_manager->_completionDepth;
         callback();
+        --_manager->_completionDepth;
+        _manager->_leftShare = outerShare;
     }
     return true;
 }
@@ -137,13 +148,51 @@ bool Tween::Step(float scaledDt, float realDt) {
 
 Tween& TweenManager::Add(Entity& target, float duration) {
     auto tween = std::make_unique<Tween>();
+    tween->_manager = this;
     tween->_id = _nextId++;
     tween->_bornFrame = Engine::Get().GetTime().frameCount;
+    if (_completionDepth > 0) tween->_frameShare = _leftShare;
     tween->_target = target.Handle();
+    tween->_targetKey = &target;
     tween->_duration = std::max(0.0f, duration);
     Tween& t = *tween;
     _tweens.push_back(std::move(tween));
+    _byTarget[&target].push_back(&t);
+    _byId[t._id] = &t;
     return t;
+}
+
+void TweenManager::SetOwner(Tween& tween, Component& owner) {
+    if (tween._ownerKey == &owner) return;
+    if (tween._ownerKey) {
+        auto it = _byOwner.find(tween._ownerKey);
+        if (it != _byOwner.end()) std::erase(it->second, &tween);
+    }
+    tween._owner = Ref<Entity>(owner.GetEntity());
+    tween._ownerKey = &owner;
+    tween._hasOwner = true;
+    _byOwner[&owner].push_back(&tween);
+    // An owner that is not running would never stop it: the tween ends at once.
+    if (!owner.IsActiveAndEnabled()) tween._killed = true;
+}
+
+void TweenManager::Completed(const Tween& tween) {
+    const double frame = tween._realTime ? _frameReal : _frameScaled;
+    const double left = std::max(0.0, tween._elapsed - static_cast<double>(tween._duration));
+    _leftShare = frame > 0.0 ? std::clamp(left / frame, 0.0, 1.0) : 0.0;
+}
+
+void TweenManager::Unindex(const Tween& tween) {
+    auto drop = [&tween](auto& index, auto key) {
+        auto it = index.find(key);
+        if (it == index.end()) return;
+        std::erase(it->second, &tween);
+        if (it->second.empty()) index.erase(it);
+    };
+    drop(_byTarget, tween._targetKey);
+    if (tween._ownerKey) drop(_byOwner, tween._ownerKey);
+    auto id = _byId.find(tween._id);
+    if (id != _byId.end() && id->second == &tween) _byId.erase(id);
 }
 
 namespace {
@@ -310,33 +359,55 @@ Tween& TweenManager::Fade(Entity& target, float alpha, float duration) {
 
 void TweenManager::Step(float scaledDt, float realDt) {
     // A tween made during this frame starts with the next frame's time step, so one of d seconds
-    // ends d seconds after the moment it was made, like a routine's wait.
+    // ends d seconds after the moment it was made, like a routine's wait; one made in a
+    // completion callback of this step runs the rest of this frame first. Tweens added during
+    // the step are visited too, as the loop reads the size afresh.
     const int64_t frame = Engine::Get().GetTime().frameCount;
-    size_t count = _tweens.size();
-    for (size_t i = 0; i < count; ++i) {
+    _frameScaled = scaledDt;
+    _frameReal = realDt;
+    for (size_t i = 0; i < _tweens.size(); ++i) {
         Tween& t = *_tweens[i];
-        if (t._complete || t._killed || t._bornFrame == frame) continue;
-        if (t.Step(scaledDt, realDt) && !t._complete) t._killed = true;
+        if (t._complete || t._killed) continue;
+        float scaled = scaledDt, real = realDt;
+        if (t._bornFrame == frame) {
+            if (t._frameShare <= 0.0) continue;
+            scaled = static_cast<float>(scaledDt * t._frameShare);
+            real = static_cast<float>(realDt * t._frameShare);
+            t._frameShare = 0.0;
+        }
+        if (t.Step(scaled, real) && !t._complete) t._killed = true;
     }
-    std::erase_if(_tweens, [](const auto& t) { return t->_complete || t->_killed; });
+    std::erase_if(_tweens, [this](const auto& t) {
+        if (!t->_complete && !t->_killed) return false;
+        Unindex(*t);
+        return true;
+    });
 }
 
 void TweenManager::KillAll(const Entity& target) {
-    for (auto& t : _tweens)
-        if (t->_target.Get() == &target) t->_killed = true;
+    auto it = _byTarget.find(&target);
+    if (it == _byTarget.end()) return;
+    for (Tween* t : it->second) t->_killed = true;
+}
+
+void TweenManager::KillOwnedBy(const Component& owner) {
+    auto it = _byOwner.find(&owner);
+    if (it == _byOwner.end()) return;
+    for (Tween* t : it->second) t->_killed = true;
 }
 
 std::vector<Tween*> TweenManager::Of(const Entity& target) {
     std::vector<Tween*> found;
-    for (auto& t : _tweens)
-        if (t->_target.Get() == &target && t->IsAlive()) found.push_back(t.get());
+    auto it = _byTarget.find(&target);
+    if (it == _byTarget.end()) return found;
+    for (Tween* t : it->second)
+        if (t->_target.Get() == &target && t->IsAlive()) found.push_back(t);
     return found;
 }
 
 Tween* TweenManager::Find(int id) const {
-    for (auto& t : _tweens)
-        if (t->_id == id && t->IsAlive()) return t.get();
-    return nullptr;
+    auto it = _byId.find(id);
+    return it != _byId.end() && it->second->IsAlive() ? it->second : nullptr;
 }
 
 TweenManager& Tweens() {

@@ -2,10 +2,13 @@
 //
 //   Tweens().Move(coin, target, 0.4f).SetEase(Ease::OutBack).OnComplete([&] { ... });
 //
-// A tween belongs to its target entity and dies with it; given an owner, it also dies with the
-// owner's entity. A dead tween never calls its completion callback. Tweens run in the frame's
-// tween step, after routines. The start value is read when the tween starts (after its delay);
-// From() swaps start and target at once.
+// A tween belongs to its target entity: it dies when the target is deactivated or destroyed.
+// Given an owner component, it also dies when that component is deactivated (its entity
+// deactivated, or the component disabled) or destroyed. A dead tween never moves its target again
+// and never calls its completion callback. Tweens run in the frame's tween step, after routines.
+// The start value is read when the tween starts (after its delay); From() swaps start and target
+// at once. A tween made in another's completion callback starts in the same step with what was
+// left of the frame after that completion, so chained tweens keep exact time at any frame rate.
 #pragma once
 
 #include <cstdint>
@@ -14,6 +17,7 @@
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "platform/entity.h"
@@ -42,7 +46,10 @@ float Evaluate(Ease ease, float t);
 
 enum class LoopType { Restart, Yoyo };
 
+class TweenManager;
+
 // Anything with a colour that a fade or colour tween can drive (images, labels, renderers).
+
 class ColorTarget {
   public:
     virtual ~ColorTarget() = default;
@@ -73,11 +80,7 @@ class Tween {
         _realTime = realTime;
         return *this;
     }
-    Tween& SetOwner(Component& owner) {
-        _owner = Ref<Entity>(owner.GetEntity());
-        _hasOwner = true;
-        return *this;
-    }
+    Tween& SetOwner(Component& owner);
     Tween& OnComplete(std::function<void()> callback) {
         _onComplete = std::move(callback);
         return *this;
@@ -101,10 +104,15 @@ class Tween {
     // Returns true when the tween has finished (completed or died).
     bool Step(float scaledDt, float realDt);
 
+    TweenManager* _manager = nullptr;
     int _id = 0;
     int64_t _bornFrame = 0;
+    // The part of its first frame a tween made in a completion callback gets (0 for others).
+    double _frameShare = 0.0;
     Ref<Entity> _target;
+    const Entity* _targetKey = nullptr;
     Ref<Entity> _owner;
+    const Component* _ownerKey = nullptr;
     bool _hasOwner = false;
     float _duration = 0.0f;
     float _delay = 0.0f;
@@ -148,15 +156,34 @@ class TweenManager {
 
     // Steps every live tween.
     void Step(float scaledDt, float realDt);
+    // Kills the tweens that drive `target` (the engine calls it when the target is deactivated
+    // or destroyed).
     void KillAll(const Entity& target);
+    // Kills the tweens `owner` owns (the engine calls it when the owner is deactivated or
+    // destroyed).
+    void KillOwnedBy(const Component& owner);
     size_t Count() const { return _tweens.size(); }
     std::vector<Tween*> Of(const Entity& target);
     Tween* Find(int id) const;
 
   private:
+    friend class Tween;
     Tween& Add(Entity& target, float duration);
+    void SetOwner(Tween& tween, Component& owner);
+    void Unindex(const Tween& tween);
+    // Called by a tween as it completes, before its callback: what is left of this frame.
+    void Completed(const Tween& tween);
+
     std::vector<std::unique_ptr<Tween>> _tweens;
+    // Live tweens by target, by owner and by id, so teardown costs what it kills.
+    std::unordered_map<const Entity*, std::vector<Tween*>> _byTarget;
+    std::unordered_map<const Component*, std::vector<Tween*>> _byOwner;
+    std::unordered_map<int, Tween*> _byId;
     int _nextId = 1;
+    // The frame being stepped, and the share of it left after the completion being called back.
+    float _frameScaled = 0.0f, _frameReal = 0.0f;
+    int _completionDepth = 0;
+    double _leftShare = 0.0;
 };
 
 // A tween configured on an entity: it plays when the entity is activated and can be paused.

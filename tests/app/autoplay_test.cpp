@@ -3,6 +3,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <string>
 
 #include "app/session.h"
 #include "army/bullets_controller.h"
@@ -65,6 +66,39 @@ TEST(Autoplay, FromTheStartSceneTheBotAgreesAndStartsTheStoredLevel) {
     EXPECT_EQ(scenes, (std::vector<std::string>{"Start", "Main", "Level1"}));
     ASSERT_NE(MainController::instance, nullptr);
     EXPECT_EQ(MainController::instance->GameState(), GameState::Gameplay) << "the level bot took over";
+}
+
+// The bot's run of level 2 at one frame time: when it reached the finish, and the army's count.
+struct FinishAt {
+    double time = -1.0;
+    int bullets = -1;
+};
+FinishAt PlayToTheFinish(double dt) {
+    Options o;
+    o.prefsPath = ":memory:";
+    o.scene = "2";
+    o.autoplay = "decline";
+    Session session(o);
+    Engine& engine = session.GetEngine();
+    engine.LoadSceneNow(session.FirstScene());
+    while (engine.GetTime().time < 120.0) {
+        engine.Frame(dt);
+        if (MainController::instance->GameState() == GameState::FinishReached)
+            return {engine.GetTime().time, BulletsController::instance->_totalBullets};
+    }
+    return {};
+}
+
+TEST(Autoplay, TheBotPlaysLevelTwoAlikeAtAnyFrameRate) {
+    const FinishAt reference = PlayToTheFinish(1.0 / 60);
+    ASSERT_GT(reference.time, 0.0) << "no finish at 60 fps";
+    for (double fps : {30.0, 144.0}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(fps)) + " fps");
+        const FinishAt run = PlayToTheFinish(1.0 / fps);
+        ASSERT_GT(run.time, 0.0) << "never reached the finish";
+        EXPECT_NEAR(run.time, reference.time, 0.1);
+        EXPECT_NEAR(run.bullets, reference.bullets, 1);
+    }
 }
 
 TEST(Autoplay, ABadLevelFileStopsTheSessionBeforeItRuns) {

@@ -37,6 +37,8 @@ TEST(Options, GoodFlags) {
     EXPECT_EQ(o.ads, "reward");
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.dt, 0.02);
+    EXPECT_EQ(MustParse({"--dt", "1/144"}).dt, 1.0 / 144);
+    EXPECT_EQ(MustParse({"--fps", "30"}).fps, 30);
     EXPECT_EQ(o.width, 720);
     EXPECT_EQ(o.height, 1280);
     EXPECT_EQ(o.reportFile, "-");
@@ -59,9 +61,11 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
         {{"level3"}, "unknown flag \"level3\" (see --help)"},
         {{"--scene"}, "--scene needs a value"},
         {{"--headless", "--seconds"}, "--seconds needs a value"},
-        {{"--dt", "0"}, "--dt takes seconds between 0 and 1, not \"0\""},
-        {{"--dt", "2"}, "--dt takes seconds between 0 and 1, not \"2\""},
-        {{"--dt", "fast"}, "--dt takes seconds between 0 and 1, not \"fast\""},
+        {{"--dt", "0"}, "--dt takes seconds between 0 and 1 (or a fraction such as 1/30), not \"0\""},
+        {{"--dt", "2"}, "--dt takes seconds between 0 and 1 (or a fraction such as 1/30), not \"2\""},
+        {{"--dt", "fast"}, "--dt takes seconds between 0 and 1 (or a fraction such as 1/30), not \"fast\""},
+        {{"--dt", "1/0"}, "--dt takes seconds between 0 and 1 (or a fraction such as 1/30), not \"1/0\""},
+        {{"--dt", "1/x"}, "--dt takes seconds between 0 and 1 (or a fraction such as 1/30), not \"1/x\""},
         {{"--seconds", "-1"}, "--seconds takes a number of seconds, not \"-1\""},
         {{"--seconds", "nan"}, "--seconds takes a number of seconds, not \"nan\""},
         {{"--seconds", "1s"}, "--seconds takes a number of seconds, not \"1s\""},
@@ -76,6 +80,8 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
         {{"--seed", "-1"}, "--seed takes a whole number, not \"-1\""},
         {{"--at", "-2"}, "--at takes seconds, not \"-2\""},
         {{"--size", "540"}, "--size takes WIDTHxHEIGHT, such as 540x960, not \"540\""},
+        {{"--fps", "5"}, "--fps takes frames a second from 10 to 240, not \"5\""},
+        {{"--fps", "fast"}, "--fps takes frames a second from 10 to 240, not \"fast\""},
         {{"--size", "100x100"}, "--size takes WIDTHxHEIGHT, such as 540x960, not \"100x100\""},
         {{"--headless=no"}, "--headless takes no value, not \"no\""},
         {{"--help=me"}, "--help takes no value, not \"me\""},

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <ostream>
 
 #include "army/bullets_controller.h"
@@ -150,12 +151,19 @@ TEST_F(ArmyTest, SlowWideningAddsARowAStepAndWidthAtTheEnd) {
     Build(2, 10);
     army->UpdateWidth(15);
     EXPECT_EQ(army->_totalBullets, 35);
-    // The first step runs at once; one more row per frame (each step waits 0.01 s).
-    for (int step = 1; step <= 10; ++step) {
-        for (int i = 0; i < 10; ++i) EXPECT_EQ(Shown(i), i < step ? 4 : 3) << "step " << step << " row " << i;
+    // The first step runs at once; then one more row every 0.01 s of game time, however many
+    // that makes in a frame.
+    const double start = engine.GetTime().time;
+    for (int frame = 0;; ++frame) {
+        const double elapsed = engine.GetTime().time - start;
+        const int widened = std::min(10, 1 + static_cast<int>(elapsed / 0.01 + 1e-6));
+        for (int i = 0; i < 10; ++i)
+            EXPECT_EQ(Shown(i), i < widened ? 4 : 3) << "after " << elapsed << " s, row " << i;
+        if (widened == 10) break;
         EXPECT_EQ(army->w, 2);
         Frames(1);
     }
+    Frames(1);  // the width counts the round 0.01 s after its last row
     EXPECT_EQ(army->w, 3);
     EXPECT_EQ(army->_totalBullets, 35);
     EXPECT_EQ(Played("gateEnterPositive"), 1);
@@ -197,7 +205,7 @@ INSTANTIATE_TEST_SUITE_P(Rows, SniperSpend, ::testing::Values(10, 9));
 TEST_F(ArmyTest, TheFinishSwitchesTheRowsOffFromTheBackOnePerFrame) {
     Build(2, 12);
     for (int i : {0, 2, 4, 6, 8, 10, 11}) army->_bulletRowsList[static_cast<size_t>(i)]->SetActive(false);
-    head->StartRoutine(army->ReachedFinishLine());
+    army->StartRoutine(army->ReachedFinishLine());
     EXPECT_EQ(State(), GameState::FinishReached);
     int on = 0;
     for (int i = 0; i < 12; ++i) on += army->_bulletRowsList[static_cast<size_t>(i)]->ActiveSelf();

@@ -141,7 +141,7 @@ TEST_F(EngineTest, FrameRunsItsStagesInOrder) {
     Recorder& a = Make("A");
     Recorder& b = Make("B", nullptr, false);
     a.StartRoutine(TickEachFrame(&journal));
-    a.InvokeRepeating([&] { journal.Add("call"); }, 0.0f, 0.04f);
+    a.InvokeRepeating([&] { journal.Add("call"); }, 0.0f, 0.05f);
     engine.Tweens().Value(a.GetEntity(), 0.0f, 1.0f, 10.0f, [&](float) { journal.Add("tween"); });
     Entity* victim = &b.GetEntity();
     a.on["frame"] = [&] {

@@ -146,7 +146,7 @@ class Owned : public Component {
     bool routineEnded = false;
     void OnCreate() override {
         StartRoutine(Forever(&beats, &routineEnded));
-        InvokeRepeating([this] { ++calls; }, 0.0f, 0.02f);
+        InvokeRepeating([this] { ++calls; }, 0.02f, 0.02f);
     }
 };
 
@@ -325,6 +325,41 @@ TEST_F(EngineTest, InactiveOwnerStartsNothing) {
     ASSERT_FALSE(engine.GetLog().Lines().empty());
     EXPECT_NE(engine.GetLog().Lines().back().find("r is inactive"), std::string::npos)
         << engine.GetLog().Lines().back();
+}
+
+// A component with a routine of its own, which another component may start only on its list.
+class Blinker : public Component {
+  public:
+    int blinks = 0;
+    Routine Blink() {
+        while (true) {
+            ++blinks;
+            co_await NextFrame();
+        }
+    }
+};
+
+TEST_F(EngineTest, AComponentsRoutineRunsOnlyOnItsOwnList) {
+    Recorder& other = Make("other", nullptr, false);
+    Blinker& blinker = SceneNow().CreateEntity("blinker").AddComponent<Blinker>();
+    // On another component's list it would outlive the blinker's deactivation: refused.
+    EXPECT_EQ(other.StartRoutine(blinker.Blink()), 0);
+    EXPECT_EQ(blinker.blinks, 0) << "a refused routine took a step";
+    ASSERT_FALSE(engine.GetLog().Lines().empty());
+    EXPECT_NE(engine.GetLog().Lines().back().find("blinker"), std::string::npos)
+        << engine.GetLog().Lines().back();
+    // Started on its own list from anywhere, it runs and ends with its owner.
+    EXPECT_NE(blinker.StartRoutine(blinker.Blink()), 0);
+    Frames(2);
+    EXPECT_EQ(blinker.blinks, 3);
+    blinker.GetEntity().SetActive(false);
+    Frames(2);
+    EXPECT_EQ(blinker.blinks, 3);
+    // A free routine belongs to whoever starts it.
+    journal.Take();
+    EXPECT_NE(other.StartRoutine(Steps(&journal, "free", 1)), 0);
+    Frames(1);
+    EXPECT_EQ(journal.Take(), (Lines{"free0", "free1"}));
 }
 
 }  // namespace

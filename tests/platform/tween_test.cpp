@@ -134,10 +134,22 @@ TEST_F(EngineTest, TweenDiesWithItsTargetOrOwnerWithoutCallingBack) {
     struct Case {
         const char* what;
         bool viaOwner;
+        std::function<void(Engine&, Entity& target, Entity& owner)> end;
     };
-    for (Case c : {Case{"target destroyed", false}, Case{"owner destroyed", true}}) {
+    const Case cases[] = {
+        {"target destroyed", false, [](Engine&, Entity& t, Entity&) { Destroy(t); }},
+        {"target deactivated", false, [](Engine&, Entity& t, Entity&) { t.SetActive(false); }},
+        {"target's parent deactivated", false,
+         [](Engine&, Entity& t, Entity&) { t.Parent()->SetActive(false); }},
+        {"owner destroyed", true, [](Engine&, Entity&, Entity& o) { Destroy(o); }},
+        {"owner deactivated", true, [](Engine&, Entity&, Entity& o) { o.SetActive(false); }},
+        {"owner disabled", true,
+         [](Engine&, Entity&, Entity& o) { o.GetComponent<Component>()->SetEnabled(false); }},
+    };
+    for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
-        Entity& target = SceneNow().CreateEntity("target");
+        Entity& parent = SceneNow().CreateEntity("parent");
+        Entity& target = SceneNow().CreateEntity("target", &parent);
         Entity& ownerEntity = SceneNow().CreateEntity("owner");
         auto& owner = ownerEntity.AddComponent<Component>();
         bool called = false;
@@ -146,19 +158,34 @@ TEST_F(EngineTest, TweenDiesWithItsTargetOrOwnerWithoutCallingBack) {
         });
         if (c.viaOwner) t.SetOwner(owner);
         Frames(10);
-        Destroy(c.viaOwner ? ownerEntity : target);
+        Ref<Entity> kept = target, keptOwner = ownerEntity;
+        c.end(engine, target, ownerEntity);
         Frames(1);
-        float x = c.viaOwner ? target.Position().x : 0.0f;
+        const float x = kept ? kept->Position().x : 0.0f;
+        // Handed out again, as a pool does.
+        parent.SetActive(true);
+        if (kept) kept->SetActive(true);
         Frames(60);
         EXPECT_FALSE(called);
         EXPECT_EQ(engine.Tweens().Count(), 0u);
-        if (c.viaOwner) {
-            EXPECT_EQ(target.Position().x, x) << "moved after its owner died";
-            engine.DestroyImmediate(target);
-        } else {
-            engine.DestroyImmediate(ownerEntity);
+        if (kept) {
+            EXPECT_EQ(kept->Position().x, x) << "moved after its tween should have died";
         }
+        engine.DestroyImmediate(parent);
+        if (keptOwner) engine.DestroyImmediate(*keptOwner);
     }
+}
+
+TEST_F(EngineTest, ATweenOwnedByAComponentThatIsNotRunningEndsAtOnce) {
+    Entity& target = SceneNow().CreateEntity("target");
+    Entity& ownerEntity = SceneNow().CreateEntity("owner");
+    auto& owner = ownerEntity.AddComponent<Component>();
+    ownerEntity.SetActive(false);
+    bool called = false;
+    engine.Tweens().MoveX(target, 10.0f, 0.1f).SetOwner(owner).OnComplete([&] { called = true; });
+    Frames(10);
+    EXPECT_FALSE(called);
+    EXPECT_EQ(target.Position().x, 0.0f);
 }
 
 TEST_F(EngineTest, KilledTweenStopsWhereItIs) {
