@@ -16,6 +16,8 @@
 #include <vector>
 
 #include "platform/camera.h"
+#include "platform/gl/culling.h"
+#include "platform/gl/draw_order.h"
 #include "platform/gl/meshes.h"
 #include "platform/gl/program.h"
 #include "platform/gl/shaders.h"
@@ -67,6 +69,7 @@ struct Translucent {
     float depth;
     BatchKey key;
     Instance instance;
+    glm::vec4 screen;  // extent in normalised device coordinates
 };
 
 // A label's layout, kept until anything it depends on changes.
@@ -168,9 +171,9 @@ struct GlRenderer::Impl {
     void CountDraw() { ++building.drawCalls; }
     void DrawSky(Engine& engine);
     void DrawWorld(Engine& engine, Camera& camera);
-    void CollectInstances(Engine& engine, Camera& camera);
+    void CollectInstances(Engine& engine, Camera& camera, const glm::mat4& viewProjection);
     void DrawInstances(const glm::mat4& viewProjection, Engine& engine, Camera& camera);
-    void CollectWorldLabels(Engine& engine, Camera& camera);
+    void CollectWorldLabels(Engine& engine, const glm::mat4& viewProjection);
     void AddUiElement(Entity& element);
     void CollectUi();
     void AddOverlay(Engine& engine);
@@ -392,19 +395,24 @@ void GlRenderer::Impl::DrawSky(Engine& engine) {
     CountDraw();
 }
 
-void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera) {
+void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const glm::mat4& viewProjection) {
     opaque.clear();
     translucent.clear();
+    const Frustum frustum(viewProjection);
     glm::vec3 eye = camera.GetEntity().Position();
     glm::vec3 forward = camera.GetEntity().Forward();
     auto add = [&](MeshKind kind, bool unlit, const glm::mat4& model, glm::vec4 color, glm::vec4 params,
                    bool blended) {
         if (color.a <= 0.0f) return;
+        if (!frustum.Sees(MeshBounds(kind, model))) {
+            ++building.culledMeshes;
+            return;
+        }
         BatchKey key{kind, unlit, glm::determinant(glm::mat3(model)) < 0.0f};
         Instance instance{model, color, params};
         if (blended || color.a < 1.0f) {
             float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
-            translucent.push_back({depth, key, instance});
+            translucent.push_back({depth, key, instance, ScreenExtent(kind, model, viewProjection)});
             return;
         }
         auto it =
@@ -457,13 +465,18 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
         draws.push_back({key, instances.size(), list.size(), false});
         instances.insert(instances.end(), list.begin(), list.end());
     }
-    for (size_t i = 0; i < translucent.size();) {
-        size_t j = i;
-        size_t first = instances.size();
-        while (j < translucent.size() && translucent[j].key == translucent[i].key)
-            instances.push_back(translucent[j++].instance);
-        draws.push_back({translucent[i].key, first, j - i, true});
-        i = j;
+    // Translucent batches in as few calls as keep the blending of a strict back-to-front order.
+    std::vector<BatchKey> batches;
+    std::vector<TranslucentItem> items;
+    items.reserve(translucent.size());
+    for (const Translucent& t : translucent) {
+        auto found = std::find(batches.begin(), batches.end(), t.key);
+        if (found == batches.end()) found = batches.insert(batches.end(), t.key);
+        items.push_back({static_cast<int>(found - batches.begin()), t.screen});
+    }
+    for (const std::vector<size_t>& run : OrderTranslucent(items)) {
+        draws.push_back({translucent[run.front()].key, instances.size(), run.size(), true});
+        for (size_t i : run) instances.push_back(translucent[i].instance);
     }
     building.meshInstances = static_cast<int>(instances.size());
     if (instances.empty()) return;
@@ -553,9 +566,9 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
     glFrontFace(GL_CCW);
 }
 
-void GlRenderer::Impl::CollectWorldLabels(Engine& engine, Camera& camera) {
+void GlRenderer::Impl::CollectWorldLabels(Engine& engine, const glm::mat4& viewProjection) {
     worldText.clear();
-    glm::mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
+    const Frustum frustum(viewProjection);
     for (Label* label : engine.FindComponents<Label>()) {
         if (!label->IsActiveAndEnabled()) continue;
         if (!label->worldSpace && label->GetEntity().GetComponentInParent<Canvas>()) continue;
@@ -565,6 +578,13 @@ void GlRenderer::Impl::CollectWorldLabels(Engine& engine, Camera& camera) {
         glm::mat4 toWorld = label->GetEntity().LocalToWorld() *
                             glm::scale(glm::mat4(1.0f), glm::vec3(label->worldUnitsPerPixel)) *
                             glm::translate(glm::mat4(1.0f), glm::vec3(-0.5f * box, 0.0f));
+        // Text wider or taller than its box spills over it, by up to all of the excess on one side.
+        glm::vec2 reach = 0.5f * box + glm::max(layout->size - box, glm::vec2(0.0f)) +
+                          glm::vec2(label->outline ? OutlineWidth(*label) : 0.0f);
+        if (!frustum.Sees(RectBounds(0.5f * box, reach, toWorld))) {
+            ++building.culledLabels;
+            continue;
+        }
         // Text reads left to right from the camera's side: seen from behind, the layout is
         // mirrored within its box so it is not read backwards.
         glm::vec4 left = viewProjection * toWorld * glm::vec4(0.0f, 0.5f * box.y, 0.0f, 1.0f);
@@ -680,9 +700,9 @@ void GlRenderer::Impl::DrawQuads(const std::vector<QuadVertex>& vertices, const 
 
 void GlRenderer::Impl::DrawWorld(Engine& engine, Camera& camera) {
     glm::mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
-    CollectInstances(engine, camera);
+    CollectInstances(engine, camera, viewProjection);
     DrawInstances(viewProjection, engine, camera);
-    CollectWorldLabels(engine, camera);
+    CollectWorldLabels(engine, viewProjection);
     if (worldText.empty()) return;
     SyncAtlas();
     // Over the surfaces they sit on, hidden behind what stands in front; a small offset keeps

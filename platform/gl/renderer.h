@@ -3,8 +3,10 @@
 // Each frame, in the window's letterboxed 9:16 viewport:
 //   1. the sky gradient (the scene's Sky, or a default one);
 //   2. opaque meshes and sprites, instanced by (mesh, unlit), lit by the scene's DirectionalLight;
-//   3. translucent meshes and sprites, back to front;
+//   3. translucent meshes and sprites, back to front, instanced too where the blending allows
+//      (see draw_order.h);
 //   4. world labels (worldSpace, or under no canvas) as glyph quads at their entity;
+// Meshes, sprites and world labels wholly outside the camera's view are left out (culling.h).
 //   5. the screen UI: images and labels in the UI system's draw order;
 //   6. the debug overlay, when the window shows it.
 // A running vibration shakes the whole frame by a few pixels.
@@ -20,9 +22,11 @@ class Window;
 
 struct RenderStats {
     int drawCalls = 0;
-    int meshInstances = 0;  // meshes and sprites
+    int meshInstances = 0;  // meshes and sprites drawn
     int glyphs = 0;         // glyph quads, world and screen
     int uiQuads = 0;        // image and glyph quads of the screen UI
+    int culledMeshes = 0;   // meshes and sprites outside the view, not drawn
+    int culledLabels = 0;   // world labels outside the view, not drawn
 };
 
 class GlRenderer : public Subsystem {

@@ -233,9 +233,78 @@ TEST_F(RenderFixture, ManyBoxesDrawInFewCalls) {
         }
     }
     Render();
-    EXPECT_EQ(renderer->Stats().meshInstances, 2000);
+    // The field is wider than the view: what lies beside it is culled.
+    EXPECT_EQ(renderer->Stats().meshInstances + renderer->Stats().culledMeshes, 2000);
+    EXPECT_GT(renderer->Stats().meshInstances, 1000);
     EXPECT_GT(renderer->Stats().glyphs, 200);
     EXPECT_LE(renderer->DrawCalls(), 30);
+}
+
+// Meshes and world labels wholly outside the view are not drawn; the bounds follow an entity that
+// moves into view.
+TEST_F(RenderFixture, OnlyWhatTheCameraSeesIsDrawn) {
+    Open();
+    Entity* mover = nullptr;
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        AddMesh(MeshKind::Box, {0, 0, 0}, glm::vec3(1.5f), {1, 0.1f, 0.1f, 1});    // in front
+        AddMesh(MeshKind::Box, {0, 4, -16}, glm::vec3(1.5f), {0.1f, 1, 0.1f, 1});  // behind the camera
+        mover = &AddMesh(MeshKind::Sphere, {30, 0, 0}, glm::vec3(1.0f), {0.1f, 0.1f, 1, 1}).GetEntity();
+        for (glm::vec3 at : {glm::vec3(0, 1.8f, 0), glm::vec3(0, 4, -16)}) {
+            Entity& e = World().CreateEntity("Tag");
+            e.SetPosition(at);
+            e.AddComponent<Label>().SetText("+5");
+        }
+    }
+    Picture first = Render();
+    EXPECT_EQ(renderer->Stats().meshInstances, 1);
+    EXPECT_EQ(renderer->Stats().culledMeshes, 2);
+    EXPECT_EQ(renderer->Stats().culledLabels, 1);
+    EXPECT_GT(renderer->Stats().glyphs, 0) << "the label in front is drawn";
+    EXPECT_GT(first.At({540, 960}).r, 150) << "the box in front shows";
+
+    mover->SetPosition({1.2f, 0, -1});
+    Render();
+    EXPECT_EQ(renderer->Stats().meshInstances, 2);
+    EXPECT_EQ(renderer->Stats().culledMeshes, 1);
+}
+
+// A field of translucent gate panels with translucent glows on the ground between them costs one
+// call for the panels and one for the glows, and a glow behind a panel is still tinted by it.
+TEST_F(RenderFixture, TranslucentFieldsDrawInOneCallPerKindAndStillBlendBackToFront) {
+    Open();
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        // A dark wall behind everything, so the order of blending shows in the colour.
+        MeshRenderer& wall = AddMesh(MeshKind::Box, {0, 2, 40}, {60, 40, 1}, {0.2f, 0.2f, 0.2f, 1});
+        wall.material.unlit = true;
+        // Panels first and last, so the farthest translucent thing is a panel.
+        for (int i = 0; i <= 8; ++i) {
+            float z = static_cast<float>(i) * 4.0f;
+            MeshRenderer& panel = AddMesh(MeshKind::Box, {0, 1.25f, z}, {2.5f, 2.5f, 0.05f}, {0, 0, 1, 0.5f});
+            panel.material.unlit = true;
+            if (i == 8) break;
+            Entity& glow = World().CreateEntity("Glow");
+            glow.SetPosition({0, 0.02f, z + 2.0f});
+            glow.SetLocalEulerAngles({90, 0, 0});
+            glow.SetLocalScale(glm::vec3(0.6f));
+            auto& sprite = glow.AddComponent<SpriteRenderer>();
+            sprite.billboard = false;
+            sprite.shape = SpriteRenderer::Shape::Circle;
+            sprite.color = {1, 0, 0, 0.5f};
+        }
+    }
+    Picture p = Render();
+    EXPECT_EQ(renderer->DrawCalls(), 4) << "sky, wall, panels, glows";
+    // The nearest glow seen through the nearest panel, with the wall behind: drawn glow first, the
+    // blue panel tints it; drawn the other way round, the red would lie over the blue.
+    glm::vec3 screen = Camera::Main()->WorldToScreenPoint({0, 0.02f, 2});
+    glm::ivec3 c = p.At({screen.x, screen.y});
+    EXPECT_GT(c.b, 110) << "the panel is in front";
+    EXPECT_GT(c.r, 40) << "the glow shows through it";
+    EXPECT_LT(c.r, 110) << "the glow is behind the panel";
 }
 
 // A translucent panel in front of an opaque box blends over it, whatever order they were added.
