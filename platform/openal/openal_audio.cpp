@@ -2,10 +2,12 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <map>
 #include <stdexcept>
 #include <utility>
@@ -29,6 +31,20 @@ const char* AlErrorName(ALenum error) {
         default:
             return "unknown error";
     }
+}
+
+// ALSA's and OpenAL Soft's own messages would print on the terminal whenever a machine has no
+// sound card, ahead of the game's one line that says so. ALSA's go nowhere; OpenAL Soft's stay
+// off unless ALSOFT_LOGLEVEL asks for them.
+extern "C" void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void QuietSoundLibraries() {
+    static const bool quiet = [] {
+        snd_lib_error_set_handler(DropAlsaMessage);
+        setenv("ALSOFT_LOGLEVEL", "0", 0);
+        return true;
+    }();
+    (void)quiet;
 }
 
 float SafePitch(float pitch) {
@@ -127,6 +143,7 @@ struct OpenALAudio::Impl {
 
 OpenALAudio::OpenALAudio(int sources) : _impl(std::make_unique<Impl>()) {
     if (sources < 1) throw std::invalid_argument("OpenALAudio: the source pool needs at least one source");
+    QuietSoundLibraries();
     _impl->device = alcOpenDevice(nullptr);
     if (!_impl->device)
         throw std::runtime_error(
