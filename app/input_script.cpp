@@ -35,8 +35,11 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         const auto& item = doc[i];
         std::string where = source + ": event " + std::to_string(i);
         if (!item.is_object()) throw InputScriptError(where + ": an event is an object");
-        if (!item.contains("t") || !item["t"].is_number() || item["t"].get<double>() < 0)
-            throw InputScriptError(where + ": \"t\" (seconds, not negative) is missing");
+        if (!item.contains("t")) throw InputScriptError(where + ": \"t\" (seconds of game time) is missing");
+        if (!item["t"].is_number())
+            throw InputScriptError(where + ": \"t\" is seconds of game time, not " + item["t"].dump());
+        if (item["t"].get<double>() < 0)
+            throw InputScriptError(where + ": \"t\" is " + item["t"].dump() + ", before the run starts");
         Event e;
         e.t = item["t"].get<double>();
         if (item.contains("press")) {

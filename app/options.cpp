@@ -2,34 +2,50 @@
 
 #include <charconv>
 #include <cmath>
+#include <set>
 
 namespace salvo {
 
 const char* UsageText() {
-    return R"(salvo — a casual action game
+    return R"(salvo: a casual action game
 
-usage: salvo [flags]
+usage: salvo [flags]        opens the game in a window (needs a display; see --headless)
 
   --scene S            scene to open: a build index (0-17) or a name (Start, Main, Level1..Level15,
                        levels); default 0, the consent form
-  --headless           run without a window, at a fixed time step, and write a report at the end
-  --dt SECONDS         headless time step, as seconds or a fraction such as 1/30 (default 1/60)
-  --seconds N          headless: stop after N seconds of game time
-  --until-state STATE  headless: stop when the level state becomes STATE (None, Create, Gameplay,
-                       BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
-  --prefs PATH         preference store file, or :memory: (default: the user's data folder)
-  --pref KEY=INT       seed a preference value before the scene opens (repeatable)
-  --input FILE         scripted input (JSON; see the README)
-  --ads reward|close   how scripted rewarded videos end (default close)
+  --prefs PATH         preference store file, or :memory: (default: $XDG_DATA_HOME/salvo/
+                       prefs.sqlite, or ~/.local/share/salvo/prefs.sqlite); the folder must exist
+  --pref KEY=INT       store a preference value before the scene opens (repeatable)
+  --input FILE         scripted input, timed in game seconds (JSON; see the README); the run then
+                       steps a fixed --dt, in the window as headless, so it replays the same
   --autoplay[=watch]   a bot plays the level (declines offers, or watches their videos)
   --seed N             seed of the game's random generator (default 1)
-  --report FILE|-      headless: write the JSON report to FILE, or - for standard output
-  --screenshot FILE    window: write the frame at --at SECONDS to FILE (PNG) and quit
+  --report FILE|-      write the JSON report at the end of the run to FILE, or - for standard
+                       output
+  --dt SECONDS         fixed time step of headless, scripted and screenshot runs, as seconds or a
+                       fraction such as 1/30 (default 1/60)
+
+headless runs:
+  --headless           run without a window at a fixed time step; without --report, print one
+                       line (scene, level state, game time) at the end
+  --seconds N          stop after N seconds of game time (default 1, or 600 with --until-state)
+  --until-state STATE  stop when the level state becomes STATE (None, Create, Gameplay,
+                       BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
+  --ads reward|close   how the scripted ad service ends rewarded videos (default close)
+
+window runs:
+  --screenshot FILE    write the frame at --at seconds of game time to FILE (PNG) and quit;
+                       the run steps a fixed --dt
   --at SECONDS         time of the screenshot (default 1)
-  --size WxH           window size (default 540x960)
-  --fps N              window: at most N frames a second (10-240), as on a slower phone; a
+  --size WxH           window size (default 540x960; the game keeps 9:16 and letterboxes)
+  --fps N              at most N frames a second (10-240), as on a slower phone; a scripted or
                        screenshot run then steps 1/N s
-  --help               this text
+
+  -h, --help           this text
+
+exit codes: 0 done; 2 a bad flag, value or file, an unknown scene, a corrupt preference store or
+no display for the window (one line on standard error); 3 --until-state never reached; 4 preference
+changes that could not be saved by the end
 )";
 }
 
@@ -62,10 +78,39 @@ bool ParseInt64(const std::string& text, int64_t& value) {
     return ec == std::errc() && end == text.data() + text.size();
 }
 
+// A flag that the chosen mode would ignore is an error, so nobody waits for what never comes.
+bool CheckMode(const Options& o, const std::set<std::string>& given, std::string& error) {
+    struct Rule {
+        const char* flag;
+        bool applies;
+        const char* why;
+    };
+    const bool fixedStep = o.headless || !o.inputFile.empty() || !o.screenshot.empty();
+    const Rule rules[] = {
+        {"--screenshot", !o.headless, "is for the window; a --headless run draws nothing"},
+        {"--at", !o.headless, "is for the window; a --headless run draws nothing"},
+        {"--size", !o.headless, "is for the window; a --headless run has none"},
+        {"--fps", !o.headless, "is for the window; a --headless run steps --dt"},
+        {"--seconds", o.headless, "is for --headless runs; the window runs until it is closed"},
+        {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
+        {"--ads", o.headless, "is for --headless runs; the window shows its own ads"},
+        {"--at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
+        {"--dt", fixedStep,
+         "is for fixed-step runs (--headless, --input or --screenshot); the window keeps real time"},
+    };
+    for (const Rule& rule : rules)
+        if (given.count(rule.flag) && !rule.applies) {
+            error = std::string(rule.flag) + " " + rule.why;
+            return false;
+        }
+    return true;
+}
+
 }  // namespace
 
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
     Options o;
+    std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
         std::string inlineValue;
@@ -185,7 +230,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             error = "unknown flag \"" + args[i] + "\" (see --help)";
             return std::nullopt;
         }
+        given.insert(flag == "-h" ? "--help" : flag);
     }
+    if (o.help) return o;
+    if (!CheckMode(o, given, error)) return std::nullopt;
     return o;
 }
 

@@ -1,10 +1,13 @@
 #include "app/session.h"
 
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
 #include "app/input_script.h"
+#include "app/output_paths.h"
 #include "app/save_notice.h"
 #include "bot/autoplay_bot.h"
 #include "core/game_state.h"
@@ -76,10 +79,21 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         _engine->AddSceneLoadedHook([watch](Scene& scene) { AddAutoplayBot(scene, watch); });
     }
     // Every level file is checked before anything runs: a bad one is named with its field.
+    const std::string content = ContentDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content, ec)) {
+        const char* chosen = std::getenv("SALVO_CONTENT_DIR");
+        throw SessionError("content folder " + content +
+                           (chosen && *chosen
+                                ? " (SALVO_CONTENT_DIR) does not exist"
+                                : " does not exist; set SALVO_CONTENT_DIR to the game's content folder"));
+    }
+    if (!std::filesystem::is_directory(content + "/levels", ec))
+        throw SessionError("content folder " + content + " has no levels folder");
     for (int i = 0; i < _engine->Build().Count(); ++i) {
         if (!HasLevelFile(i)) continue;
         try {
-            LoadLevelData(LevelFilePath(i), LevelFileName(i));
+            LoadLevelData(LevelFilePath(i));
         } catch (const LevelDataError& e) {
             throw SessionError(e.what());
         }
@@ -128,17 +142,43 @@ nlohmann::json Session::Report() const {
     return report;
 }
 
+InputScript ReadInputScript(const Options& options) {
+    if (options.inputFile.empty()) return {};
+    try {
+        return InputScript::Load(options.inputFile);
+    } catch (const InputScriptError& e) {
+        throw SessionError(e.what());
+    }
+}
+
+std::string Session::Summary() const {
+    Engine& engine = *_engine;
+    const Scene& scene = engine.ActiveScene();
+    char time[32];
+    std::snprintf(time, sizeof time, "%.2f", engine.GetTime().time);
+    std::string line = scene.Name() + " (scene " + std::to_string(scene.BuildIndex()) + ")";
+    if (MainController::instance)
+        line += std::string(", state ") + GameStateName(MainController::instance->GameState());
+    return line + ", " + time + " s of game time";
+}
+
+void Session::WriteReport(const nlohmann::json& report) const {
+    const std::string& file = _options.reportFile;
+    std::string text = report.dump(2) + "\n";
+    if (file == "-") {
+        std::cout << text;
+        return;
+    }
+    std::ofstream out(file);
+    if (!out || !(out << text) || !out.flush())
+        throw SessionError("--report " + file + ": cannot be written");
+}
+
 int RunHeadless(const Options& options) {
+    CheckOutputPaths(options);
+    InputScript script = ReadInputScript(options);
     Session session(options);
     Engine& engine = session.GetEngine();
-    InputScript script;
-    if (!options.inputFile.empty()) {
-        try {
-            script = InputScript::Load(options.inputFile);
-        } catch (const InputScriptError& e) {
-            throw SessionError(e.what());
-        }
-    }
     std::optional<GameState> until;
     if (!options.untilState.empty()) until = ParseGameState(options.untilState);
     // Without a limit, a run that waits for a state stops after ten minutes of game time.
@@ -147,7 +187,7 @@ int RunHeadless(const Options& options) {
     engine.LoadSceneNow(session.FirstScene());
     bool reached = false;
     while (engine.GetTime().time < limit - 1e-9 && !engine.QuitRequested()) {
-        script.Feed(engine, engine.GetTime().time + options.dt);
+        script.Feed(engine, engine.GetTime().time + options.dt * engine.GetTime().timeScale);
         engine.Frame(options.dt);
         if (until && MainController::instance && MainController::instance->GameState() == *until) {
             reached = true;
@@ -155,16 +195,12 @@ int RunHeadless(const Options& options) {
         }
     }
 
-    nlohmann::json report = session.Report();
-    if (until) report["untilReached"] = reached;
-    if (!options.reportFile.empty()) {
-        std::string text = report.dump(2) + "\n";
-        if (options.reportFile == "-") {
-            std::cout << text;
-        } else {
-            std::ofstream out(options.reportFile);
-            if (!out || !(out << text)) throw SessionError("--report: cannot write " + options.reportFile);
-        }
+    if (options.reportFile.empty()) {
+        std::cout << session.Summary() << "\n";
+    } else {
+        nlohmann::json report = session.Report();
+        if (until) report["untilReached"] = reached;
+        session.WriteReport(report);
     }
     if (until && !reached) {
         std::fprintf(stderr, "salvo: the level state never became %s within %.1f s\n",

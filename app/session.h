@@ -7,6 +7,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "app/input_script.h"
 #include "app/options.h"
 #include "platform/loop.h"
 
@@ -30,6 +31,10 @@ class Session {
     // The state of the game as one JSON object: scene, level state, preferences, last log
     // lines, ad calls and the entity tree with active flags and label texts.
     nlohmann::json Report() const;
+    // One line for a run without a report: the scene, the level state and the game time.
+    std::string Summary() const;
+    // Writes a report to --report's file, or standard output for "-". Throws SessionError.
+    void WriteReport(const nlohmann::json& report) const;
 
     // Saves what the store still holds in memory; returns `exitCode`, or kExitUnsaved (with a
     // line on stderr) when something could not be saved.
@@ -41,6 +46,9 @@ class Session {
     std::unique_ptr<Engine> _engine;
     int _firstScene = 0;
 };
+
+// The --input script, read and checked (empty without one). Throws SessionError.
+InputScript ReadInputScript(const Options& options);
 
 // Runs headless as the options say and writes the report; returns the exit code.
 int RunHeadless(const Options& options);

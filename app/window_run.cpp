@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "app/input_script.h"
+#include "app/output_paths.h"
 #include "app/session.h"
 #include "core/sound_clips.h"
 #include "platform/gl/renderer.h"
@@ -32,6 +33,11 @@ std::unique_ptr<AudioBackend> OpenSound() {
 }  // namespace
 
 int RunWindowLoop(const Options& options) {
+    // Everything the command line names is checked before a window opens.
+    CheckOutputPaths(options);
+    InputScript script = ReadInputScript(options);
+    if (std::string missing = MissingDisplay(); !missing.empty())
+        throw SessionError(missing + ": run it under xvfb-run -a, or use --headless");
     // Every label needs the font: without it the game does not start.
     try {
         Font::Default();
@@ -41,6 +47,9 @@ int RunWindowLoop(const Options& options) {
     WindowOptions windowOptions;
     windowOptions.width = options.width;
     windowOptions.height = options.height;
+    windowOptions.requireDisplay = true;
+    // A screenshot run is not watched: it draws as fast as it can.
+    windowOptions.vsync = options.screenshot.empty();
     std::unique_ptr<Window> window;
     try {
         window = std::make_unique<Window>(windowOptions);
@@ -54,20 +63,13 @@ int RunWindowLoop(const Options& options) {
     Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
     Engine& engine = session.GetEngine();
     engine.AddSubsystem(std::make_unique<GlRenderer>(*window));
-    // Scripted input plays in the window too, on the game clock (for screenshots of later screens).
-    InputScript script;
-    if (!options.inputFile.empty()) {
-        try {
-            script = InputScript::Load(options.inputFile);
-        } catch (const InputScriptError& e) {
-            throw SessionError(e.what());
-        }
-    }
     engine.LoadSceneNow(session.FirstScene());
 
-    // A screenshot run steps a fixed 1/60 s (1/fps with --fps), so "at 1 s" is the same frame on
-    // any machine. With --fps, a frame waits out the rest of its 1/fps before the next begins.
+    // A scripted or screenshot run steps a fixed --dt (1/fps with --fps) as headless runs do: the
+    // script's times are game seconds, so it replays the same game, and "at 1 s" is the same frame
+    // on any machine. With --fps, a frame waits out the rest of its 1/fps before the next begins.
     const bool screenshot = !options.screenshot.empty();
+    const bool fixedStep = screenshot || !options.inputFile.empty();
     const double minFrame = options.fps > 0 ? 1.0 / options.fps : 0.0;
     uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
@@ -83,16 +85,18 @@ int RunWindowLoop(const Options& options) {
         }
         double dt = std::clamp(elapsed, 0.0, 0.1);
         last = now;
-        if (screenshot) dt = minFrame > 0.0 ? minFrame : 1.0 / 60.0;
+        if (fixedStep) dt = minFrame > 0.0 ? minFrame : options.dt;
         script.Feed(engine, engine.GetTime().time + dt * engine.GetTime().timeScale);
         engine.Frame(dt);
         if (screenshot && engine.GetTime().time >= options.screenshotAt - 1e-9) {
-            bool written = window->Screenshot(options.screenshot);
-            if (!written) throw SessionError("--screenshot: cannot write " + options.screenshot);
-            return session.Finish(0);
+            std::string why;
+            if (!window->Screenshot(options.screenshot, &why))
+                throw SessionError("--screenshot " + options.screenshot + ": " + why);
+            break;
         }
         window->Present();
     }
+    if (!options.reportFile.empty()) session.WriteReport(session.Report());
     return session.Finish(0);
 }
 

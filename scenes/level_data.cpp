@@ -22,8 +22,6 @@ LevelDataError::LevelDataError(const std::string& file, const std::string& field
       _field(field),
       _reason(reason) {}
 
-namespace {
-
 std::string ContentDir() {
     if (const char* dir = std::getenv("SALVO_CONTENT_DIR"); dir && *dir) return dir;
 #ifdef SALVO_CONTENT_DIR
@@ -32,6 +30,8 @@ std::string ContentDir() {
     return "content";
 #endif
 }
+
+namespace {
 
 std::string Describe(const json& j) {
     switch (j.type()) {
@@ -179,15 +179,10 @@ std::string Position(const nlohmann::json::parse_error& e, const std::string& te
 
 }  // namespace
 
-std::string LevelFileName(int buildIndex) {
+std::string LevelFilePath(int buildIndex) {
     char name[32];
     std::snprintf(name, sizeof name, "level_%02d.json", buildIndex);
-    return std::string("content/levels/") + name;
-}
-
-std::string LevelFilePath(int buildIndex) {
-    return ContentDir() + "/levels/" +
-           LevelFileName(buildIndex).substr(std::string("content/levels/").size());
+    return ContentDir() + "/levels/" + name;
 }
 
 bool HasLevelFile(int buildIndex) {

@@ -101,10 +101,10 @@ struct LevelData {
     float finishAt = 0.0f;
 };
 
+// The game's content folder: $SALVO_CONTENT_DIR, or the one the build was made from.
+std::string ContentDir();
 // The file of a level scene: <content>/levels/level_NN.json.
 std::string LevelFilePath(int buildIndex);
-// The name used in messages: "content/levels/level_NN.json".
-std::string LevelFileName(int buildIndex);
 bool HasLevelFile(int buildIndex);
 
 // Reads and checks a level file; `displayName` is the name used in messages (the path when empty).

@@ -117,7 +117,7 @@ void AddArmyCamera(Scene& scene, Entity& head) {
 void BuildArmyLevel(Scene& scene) {
     int index = scene.BuildIndex();
     if (!HasLevelFile(index)) return;
-    LevelData level = LoadLevelData(LevelFilePath(index), LevelFileName(index));
+    LevelData level = LoadLevelData(LevelFilePath(index));
     Engine& engine = scene.GetEngine();
     if (Sky* sky = scene.FindComponent<Sky>()) {
         if (level.skyTop) sky->top = *level.skyTop;

@@ -46,7 +46,12 @@ glm::vec2 WindowToReference(glm::vec2 windowPoint, int windowWidth, int windowHe
 namespace {
 
 [[noreturn]] void Fail(const char* what) {
-    throw WindowError(std::string("salvo: ") + what + ": " + SDL_GetError());
+    throw WindowError(std::string(what) + ": " + SDL_GetError());
+}
+
+bool ChosenDriver() {
+    const char* driver = std::getenv("SDL_VIDEODRIVER");
+    return driver && *driver;
 }
 
 // SDL's video and the GL library stay loaded from the first window to the end of the process:
@@ -66,7 +71,7 @@ void StartVideo() {
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
         if (SDL_GL_LoadLibrary(nullptr) != 0) {
-            std::string message = std::string("salvo: cannot load OpenGL ES: ") + SDL_GetError();
+            std::string message = std::string("cannot load OpenGL ES: ") + SDL_GetError();
             SDL_QuitSubSystem(SDL_INIT_VIDEO);
             throw WindowError(message);
         }
@@ -77,11 +82,35 @@ void StartVideo() {
 
 }  // namespace
 
+std::string MissingDisplay() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    if (ChosenDriver()) return "";
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return "";
+    return "no display to show the window on (DISPLAY is not set)";
+#else
+    return "";
+#endif
+}
+
 Window::Window(const WindowOptions& options) {
     if (options.width <= 0 || options.height <= 0)
-        throw WindowError("salvo: window size " + std::to_string(options.width) + "x" +
+        throw WindowError("window size " + std::to_string(options.width) + "x" +
                           std::to_string(options.height) + " is not positive");
+    if (options.requireDisplay)
+        if (std::string missing = MissingDisplay(); !missing.empty()) throw WindowError(missing);
     StartVideo();
+    if (options.requireDisplay && !ChosenDriver()) {
+        // SDL falls back to its offscreen driver when the display it was given cannot be opened.
+        std::string driver = SDL_GetCurrentVideoDriver() ? SDL_GetCurrentVideoDriver() : "";
+        if (driver == "offscreen" || driver == "dummy") {
+            const char* display = std::getenv("DISPLAY");
+            throw WindowError(std::string("no display to show the window on (") +
+                              (display && *display ? std::string("DISPLAY ") + display + " cannot be opened"
+                                                   : std::string("SDL found none")) +
+                              ")");
+        }
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);
@@ -105,12 +134,12 @@ Window::Window(const WindowOptions& options) {
         _window = nullptr;
     }
     if (!_window) {
-        std::string message = std::string("salvo: cannot open a ") + std::to_string(options.width) + "x" +
+        std::string message = std::string("cannot open a ") + std::to_string(options.width) + "x" +
                               std::to_string(options.height) + " window: " + SDL_GetError();
         throw WindowError(message);
     }
     if (!_context) {
-        std::string message = std::string("salvo: cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
+        std::string message = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
         SDL_DestroyWindow(_window);
         throw WindowError(message);
     }
@@ -229,20 +258,21 @@ std::string Window::VideoDriver() const {
     return name ? name : "";
 }
 
-bool Window::Screenshot(const std::string& pngPath) const {
-    Viewport v = GameViewport();
-    if (v.width <= 0 || v.height <= 0) {
-        std::fprintf(stderr, "salvo: screenshot %s: the window has no visible area\n", pngPath.c_str());
+bool Window::Screenshot(const std::string& pngPath, std::string* why) const {
+    auto fail = [why](std::string reason) {
+        if (why) *why = std::move(reason);
         return false;
-    }
+    };
+    Viewport v = GameViewport();
+    if (v.width <= 0 || v.height <= 0) return fail("the window has no visible area");
     size_t w = static_cast<size_t>(v.width), h = static_cast<size_t>(v.height);
     std::vector<unsigned char> rgba(w * h * 4);
     glPixelStorei(GL_PACK_ALIGNMENT, 1);
     glReadPixels(v.x, v.y, v.width, v.height, GL_RGBA, GL_UNSIGNED_BYTE, rgba.data());
     if (GLenum error = glGetError(); error != GL_NO_ERROR) {
-        std::fprintf(stderr, "salvo: screenshot %s: reading the frame failed (GL error 0x%x)\n",
-                     pngPath.c_str(), error);
-        return false;
+        char code[16];
+        std::snprintf(code, sizeof code, "0x%x", error);
+        return fail(std::string("reading the frame failed (GL error ") + code + ")");
     }
     // GL rows run bottom to top; PNG rows top to bottom. Alpha is dropped: the frame is opaque.
     std::vector<unsigned char> rgb(w * h * 3);
@@ -255,10 +285,8 @@ bool Window::Screenshot(const std::string& pngPath) const {
             dst[x * 3 + 2] = src[x * 4 + 2];
         }
     }
-    if (!stbi_write_png(pngPath.c_str(), v.width, v.height, 3, rgb.data(), v.width * 3)) {
-        std::fprintf(stderr, "salvo: screenshot: cannot write %s\n", pngPath.c_str());
-        return false;
-    }
+    if (!stbi_write_png(pngPath.c_str(), v.width, v.height, 3, rgb.data(), v.width * 3))
+        return fail("cannot be written");
     return true;
 }
 

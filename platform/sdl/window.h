@@ -2,8 +2,8 @@
 //
 // The 1080 × 1920 reference screen maps into the largest 9:16 viewport centred in the window;
 // the rest is black bars. Events become Input events in reference pixels (origin bottom left).
-// With no display (no DISPLAY or WAYLAND_DISPLAY), SDL draws offscreen, which is what tests and
-// screenshot runs use.
+// With no display (no DISPLAY or WAYLAND_DISPLAY), SDL falls back to drawing offscreen; a window
+// that asks for a display (the game's own) refuses that instead of running unseen.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -41,7 +41,14 @@ struct WindowOptions {
     bool resizable = true;
     // Multisampling of the frame (smooth edges); 0 is off. Falls back to off where unsupported.
     int samples = 4;
+    // Refuse to draw where nobody can see it: with no display, fail instead of going offscreen,
+    // unless SDL_VIDEODRIVER names a driver on purpose.
+    bool requireDisplay = false;
 };
+
+// Why no window could be seen here ("" when a display is there, or SDL_VIDEODRIVER chooses the
+// video driver on purpose). Looks at the environment only, so it is cheap and prints nothing.
+std::string MissingDisplay();
 
 class Window {
   public:
@@ -57,8 +64,8 @@ class Window {
     // Xvfb), it paces frames to the display's rate itself instead of spinning.
     void Present();
     // Writes the 9:16 viewport of the frame drawn so far as a PNG: call it after drawing and
-    // before Present. False (and a message on stderr) when the file cannot be written.
-    bool Screenshot(const std::string& pngPath) const;
+    // before Present. False when it cannot, with the reason in `why` if given.
+    bool Screenshot(const std::string& pngPath, std::string* why = nullptr) const;
 
     // The drawable's size in pixels and the letterboxed viewport within it.
     glm::ivec2 DrawableSize() const;

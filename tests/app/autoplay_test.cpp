@@ -114,7 +114,7 @@ TEST(Autoplay, ABadLevelFileStopsTheSessionBeforeItRuns) {
         Session session(o);
         ADD_FAILURE() << "the session started";
     } catch (const SessionError& e) {
-        EXPECT_STREQ(e.what(), "content/levels/level_02.json: track: is missing");
+        EXPECT_EQ(e.what(), (dir / "levels" / "level_02.json").string() + ": track: is missing");
     }
     unsetenv("SALVO_CONTENT_DIR");
     fs::remove_all(dir);

@@ -24,11 +24,27 @@ TEST(Options, GoodFlags) {
     EXPECT_EQ(defaults.scene, "0");
     EXPECT_FALSE(defaults.seconds.has_value());
 
-    Options o = MustParse({"--headless",   "--scene",  "2",        "--seconds", "1",
-                           "--prefs",      ":memory:", "--pref",   "level=7",   "--pref=TotalMoney=-5",
-                           "--ads=reward", "--seed",   "42",       "--dt",      "0.02",
-                           "--size",       "720x1280", "--report", "-",         "--until-state",
-                           "Levelwin",     "--input",  "in.json"});
+    Options o = MustParse({"--headless",
+                           "--scene",
+                           "2",
+                           "--seconds",
+                           "1",
+                           "--prefs",
+                           ":memory:",
+                           "--pref",
+                           "level=7",
+                           "--pref=TotalMoney=-5",
+                           "--ads=reward",
+                           "--seed",
+                           "42",
+                           "--dt",
+                           "0.02",
+                           "--report",
+                           "-",
+                           "--until-state",
+                           "Levelwin",
+                           "--input",
+                           "in.json"});
     EXPECT_TRUE(o.headless);
     EXPECT_EQ(o.scene, "2");
     EXPECT_EQ(o.seconds, 1.0);
@@ -37,13 +53,18 @@ TEST(Options, GoodFlags) {
     EXPECT_EQ(o.ads, "reward");
     EXPECT_EQ(o.seed, 42u);
     EXPECT_EQ(o.dt, 0.02);
-    EXPECT_EQ(MustParse({"--dt", "1/144"}).dt, 1.0 / 144);
+    EXPECT_EQ(MustParse({"--headless", "--dt", "1/144"}).dt, 1.0 / 144);
     EXPECT_EQ(MustParse({"--fps", "30"}).fps, 30);
-    EXPECT_EQ(o.width, 720);
-    EXPECT_EQ(o.height, 1280);
     EXPECT_EQ(o.reportFile, "-");
     EXPECT_EQ(o.untilState, "Levelwin");
     EXPECT_EQ(o.inputFile, "in.json");
+
+    Options window = MustParse({"--size", "720x1280", "--screenshot", "s.png", "--at", "3", "--dt", "0.05"});
+    EXPECT_EQ(window.width, 720);
+    EXPECT_EQ(window.height, 1280);
+    EXPECT_EQ(window.screenshot, "s.png");
+    EXPECT_EQ(window.screenshotAt, 3.0);
+    EXPECT_EQ(window.dt, 0.05) << "a screenshot run steps a fixed time";
 
     EXPECT_EQ(MustParse({"--scene=Level3"}).scene, "Level3");
     EXPECT_EQ(MustParse({"--autoplay"}).autoplay, "decline");

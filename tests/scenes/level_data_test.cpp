@@ -127,8 +127,8 @@ TEST(LevelData, ReadsAGoodLevelAndNamesSyntaxErrorsByLine) {
 
 TEST(LevelData, TheShippedLevelsLoad) {
     ASSERT_TRUE(HasLevelFile(2));
-    LevelData level = LoadLevelData(LevelFilePath(2), LevelFileName(2));
-    EXPECT_EQ(level.file, "content/levels/level_02.json");
+    LevelData level = LoadLevelData(LevelFilePath(2));
+    EXPECT_EQ(level.file, LevelFilePath(2)) << "messages name the file where it is";
     EXPECT_GE(level.gates.size(), 6u);
     EXPECT_EQ(level.boxes.size(), 2u);
     EXPECT_EQ(level.enemyGroups.size(), 1u);

@@ -1,0 +1,175 @@
+// The program as a user meets it: a bad argument ends it at once with exit code 2 and one line
+// on standard error, and leaves nothing behind on disk.
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <set>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace salvo {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Outcome {
+    int exitCode = -1;
+    std::string out, err;
+};
+
+std::string Read(const fs::path& file) {
+    std::ifstream in(file);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::set<fs::path> Tree(const fs::path& dir) {
+    std::set<fs::path> found;
+    for (const auto& entry : fs::recursive_directory_iterator(dir)) found.insert(entry.path());
+    return found;
+}
+
+class CommandLine : public ::testing::Test {
+  protected:
+    CommandLine() {
+        root = fs::path(::testing::TempDir()) / ("salvo-cli-" + std::to_string(::getpid()));
+        work = root / "work";
+        fs::create_directories(work);
+        std::ofstream(work / "late.json") << R"([{"t": "x", "back": true}])";
+        fs::create_directories(work / "content" / "levels");
+        std::ofstream(work / "content" / "levels" / "level_02.json") << R"({"army": {"w": 1}})";
+    }
+    ~CommandLine() override { fs::remove_all(root); }
+
+    // Runs the program in `work` with the environment changes first ("NAME=value", or "-NAME"
+    // to remove one).
+    Outcome Run(const std::vector<std::string>& env, const std::string& args) {
+        std::string command = "cd '" + work.string() + "' && env";
+        for (const std::string& e : env) command += e[0] == '-' ? " -u " + e.substr(1) : " " + e;
+        command += " '" SALVO_BINARY "' " + args + " >'" + (root / "out").string() + "' 2>'" +
+                   (root / "err").string() + "'";
+        int status = std::system(command.c_str());
+        return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, Read(root / "out"), Read(root / "err")};
+    }
+
+    fs::path root, work;
+};
+
+TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind) {
+    const std::vector<std::string> noDisplay = {"-DISPLAY", "-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER"};
+    struct Case {
+        std::vector<std::string> env;
+        std::string args;
+        int exitCode;
+        std::string line;  // all of standard error
+    };
+    const Case cases[] = {
+        {{}, "--bogus", 2, "salvo: unknown flag \"--bogus\" (see --help)"},
+        {{},
+         "--headless --screenshot shot.png",
+         2,
+         "salvo: --screenshot is for the window; a --headless run draws nothing"},
+        {{}, "--headless --size 720x1280", 2, "salvo: --size is for the window; a --headless run has none"},
+        {{}, "--seconds 5", 2, "salvo: --seconds is for --headless runs; the window runs until it is closed"},
+        {{}, "--ads reward", 2, "salvo: --ads is for --headless runs; the window shows its own ads"},
+        {{}, "--at 3", 2, "salvo: --at is the time of a --screenshot, and none was asked for"},
+        {{},
+         "--dt 0.01",
+         2,
+         "salvo: --dt is for fixed-step runs (--headless, --input or --screenshot); the window keeps real "
+         "time"},
+        {{},
+         "--screenshot shots/level.png --at 3",
+         2,
+         "salvo: --screenshot shots/level.png: the folder shots does not exist"},
+        {{}, "--screenshot content --at 3", 2, "salvo: --screenshot content: is a folder, not a file"},
+        {{},
+         "--headless --report reports/r.json",
+         2,
+         "salvo: --report reports/r.json: the folder reports does not exist"},
+        {{}, "--headless --input missing.json", 2, "salvo: missing.json: cannot read the input script"},
+        {{},
+         "--headless --input late.json",
+         2,
+         "salvo: late.json: event 0: \"t\" is seconds of game time, not \"x\""},
+        {{}, "--input missing.json", 2, "salvo: missing.json: cannot read the input script"},
+        {{"SALVO_CONTENT_DIR=/nonexistent"},
+         "--headless --prefs :memory:",
+         2,
+         "salvo: content folder /nonexistent (SALVO_CONTENT_DIR) does not exist"},
+        {{"SALVO_CONTENT_DIR=content"},
+         "--headless --prefs :memory:",
+         2,
+         "salvo: content/levels/level_02.json: track: is missing"},
+        {{}, "--headless --prefs :memory: --scene 99", 2, "salvo: no scene \"99\" in the build"},
+        {noDisplay, "--prefs :memory:", 2,
+         "salvo: no display to show the window on (DISPLAY is not set): run it under xvfb-run -a, or use "
+         "--headless"},
+    };
+    const std::set<fs::path> before = Tree(work);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome o = Run(c.env, c.args);
+        EXPECT_EQ(o.exitCode, c.exitCode);
+        EXPECT_EQ(o.err.substr(0, c.line.size()), c.line) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(o.out, "");
+        EXPECT_EQ(Tree(work), before);
+    }
+}
+
+TEST_F(CommandLine, AHeadlessRunWithoutAReportSaysWhereItEndedInOneLine) {
+    Outcome o = Run({}, "--headless --prefs :memory: --seconds 0.5");
+    EXPECT_EQ(o.exitCode, 0);
+    EXPECT_EQ(o.out, "Level1 (scene 2), state None, 0.50 s of game time\n");
+    EXPECT_EQ(o.err, "");
+
+    o = Run({}, "--headless --prefs :memory: --until-state Levelwin --seconds 0.2");
+    EXPECT_EQ(o.exitCode, 3);
+    EXPECT_EQ(o.out, "Level1 (scene 2), state None, 0.20 s of game time\n");
+    EXPECT_EQ(o.err, "salvo: the level state never became Levelwin within 0.2 s\n");
+}
+
+TEST_F(CommandLine, AScriptedWindowRunReachesTheSameStateAsTheSameScriptHeadless) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    // Decline the offer with a click, start with a press, then drag the army left and right.
+    std::ofstream(work / "play.json") << R"([
+        {"t": 1.5, "click": "Canvas/PowerUpCanvas/DoubleBulletRvPanel/NoThanksButton"},
+        {"t": 2.0, "press": [540, 560]}, {"t": 2.3, "move": [700, 560]},
+        {"t": 2.8, "move": [420, 560]}, {"t": 3.4, "move": [600, 560]},
+        {"t": 5.5, "release": [600, 560]}])";
+    Outcome window = Run({},
+                         "--prefs :memory: --input play.json --screenshot shot.png --at 6 --size 180x320 "
+                         "--report window.json");
+    Outcome headless =
+        Run({}, "--headless --prefs :memory: --input play.json --seconds 6 --report headless.json");
+    ASSERT_EQ(window.exitCode, 0) << window.err;
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+    auto w = nlohmann::json::parse(Read(work / "window.json"));
+    auto h = nlohmann::json::parse(Read(work / "headless.json"));
+    EXPECT_EQ(w["state"], "Gameplay");
+    for (const char* part : {"scene", "state", "time", "frames", "prefs", "entities"})
+        EXPECT_EQ(w[part], h[part]) << part;
+    EXPECT_TRUE(fs::exists(work / "shot.png"));
+}
+
+TEST_F(CommandLine, HelpNamesTheDefaultsAndTheExitCodes) {
+    for (const char* flag : {"--help", "-h"}) {
+        Outcome o = Run({}, flag);
+        EXPECT_EQ(o.exitCode, 0);
+        for (const char* part :
+             {"--seconds N", "(default 1, or 600 with --until-state)", "(default 1)", "-h, --help",
+              "exit codes: 0", "; 2 ", "; 3 --until-state never reached", "; 4 "})
+            EXPECT_NE(o.out.find(part), std::string::npos) << part;
+    }
+}
+
+}  // namespace
+}  // namespace salvo
