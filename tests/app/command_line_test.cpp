@@ -93,6 +93,10 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          "--headless --report reports/r.json",
          2,
          "salvo: --report reports/r.json: the folder reports does not exist"},
+        {{},
+         "--headless --prefs saves/prefs.sqlite",
+         2,
+         "salvo: preference store saves/prefs.sqlite: cannot open: its folder saves does not exist"},
         {{}, "--headless --input missing.json", 2, "salvo: missing.json: cannot read the input script"},
         {{},
          "--headless --input late.json",
@@ -125,12 +129,12 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
 }
 
 TEST_F(CommandLine, AHeadlessRunWithoutAReportSaysWhereItEndedInOneLine) {
-    Outcome o = Run({}, "--headless --prefs :memory: --seconds 0.5");
+    Outcome o = Run({}, "--headless --scene 2 --prefs :memory: --seconds 0.5");
     EXPECT_EQ(o.exitCode, 0);
     EXPECT_EQ(o.out, "Level1 (scene 2), state None, 0.50 s of game time\n");
     EXPECT_EQ(o.err, "");
 
-    o = Run({}, "--headless --prefs :memory: --until-state Levelwin --seconds 0.2");
+    o = Run({}, "--headless --scene 2 --prefs :memory: --until-state Levelwin --seconds 0.2");
     EXPECT_EQ(o.exitCode, 3);
     EXPECT_EQ(o.out, "Level1 (scene 2), state None, 0.20 s of game time\n");
     EXPECT_EQ(o.err, "salvo: the level state never became Levelwin within 0.2 s\n");
@@ -145,11 +149,12 @@ TEST_F(CommandLine, AScriptedWindowRunReachesTheSameStateAsTheSameScriptHeadless
         {"t": 2.0, "press": [540, 560]}, {"t": 2.3, "move": [700, 560]},
         {"t": 2.8, "move": [420, 560]}, {"t": 3.4, "move": [600, 560]},
         {"t": 5.5, "release": [600, 560]}])";
-    Outcome window = Run({},
-                         "--prefs :memory: --input play.json --screenshot shot.png --at 6 --size 180x320 "
-                         "--report window.json");
+    Outcome window =
+        Run({},
+            "--scene 2 --prefs :memory: --input play.json --screenshot shot.png --at 6 --size 180x320 "
+            "--report window.json");
     Outcome headless =
-        Run({}, "--headless --prefs :memory: --input play.json --seconds 6 --report headless.json");
+        Run({}, "--headless --scene 2 --prefs :memory: --input play.json --seconds 6 --report headless.json");
     ASSERT_EQ(window.exitCode, 0) << window.err;
     ASSERT_EQ(headless.exitCode, 0) << headless.err;
     auto w = nlohmann::json::parse(Read(work / "window.json"));
