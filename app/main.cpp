@@ -8,6 +8,13 @@
 #include "app/session.h"
 #include "app/window_run.h"
 
+// Under the leak checker of sanitizer builds, the system libraries behind the window module leak
+// on their own (libdbus through SDL's X11 video, Mesa's software driver): let those through, as
+// the window library does for its tests. The checker asks the program, not a module it loads.
+extern "C" const char* __lsan_default_suppressions() {
+    return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
+}
+
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);
     std::string error;
