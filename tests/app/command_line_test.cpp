@@ -76,6 +76,7 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          2,
          "salvo: --screenshot is for the window; a --headless run draws nothing"},
         {{}, "--headless --size 720x1280", 2, "salvo: --size is for the window; a --headless run has none"},
+        {{}, "--headless --fps 30", 2, "salvo: --fps is for the window; a --headless run steps --dt"},
         {{}, "--seconds 5", 2, "salvo: --seconds is for --headless runs; the window runs until it is closed"},
         {{}, "--ads reward", 2, "salvo: --ads is for --headless runs; the window shows its own ads"},
         {{}, "--at 3", 2, "salvo: --at is the time of a --screenshot, and none was asked for"},
