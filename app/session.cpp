@@ -12,6 +12,7 @@
 #include "bot/autoplay_bot.h"
 #include "core/game_state.h"
 #include "core/main_controller.h"
+#include "core/scene_indices.h"
 #include "frontend/game_settings.h"
 #include "platform/ads.h"
 #include "platform/audio.h"
@@ -91,9 +92,14 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     if (!std::filesystem::is_directory(content + "/levels", ec))
         throw SessionError("content folder " + content + " has no levels folder");
     for (int i = 0; i < _engine->Build().Count(); ++i) {
-        if (!HasLevelFile(i)) continue;
+        bool level = i >= kFirstLevelScene && i <= kLastLevelScene;
+        if (!level && !HasLevelFile(i)) continue;
         try {
-            LoadLevelData(LevelFilePath(i));
+            // A level scene plays its own file or the default level: both must be sound.
+            if (level)
+                LoadLevelForScene(i);
+            else
+                LoadLevelData(LevelFilePath(i));
         } catch (const LevelDataError& e) {
             throw SessionError(e.what());
         }
@@ -127,6 +133,9 @@ nlohmann::json Session::Report() const {
     report["state"] = MainController::instance
                           ? nlohmann::json(GameStateName(MainController::instance->GameState()))
                           : nlohmann::json(nullptr);
+    int index = engine.ActiveScene().BuildIndex();
+    if (index >= kFirstLevelScene && index <= kLastLevelScene)
+        report["levelFile"] = HasLevelFile(index) ? LevelFilePath(index) : DefaultLevelFilePath() + " (the default level)";
     report["time"] = engine.GetTime().time;
     report["frames"] = engine.GetTime().frameCount;
     report["prefs"] = engine.Prefs().All();

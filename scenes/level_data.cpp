@@ -1,5 +1,6 @@
 #include "scenes/level_data.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -177,6 +178,134 @@ std::string Position(const nlohmann::json::parse_error& e, const std::string& te
     return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
+// The gun's half of a level: the straight track past the finish line and what stands on it.
+LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
+    using Type = ShooterGateElement::ShooterGateType;
+    LevelGunHalf g;
+    r.Object(j, "gunRun", {"track", "targetYear", "slidingVal", "gun", "gates", "money", "pillars"});
+
+    const json& track =
+        r.Object(r.Required(j, "gunRun", "track"), "gunRun.track", {"length", "width", "minX", "maxX"});
+    LevelGunTrack& t = g.track;
+    t.length = r.Number(r.Required(track, "gunRun.track", "length"), "gunRun.track.length", 20.0, 2000.0);
+    if (const json* v = r.Optional(track, "width")) t.width = r.Number(*v, "gunRun.track.width", 4.0, 40.0);
+    float half = t.width * 0.5f;
+    t.minX = std::max(t.minX, -half);
+    t.maxX = std::min(t.maxX, half);
+    if (const json* v = r.Optional(track, "minX")) t.minX = r.Number(*v, "gunRun.track.minX", -half, 0.0);
+    if (const json* v = r.Optional(track, "maxX")) t.maxX = r.Number(*v, "gunRun.track.maxX", 0.0, half);
+    if (t.maxX - t.minX < 1.0f)
+        r.Fail("gunRun.track", "leaves the gun less than 1 unit between minX and maxX");
+
+    g.targetYear = r.Int(r.Required(j, "gunRun", "targetYear"), "gunRun.targetYear", 0, 9999);
+    if (const json* v = r.Optional(j, "slidingVal"))
+        g.slidingVal = r.Number(*v, "gunRun.slidingVal", -10000.0, 10000.0);
+
+    if (const json* gun = r.Optional(j, "gun")) {
+        r.Object(*gun, "gunRun.gun", {"moveSpeed", "xSpeed", "bulletSpeed", "rotatable"});
+        LevelGun& gn = g.gun;
+        if (const json* v = r.Optional(*gun, "moveSpeed"))
+            gn.moveSpeed = r.Number(*v, "gunRun.gun.moveSpeed", 0.5, 100.0);
+        if (const json* v = r.Optional(*gun, "xSpeed"))
+            gn.xSpeed = r.Number(*v, "gunRun.gun.xSpeed", 0.0, 1000.0);
+        if (const json* v = r.Optional(*gun, "bulletSpeed"))
+            gn.bulletSpeed = r.Number(*v, "gunRun.gun.bulletSpeed", 1.0, 500.0);
+        if (const json* v = r.Optional(*gun, "rotatable")) {
+            if (!v->is_boolean())
+                r.Fail("gunRun.gun.rotatable", "must be true or false, not " + Describe(*v));
+            gn.rotatable = v->get<bool>();
+        }
+    }
+
+    // The pillar run first: gates and money stand before it.
+    const json& pillars = r.Object(r.Required(j, "gunRun", "pillars"), "gunRun.pillars",
+                                   {"at", "count", "spacing", "valueDifference", "prizes", "endWall"});
+    LevelPillars& pr = g.pillars;
+    pr.at = r.Number(r.Required(pillars, "gunRun.pillars", "at"), "gunRun.pillars.at", 10.0, t.length);
+    pr.count = r.Int(r.Required(pillars, "gunRun.pillars", "count"), "gunRun.pillars.count", 0, 200);
+    if (const json* v = r.Optional(pillars, "spacing"))
+        pr.spacing = r.Number(*v, "gunRun.pillars.spacing", 1.0, 50.0);
+    pr.valueDifference = r.Int(r.Required(pillars, "gunRun.pillars", "valueDifference"),
+                               "gunRun.pillars.valueDifference", 0, 1000000);
+    if (const json* prizes = r.Optional(pillars, "prizes")) {
+        r.Array(*prizes, "gunRun.pillars.prizes");
+        if (prizes->empty()) r.Fail("gunRun.pillars.prizes", "needs at least one prize");
+        pr.prizes.clear();
+        for (size_t i = 0; i < prizes->size(); ++i) {
+            std::string p = Reader::Index("gunRun.pillars.prizes", i);
+            std::string prize = r.String((*prizes)[i], p);
+            if (prize == "money")
+                pr.prizes.push_back(PillarElement::PillarType::Money);
+            else if (prize == "weapon")
+                pr.prizes.push_back(PillarElement::PillarType::Weapon);
+            else if (prize == "rescue")
+                pr.prizes.push_back(PillarElement::PillarType::Rescue);
+            else
+                r.Fail(p, "must be \"money\", \"weapon\" or \"rescue\", not \"" + prize + "\"");
+        }
+    }
+    const json& wall =
+        r.Object(r.Required(pillars, "gunRun.pillars", "endWall"), "gunRun.pillars.endWall", {"health"});
+    const json& wallHealth = r.Required(wall, "gunRun.pillars.endWall", "health");
+    pr.endWallHealth = r.Int(wallHealth, "gunRun.pillars.endWall.health");
+    if (pr.endWallHealth < kEndWallMinHealth)
+        r.Fail("gunRun.pillars.endWall.health", std::to_string(pr.endWallHealth) +
+                                                    " could be broken: the end wall needs at least " +
+                                                    std::to_string(kEndWallMinHealth));
+    if (pr.EndAt() > t.length)
+        r.Fail("gunRun.pillars",
+               "the end wall at " + Num(pr.EndAt()) + " stands beyond the gun's track of " + Num(t.length));
+
+    auto place = [&](const json& obj, const std::string& path) {
+        TrackPlace p;
+        p.at = r.Number(r.Required(obj, path, "at"), Reader::Key(path, "at"), 0.0, t.length);
+        if (const json* x = r.Optional(obj, "x")) p.x = r.Number(*x, Reader::Key(path, "x"), t.minX, t.maxX);
+        if (p.at >= pr.at)
+            r.Fail(Reader::Key(path, "at"), Num(p.at) + " is at or beyond the first pillar at " + Num(pr.at));
+        return p;
+    };
+    if (const json* gates = r.Optional(j, "gates")) {
+        r.Array(*gates, "gunRun.gates");
+        for (size_t i = 0; i < gates->size(); ++i) {
+            std::string p = Reader::Index("gunRun.gates", i);
+            const json& gj = r.Object((*gates)[i], p, {"type", "value", "at", "x"});
+            LevelUpgradeGate gate;
+            std::string type = r.String(r.Required(gj, p, "type"), Reader::Key(p, "type"));
+            if (type == "fireRate")
+                gate.type = Type::射速;
+            else if (type == "range")
+                gate.type = Type::范围;
+            else if (type == "durability")
+                gate.type = Type::耐用;
+            else if (type == "damage")
+                gate.type = Type::伤害;
+            else if (type == "split")
+                gate.type = Type::分裂;
+            else
+                r.Fail(Reader::Key(p, "type"),
+                       "must be \"fireRate\", \"range\", \"durability\", \"damage\" or \"split\", not \"" +
+                           type + "\"");
+            if (const json* v = r.Optional(gj, "value"))
+                gate.value = r.Int(*v, Reader::Key(p, "value"), 0, 100000);
+            gate.place = place(gj, p);
+            for (size_t k = 0; k < g.gates.size(); ++k) {
+                const TrackPlace& o = g.gates[k].place;
+                if (std::abs(o.at - gate.place.at) < 1.0f && std::abs(o.x - gate.place.x) < 2.0f)
+                    r.Fail(p, "overlaps gunRun.gates[" + std::to_string(k) + "]");
+            }
+            g.gates.push_back(gate);
+        }
+    }
+    if (const json* money = r.Optional(j, "money")) {
+        r.Array(*money, "gunRun.money");
+        for (size_t i = 0; i < money->size(); ++i) {
+            std::string p = Reader::Index("gunRun.money", i);
+            g.money.push_back(place(r.Object((*money)[i], p, {"at", "x"}), p));
+        }
+    }
+    return g;
+}
+
 }  // namespace
 
 std::string LevelFilePath(int buildIndex) {
@@ -215,7 +344,7 @@ LevelData ParseLevelData(const std::string& text, const std::string& displayName
     data.file = displayName;
     r.Object(root, "",
              {"name", "sky", "army", "track", "gates", "money", "pickups", "boxes", "enemyGroups",
-              "decorations", "finish"});
+              "decorations", "finish", "gunRun"});
 
     if (const json* name = r.Optional(root, "name")) data.name = r.String(*name, "name");
     if (const json* sky = r.Optional(root, "sky")) {
@@ -364,7 +493,28 @@ LevelData ParseLevelData(const std::string& text, const std::string& displayName
             data.decorations.push_back(decoration);
         }
     }
+    if (const json* gun = r.Optional(root, "gunRun")) data.gun = ParseGunHalf(r, *gun);
     return data;
+}
+
+std::string DefaultLevelFilePath() {
+    return ContentDir() + "/levels/default.json";
+}
+
+LevelData LoadLevelForScene(int buildIndex) {
+    LevelData level;
+    if (HasLevelFile(buildIndex)) {
+        level = LoadLevelData(LevelFilePath(buildIndex));
+        if (level.gun) return level;
+    }
+    LevelData fallback = LoadLevelData(DefaultLevelFilePath());
+    if (!fallback.gun) throw LevelDataError(DefaultLevelFilePath(), "gunRun", "is missing");
+    if (level.file.empty()) {
+        fallback.isDefault = true;
+        return fallback;
+    }
+    level.gun = fallback.gun;
+    return level;
 }
 
 }  // namespace salvo

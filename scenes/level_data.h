@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "army/gate_element.h"
+#include "gun/pillar_element.h"
+#include "gun/shooter_gate_element.h"
 
 namespace salvo {
 
@@ -86,6 +88,55 @@ struct LevelDecoration {
     std::string kind;  // "Hump" or "Half Sphere"
 };
 
+// The gun's half: a straight track that starts at the finish line and runs along the world's +z
+// axis. Places on it are `at` units past the finish line and `x` units from its middle.
+struct LevelGunTrack {
+    float length = 160.0f;
+    float width = 11.0f;
+    float minX = -4.85f;
+    float maxX = 4.85f;
+};
+
+struct LevelGun {
+    float moveSpeed = 10.0f;
+    float xSpeed = 30.0f;
+    float bulletSpeed = 30.0f;
+    bool rotatable = false;
+};
+
+struct LevelUpgradeGate {
+    TrackPlace place;
+    ShooterGateElement::ShooterGateType type = ShooterGateElement::ShooterGateType::射速;
+    int value = 0;
+};
+
+// A run of `count` pillars, `spacing` apart from `at`, their health in steps of `valueDifference`
+// every three; then the end wall, which no run can break.
+struct LevelPillars {
+    float at = 120.0f;
+    int count = 9;
+    float spacing = 3.5f;
+    int valueDifference = 20;
+    // Each pillar's prize in order, repeated along the run.
+    std::vector<PillarElement::PillarType> prizes{PillarElement::PillarType::Money};
+    int endWallHealth = 1000000;
+    // Where the end wall stands.
+    float EndAt() const { return at + spacing * static_cast<float>(count); }
+};
+
+struct LevelGunHalf {
+    LevelGunTrack track;
+    int targetYear = 1700;
+    float slidingVal = 0.0f;
+    LevelGun gun;
+    std::vector<LevelUpgradeGate> gates;
+    std::vector<TrackPlace> money;
+    LevelPillars pillars;
+};
+
+// The least health an end wall may have: ten per bullet, so a hundred thousand hits.
+inline constexpr int kEndWallMinHealth = 1000000;
+
 struct LevelData {
     std::string file;  // as named in error messages
     std::string name;
@@ -99,6 +150,10 @@ struct LevelData {
     std::vector<LevelEnemyGroup> enemyGroups;
     std::vector<LevelDecoration> decorations;
     float finishAt = 0.0f;
+    // The gun's half; a file without one plays the default level's.
+    std::optional<LevelGunHalf> gun;
+    // Read from the default level because the scene has no file of its own.
+    bool isDefault = false;
 };
 
 // The game's content folder: $SALVO_CONTENT_DIR, or the one the build was made from.
@@ -106,6 +161,11 @@ std::string ContentDir();
 // The file of a level scene: <content>/levels/level_NN.json.
 std::string LevelFilePath(int buildIndex);
 bool HasLevelFile(int buildIndex);
+// The level played by a level scene without a file of its own: <content>/levels/default.json.
+std::string DefaultLevelFilePath();
+// The level of a scene: its own file, or else the default level (marked isDefault). A file without
+// a gun half takes the default level's. Throws LevelDataError.
+LevelData LoadLevelForScene(int buildIndex);
 
 // Reads and checks a level file; `displayName` is the name used in messages (the path when empty).
 LevelData LoadLevelData(const std::string& path, const std::string& displayName = "");

@@ -15,11 +15,15 @@
 #include "frontend/game_scene.h"
 #include "gun/bullet_pool.h"
 #include "gun/effects_controller.h"
+#include "gun/evolution_controller.h"
 #include "platform/camera.h"
+#include "platform/log.h"
 #include "platform/path.h"
 #include "platform/render.h"
 #include "scenes/army_templates.h"
+#include "scenes/evolution_screen.h"
 #include "scenes/game_scenes.h"
+#include "scenes/gun_templates.h"
 #include "scenes/level_data.h"
 #include "scenes/reward_offers.h"
 #include "scenes/ui_builders.h"
@@ -112,12 +116,29 @@ void AddArmyCamera(Scene& scene, Entity& head) {
     };
 }
 
+// Once the camera follows the gun (lower and closer than the army), it looks ahead along the road
+// rather than down on it: the pitch eases from the army's to the gun's.
+void FollowGunLower(VirtualCamera& camera, Entity& head) {
+    auto armyStage = camera.finalStage;
+    Ref<Entity> armyHead = head.Handle();
+    auto pitch = std::make_shared<float>(38.0f);
+    camera.finalStage = [armyStage, armyHead, pitch](VirtualCamera& cam, CameraState& state, float dt) {
+        if (armyStage) armyStage(cam, state, dt);
+        Entity* target = cam.follow.Get();
+        if (!target || target == armyHead.Get()) return;
+        *pitch += (13.0f - *pitch) * (1.0f - std::exp(-dt * 4.0f));
+        state.rotation = EulerToQuat({*pitch, QuatToEuler(state.rotation).y, 0.0f});
+    };
+}
+
 // The army half of a level with a file: the track and what stands along it, the army, the pool,
 // the collection effects and the camera.
 void BuildArmyLevel(Scene& scene) {
     int index = scene.BuildIndex();
-    if (!HasLevelFile(index)) return;
-    LevelData level = LoadLevelData(LevelFilePath(index));
+    LevelData level = LoadLevelForScene(index);
+    if (level.isDefault)
+        LogLine("level scene " + std::to_string(index) + " has no level file: playing the default level (" +
+                DefaultLevelFilePath() + ")");
     Engine& engine = scene.GetEngine();
     if (Sky* sky = scene.FindComponent<Sky>()) {
         if (level.skyTop) sky->top = *level.skyTop;
@@ -125,12 +146,13 @@ void BuildArmyLevel(Scene& scene) {
     }
     RegisterArmyTemplates(engine, level.army.row);
     auto path = std::make_shared<SplinePath>(level.track.points);
-    BuildTrack(scene, *path, level.track.width, path->Length());
+    // The army's road ends at the finish line, where the gun's road begins.
+    BuildTrack(scene, *path, level.track.width, std::min(path->Length(), level.finishAt + 1.0f));
     BuildTrackContent(scene, level, *path);
 
     Entity& pool = scene.CreateEntity("BulletPool");
     auto& bulletPool = pool.AddComponent<BulletPool>();
-    bulletPool.bulletPrefabs = {kBulletRowTemplate};
+    bulletPool.bulletPrefabs = {kBulletRowTemplate, kGunBulletTemplate, kSplitBulletTemplate};
     Entity& effects = scene.CreateEntity("EffectsController");
     effects.AddComponent<EffectsController>().moneyUiBundlePrefab = kMoneyUiBundleTemplate;
 
@@ -142,6 +164,16 @@ void BuildArmyLevel(Scene& scene) {
     Entity* head = army.Find("Head");
     PlaceVolleyTargets(scene, level, *path, head);
     if (head) AddArmyCamera(scene, *head);
+
+    // The gun's half, from the finish line on, and the evolution screen between the two.
+    auto* camera = scene.FindComponent<VirtualCamera>();
+    if (camera && head) FollowGunLower(*camera, *head);
+    BuildGunHalf(scene, *level.gun, PoseAt(*path, {level.finishAt, 0.0f}).position, camera);
+    UIController* hud = scene.FindComponent<UIController>(true);
+    auto* evolution = scene.FindComponent<EvolutionController>();
+    if (hud && hud->gunEvolutionCanvas && evolution)
+        BuildEvolutionScreen(scene, *hud->gunEvolutionCanvas, *evolution,
+                             effects.GetComponent<EffectsController>());
 }
 
 }  // namespace

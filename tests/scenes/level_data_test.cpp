@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -22,7 +25,16 @@ json GoodLevel() {
         "boxes": [{"at": 50, "health": 12}],
         "enemyGroups": [{"at": 60, "speed": 1.5, "tower": {"height": 4}, "enemies": [[0, 0], [0.8, 0]]}],
         "decorations": [{"kind": "Hump", "at": 40}],
-        "finish": {"at": 90}
+        "finish": {"at": 90},
+        "gunRun": {
+            "track": {"length": 100},
+            "targetYear": 1700,
+            "gates": [{"type": "durability", "value": 20, "at": 20, "x": -2.5},
+                      {"type": "split", "at": 20, "x": 2.5}],
+            "money": [{"at": 30, "x": 1}],
+            "pillars": {"at": 60, "count": 6, "valueDifference": 20, "prizes": ["money", "weapon"],
+                        "endWall": {"health": 1000000}}
+        }
     })");
 }
 
@@ -101,7 +113,30 @@ INSTANTIATE_TEST_SUITE_P(
                  "content/levels/level_02.json: gates[0].vaule: unknown field (expected one of: type, value, "
                  "at, x)"},
         BadLevel{"ListNotAList", [](json& j) { j["pickups"] = json::object(); },
-                 "content/levels/level_02.json: pickups: must be an array, not an object"}),
+                 "content/levels/level_02.json: pickups: must be an array, not an object"},
+        BadLevel{"UpgradeGateTypeUnknown", [](json& j) { j["gunRun"]["gates"][0]["type"] = "speed"; },
+                 "content/levels/level_02.json: gunRun.gates[0].type: must be \"fireRate\", \"range\", "
+                 "\"durability\", \"damage\" or \"split\", not \"speed\""},
+        BadLevel{
+            "UpgradeGateAmongThePillars", [](json& j) { j["gunRun"]["gates"][1]["at"] = 61; },
+            "content/levels/level_02.json: gunRun.gates[1].at: 61 is at or beyond the first pillar at 60"},
+        BadLevel{"UpgradeGatesOverlap", [](json& j) { j["gunRun"]["gates"][1]["x"] = -1; },
+                 "content/levels/level_02.json: gunRun.gates[1]: overlaps gunRun.gates[0]"},
+        BadLevel{"GunMoneyOutOfTheGunsReach", [](json& j) { j["gunRun"]["money"][0]["x"] = 5; },
+                 "content/levels/level_02.json: gunRun.money[0].x: 5 is out of range (-4.85 to 4.85)"},
+        BadLevel{"EndWallThatCouldBreak", [](json& j) { j["gunRun"]["pillars"]["endWall"]["health"] = 500; },
+                 "content/levels/level_02.json: gunRun.pillars.endWall.health: 500 could be broken: the end "
+                 "wall needs at least 1000000"},
+        BadLevel{"NoEndWall", [](json& j) { j["gunRun"]["pillars"].erase("endWall"); },
+                 "content/levels/level_02.json: gunRun.pillars.endWall: is missing"},
+        BadLevel{"EndWallBeyondTheGunsTrack", [](json& j) { j["gunRun"]["pillars"]["count"] = 20; },
+                 "content/levels/level_02.json: gunRun.pillars: the end wall at 130 stands beyond the gun's "
+                 "track of 100"},
+        BadLevel{"PrizeUnknown", [](json& j) { j["gunRun"]["pillars"]["prizes"][1] = "gold"; },
+                 "content/levels/level_02.json: gunRun.pillars.prizes[1]: must be \"money\", \"weapon\" or "
+                 "\"rescue\", not \"gold\""},
+        BadLevel{"NoTargetYear", [](json& j) { j["gunRun"].erase("targetYear"); },
+                 "content/levels/level_02.json: gunRun.targetYear: is missing"}),
     [](const ::testing::TestParamInfo<BadLevel>& param) { return std::string(param.param.name); });
 
 TEST(LevelData, ReadsAGoodLevelAndNamesSyntaxErrorsByLine) {
@@ -113,6 +148,12 @@ TEST(LevelData, ReadsAGoodLevelAndNamesSyntaxErrorsByLine) {
     ASSERT_TRUE(level.enemyGroups[0].tower);
     EXPECT_EQ(level.enemyGroups[0].enemies.size(), 2u);
     EXPECT_FLOAT_EQ(level.finishAt, 90.0f);
+    ASSERT_TRUE(level.gun);
+    EXPECT_EQ(level.gun->targetYear, 1700);
+    EXPECT_EQ(level.gun->gates[1].type, ShooterGateElement::ShooterGateType::分裂);
+    EXPECT_FLOAT_EQ(level.gun->track.minX, -4.85f);
+    EXPECT_FLOAT_EQ(level.gun->pillars.EndAt(), 60.0f + 6 * 3.5f);
+    EXPECT_EQ(level.gun->pillars.prizes.size(), 2u);
 
     try {
         ParseLevelData("{\n  \"army\": {\n    \"w\": 1,,\n", "broken.json");
@@ -132,7 +173,38 @@ TEST(LevelData, TheShippedLevelsLoad) {
     EXPECT_GE(level.gates.size(), 6u);
     EXPECT_EQ(level.boxes.size(), 2u);
     EXPECT_EQ(level.enemyGroups.size(), 1u);
-    EXPECT_FALSE(HasLevelFile(3));
+    ASSERT_TRUE(level.gun);
+    EXPECT_GT(level.gun->targetYear, 1600);
+}
+
+// A level scene without a file plays the default level; a file without a gun half takes the
+// default level's.
+TEST(LevelData, ScenesWithoutTheirOwnFileOrGunHalfPlayTheDefaults) {
+    namespace fs = std::filesystem;
+    fs::path dir = fs::temp_directory_path() / "salvo-default-level-test";
+    fs::create_directories(dir / "levels");
+    json withGun = GoodLevel();
+    withGun["gunRun"]["targetYear"] = 1900;
+    std::ofstream(dir / "levels" / "default.json") << withGun.dump();
+    json armyOnly = GoodLevel();
+    armyOnly.erase("gunRun");
+    armyOnly["army"]["l"] = 5;
+    std::ofstream(dir / "levels" / "level_04.json") << armyOnly.dump();
+    setenv("SALVO_CONTENT_DIR", dir.c_str(), 1);
+
+    LevelData missing = LoadLevelForScene(3);
+    EXPECT_TRUE(missing.isDefault);
+    EXPECT_EQ(missing.file, DefaultLevelFilePath());
+    LevelData armyHalf = LoadLevelForScene(4);
+    EXPECT_FALSE(armyHalf.isDefault);
+    EXPECT_EQ(armyHalf.army.l, 5);
+    ASSERT_TRUE(armyHalf.gun);
+    EXPECT_EQ(armyHalf.gun->targetYear, 1900);
+
+    fs::remove(dir / "levels" / "default.json");
+    EXPECT_THROW(LoadLevelForScene(3), LevelDataError);
+    unsetenv("SALVO_CONTENT_DIR");
+    fs::remove_all(dir);
 }
 
 }  // namespace
