@@ -28,6 +28,10 @@ constexpr float kPickupLookAhead = 11.0f;
 constexpr double kWatchPatience = 3.0;
 }  // namespace
 
+// The multiplier's video pays, then the next level follows 3.3 s later: a claim that has led
+// nowhere after this long is given up on.
+constexpr double kClaimPatience = 6.0;
+
 AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer) {
     // On the consent form and the menu, the bot taps its way to the stored level.
     if (scene.Name() == "Start" || scene.Name() == "Main") {
@@ -140,13 +144,14 @@ void AutoplayBot::OnFrame() {
                 Steer(*follower);
             break;
         case GameState::FinishReached:
+            PlayGun();
+            break;
         case GameState::Levelwin:
+            LiftFinger();
+            PlayWinScreen(now);
+            break;
         case GameState::Levelfail:
-            if (_holding && !_released) {
-                _released = true;
-                _holding = false;
-                input.PointerUp(_pointer);
-            }
+            LiftFinger();
             break;
         default:
             break;
@@ -170,6 +175,7 @@ bool AutoplayBot::HandleAd(double now) {
     PowerUpController* offer = PowerUpController::instance;
     bool watching = watchOffer && _answered && offer && offer->doubleBulletRvPanel &&
                     offer->doubleBulletRvPanel->ActiveInHierarchy();
+    watching = watching || (_claimedAt >= 0.0 && now - _claimedAt < kClaimPatience);
     if (!watching && now - _adSince >= ads->interstitialSeconds + 0.3) ads->Close();
     return true;
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "army/gate_element.h"
+#include "gun/shooter_gate_element.h"
 #include "platform/entity.h"
 #include "platform/scene.h"
 
@@ -53,6 +54,10 @@ class AutoplayBot : public Component {
     // loss that empties the army scores lowest of all.
     static long long Score(GateType type, int value, int rows, int perRow, int l);
 
+    // What flying through an upgrade gate is worth to the bot: the year (durability) first, then
+    // the fire rate, then a split gate that is already activated; the rest little or nothing.
+    static int GunGateScore(ShooterGateElement::ShooterGateType type, int value, bool splitActivated);
+
     void OnCreate() override;
     void OnActivate() override;
     void OnDeactivate() override;
@@ -60,6 +65,16 @@ class AutoplayBot : public Component {
     void OnFrame() override;
 
   private:
+    // The gun half: steers the gun through the best gate of each row and over money, and lets the
+    // pillars stop it.
+    void PlayGun();
+    float GunTargetX(float gunX, float gunZ) const;
+    // The win screen: claims the multiplier (or waits for the no-thanks button) and moves on.
+    void PlayWinScreen(double now);
+    void LiftFinger();
+    // Drags the held pointer so that x moves by `dx` world units at `xSpeed`; lifts and puts the
+    // finger down again where it rests when it would leave the screen.
+    void DragBy(float dx, float xSpeed);
     // An advertisement on screen (in the window): waits it out and closes it as a player would.
     // True while one is showing.
     bool HandleAd(double now);
@@ -78,8 +93,10 @@ class AutoplayBot : public Component {
     bool _answered = false;
     bool _tapped = false;
     bool _holding = false;
-    bool _released = false;
     glm::vec2 _pointer{0.0f};
+    double _winSince = -1.0;
+    double _claimedAt = -1.0;
+    bool _leftWin = false;
 };
 
 // Puts a bot into a freshly built scene when it holds something the bot can play (an army level:

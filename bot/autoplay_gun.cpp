@@ -1,0 +1,144 @@
+// The bot's second half of a level: the gun run after the finish line, and the win screen.
+#include <algorithm>
+#include <cmath>
+
+#include "AdEvent/power_up_controller.h"
+#include "AdEvent/win_view.h"
+#include "bot/autoplay_bot.h"
+#include "core/ui_controller.h"
+#include "gun/gun_movement.h"
+#include "gun/shooter_gate_element.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/loop.h"
+#include "platform/ui.h"
+
+namespace salvo {
+
+namespace {
+constexpr float kDegToRad = 0.017453292f;
+// Gates this close along the gun's track stand in one row: one choice.
+constexpr float kRowSpan = 1.5f;
+// How far ahead the bot lines up for the next row of gates (early, so its bullets raise the gate
+// it will fly through), and for money.
+constexpr float kGateLookAhead = 30.0f;
+constexpr float kMoneyLookAhead = 14.0f;
+constexpr double kGiveUpOnClaim = 6.0;
+}  // namespace
+
+int AutoplayBot::GunGateScore(ShooterGateElement::ShooterGateType type, int value, bool splitActivated) {
+    using T = ShooterGateElement::ShooterGateType;
+    switch (type) {
+        case T::耐用:
+            return 1000 + value;
+        case T::射速:
+        case T::范围:
+            return 600 + value;
+        case T::分裂:
+            return splitActivated ? 900 : 50;
+        case T::伤害:
+            return 0;
+    }
+    return 0;
+}
+
+void AutoplayBot::LiftFinger() {
+    if (!_holding) return;
+    _holding = false;
+    GetEngine().GetInput().PointerUp(_pointer);
+}
+
+void AutoplayBot::DragBy(float dx, float xSpeed) {
+    Input& input = GetEngine().GetInput();
+    if (!_holding) {
+        // Put the finger down again where it rests, without a jump that would read as a drag.
+        if (glm::length(_pointer - restPoint) > 0.5f) {
+            _pointer = restPoint;
+            input.PointerMove(_pointer);
+        } else {
+            _holding = true;
+            input.PointerDown(_pointer);
+        }
+        return;
+    }
+    if (std::abs(dx) < 0.03f || xSpeed <= 0.0f) return;
+    float pixels = std::clamp(dx * kPixelsPerAxisUnit / (xSpeed * kDegToRad), -maxDragPixels, maxDragPixels);
+    glm::vec2 next = _pointer + glm::vec2(pixels, 0.0f);
+    if (next.x < 40.0f || next.x > kScreenWidth - 40.0f) {
+        LiftFinger();
+        return;
+    }
+    _pointer = next;
+    input.PointerMove(_pointer);
+}
+
+float AutoplayBot::GunTargetX(float gunX, float gunZ) const {
+    Engine& engine = GetEngine();
+    // The nearest row of gates still ahead, and the best gate in it.
+    float rowZ = 1e9f;
+    std::vector<ShooterGateElement*> gates = engine.FindComponents<ShooterGateElement>();
+    for (ShooterGateElement* gate : gates) {
+        float z = gate->GetEntity().Position().z;
+        if (z > gunZ + 0.3f) rowZ = std::min(rowZ, z);
+    }
+    if (rowZ - gunZ <= kGateLookAhead) {
+        const ShooterGateElement* best = nullptr;
+        int bestScore = -1;
+        for (ShooterGateElement* gate : gates) {
+            if (std::abs(gate->GetEntity().Position().z - rowZ) > kRowSpan) continue;
+            int score = GunGateScore(gate->shooterGateType, gate->value, gate->SplitActivated());
+            if (score > bestScore) best = gate, bestScore = score;
+        }
+        if (best) return best->GetEntity().Position().x;
+    }
+    // No row close ahead: the nearest money on the way.
+    float moneyZ = 1e9f, moneyX = gunX;
+    for (Entity* root : engine.ActiveScene().Roots()) {
+        if (root->Name() != "Gun Track Content") continue;
+        for (Entity* e : root->Children()) {
+            if (!e->ActiveSelf() || !e->CompareTag("Dollar")) continue;
+            float z = e->Position().z;
+            if (z > gunZ + 0.5f && z < moneyZ) moneyZ = z, moneyX = e->Position().x;
+        }
+    }
+    return moneyZ - gunZ <= kMoneyLookAhead ? moneyX : gunX;
+}
+
+void AutoplayBot::PlayGun() {
+    GunMovement* gun = GetEngine().FindComponent<GunMovement>();
+    // The years count first: the finger rests until the gun is under way.
+    if (!gun || !gun->_canMove || gun->Stopped()) {
+        LiftFinger();
+        return;
+    }
+    glm::vec3 at = gun->GetEntity().Position();
+    float target = std::clamp(GunTargetX(at.x, at.z), gun->minX + 0.2f, gun->maxX - 0.2f);
+    DragBy(target - at.x, gun->xSpeed);
+}
+
+void AutoplayBot::PlayWinScreen(double now) {
+    UIController* hud = UIController::instance;
+    PowerUpController* offer = PowerUpController::instance;
+    if (_leftWin || !hud || !offer || !hud->winCanvas || !hud->winCanvas->ActiveInHierarchy()) return;
+    if (_winSince < 0.0) _winSince = now;
+    if (now - _winSince < thinkSeconds) return;
+    if (watchOffer && _claimedAt < 0.0) {
+        LogLine("autoplay: watching the coin multiplier video");
+        _claimedAt = now;
+        offer->OnClick_ClaimCoinButton();
+        return;
+    }
+    // Claimed: the next level follows by itself once the coins are in.
+    if (_claimedAt >= 0.0 && now - _claimedAt < kGiveUpOnClaim) return;
+    WinView* view = offer->levelCompleteView.Get();
+    Entity* noThanks = view ? view->noThanksButton.Get() : nullptr;
+    if (!noThanks || !noThanks->ActiveInHierarchy()) return;
+    if (Button* button = noThanks->GetComponent<Button>()) {
+        LogLine(_claimedAt >= 0.0 ? "autoplay: the multiplier paid nothing; moving on"
+                                  : "autoplay: no thanks to the multiplier; moving on");
+        _leftWin = true;
+        button->Click();
+    }
+}
+
+}  // namespace salvo
