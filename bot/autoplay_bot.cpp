@@ -18,7 +18,6 @@
 namespace salvo {
 
 namespace {
-constexpr float kDegToRad = 0.017453292f;
 // Gates this close along the track stand side by side: one choice.
 constexpr float kPairSpan = 1.0f;
 // How far ahead the bot looks for the next choice of gates, and for a pickup to take.
@@ -242,37 +241,13 @@ void AutoplayBot::ChooseTarget(float headAt) {
 }
 
 void AutoplayBot::Steer(PathFollower& follower) {
-    Input& input = GetEngine().GetInput();
     ChooseTarget(follower.distance);
     BulletSnakeMovement* movement = head->GetComponentInParent<BulletSnakeMovement>();
     float xSpeed = movement ? movement->xSpeed : 20.0f;
     float minX = movement ? movement->minX : -2.3f, maxX = movement ? movement->maxX : 2.3f;
     float target = std::clamp(_targetX, minX + 0.1f, maxX - 0.1f);
 
-    if (!_holding) {
-        // Put the finger down again where it rests, without a jump that would read as a drag.
-        if (glm::length(_pointer - restPoint) > 0.5f) {
-            _pointer = restPoint;
-            input.PointerMove(_pointer);
-        } else {
-            _holding = true;
-            input.PointerDown(_pointer);
-        }
-        return;
-    }
-    float diff = target - follower.motionOffset.x;
-    if (std::abs(diff) < 0.02f || xSpeed <= 0.0f) return;
-    float pixels = diff * kPixelsPerAxisUnit / (xSpeed * kDegToRad);
-    const float most = maxDragPixelsPerSecond * GetEngine().GetTime().deltaTime;
-    pixels = std::clamp(pixels, -most, most);
-    glm::vec2 next = _pointer + glm::vec2(pixels, 0.0f);
-    if (next.x < 40.0f || next.x > kScreenWidth - 40.0f) {
-        _holding = false;
-        input.PointerUp(_pointer);
-        return;
-    }
-    _pointer = next;
-    input.PointerMove(_pointer);
+    DragBy(target - follower.motionOffset.x, xSpeed);
 }
 
 }  // namespace salvo

@@ -61,8 +61,9 @@ void AutoplayBot::DragBy(float dx, float xSpeed) {
         }
         return;
     }
-    if (std::abs(dx) < 0.03f || xSpeed <= 0.0f) return;
-    float pixels = std::clamp(dx * kPixelsPerAxisUnit / (xSpeed * kDegToRad), -maxDragPixels, maxDragPixels);
+    if (std::abs(dx) < 0.02f || xSpeed <= 0.0f) return;
+    const float most = maxDragPixelsPerSecond * GetEngine().GetTime().deltaTime;
+    float pixels = std::clamp(dx * kPixelsPerAxisUnit / (xSpeed * kDegToRad), -most, most);
     glm::vec2 next = _pointer + glm::vec2(pixels, 0.0f);
     if (next.x < 40.0f || next.x > kScreenWidth - 40.0f) {
         LiftFinger();
