@@ -135,7 +135,8 @@ nlohmann::json Session::Report() const {
                           : nlohmann::json(nullptr);
     int index = engine.ActiveScene().BuildIndex();
     if (index >= kFirstLevelScene && index <= kLastLevelScene)
-        report["levelFile"] = HasLevelFile(index) ? LevelFilePath(index) : DefaultLevelFilePath() + " (the default level)";
+        report["levelFile"] =
+            HasLevelFile(index) ? LevelFilePath(index) : DefaultLevelFilePath() + " (the default level)";
     report["time"] = engine.GetTime().time;
     report["frames"] = engine.GetTime().frameCount;
     report["prefs"] = engine.Prefs().All();

@@ -209,8 +209,8 @@ void BuildLevelScene(Scene& scene) {
     // Back to the menu, at the top left.
     UIController* screen = &hud;
     Button& menuButton =
-        ui::MakeButton(scene, hudRoot, "MenuButton", texts::kBackToMenu, {0.0f, 1.0f}, {120, -130}, {180, 100},
-                       {0.1f, 0.12f, 0.18f, 0.55f}, [screen] { screen->BackMainMenu(); });
+        ui::MakeButton(scene, hudRoot, "MenuButton", texts::kBackToMenu, {0.0f, 1.0f}, {120, -130},
+                       {180, 100}, {0.1f, 0.12f, 0.18f, 0.55f}, [screen] { screen->BackMainMenu(); });
     menuButton.GetEntity().Find("Text")->GetComponent<Label>()->fontSize = 46;
 
     // The start tutorial, until play begins.

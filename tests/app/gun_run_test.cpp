@@ -100,7 +100,7 @@ TEST(GunRun, AWatchedMultiplierStoresTheClaimedCoinsOnceAndTheNextLevelPlays) {
     engine.Frame(kFrame);
     if (!HasLevelFile(3)) {
         EXPECT_TRUE(Logged(engine, "level scene 3 has no level file: playing the default level"));
-        EXPECT_EQ(session.Report()["levelFile"], "content/levels/default.json (the default level)");
+        EXPECT_EQ(session.Report()["levelFile"], DefaultLevelFilePath() + " (the default level)");
     }
     // The default level plays on: offer, army, run.
     while (engine.GetTime().time < 140.0 && MainController::instance->GameState() != GameState::Gameplay)
