@@ -18,7 +18,9 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
   --pref KEY=INT       store a preference value before the scene opens (repeatable)
   --input FILE         scripted input, timed in game seconds (JSON; see the README); the run then
                        steps a fixed --dt, in the window as headless, so it replays the same
-  --autoplay[=watch]   a bot plays the level (declines offers, or watches their videos)
+  --autoplay[=watch|=replay]
+                       a bot plays the level (declines offers, or watches their videos); in
+                       "levels", =replay plays run after run and spends coins in the shop
   --seed N             seed of the game's random generator (default 1)
   --report FILE|-      write the JSON report at the end of the run to FILE, or - for standard
                        output
@@ -185,8 +187,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (flag == "--autoplay") {
             o.autoplay = hasInline ? inlineValue : "decline";
-            if (o.autoplay != "decline" && o.autoplay != "watch") {
-                error = "--autoplay takes nothing or =watch, not \"" + o.autoplay + "\"";
+            if (o.autoplay != "decline" && o.autoplay != "watch" && o.autoplay != "replay") {
+                error = "--autoplay takes nothing, =watch or =replay, not \"" + o.autoplay + "\"";
                 return std::nullopt;
             }
         } else if (flag == "--seed") {

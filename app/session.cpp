@@ -10,6 +10,7 @@
 #include "app/output_paths.h"
 #include "app/save_notice.h"
 #include "bot/autoplay_bot.h"
+#include "bot/runner_bot.h"
 #include "core/game_state.h"
 #include "core/main_controller.h"
 #include "core/scene_indices.h"
@@ -23,6 +24,7 @@
 #include "platform/ui.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_data.h"
+#include "scenes/runner_modules.h"
 
 namespace salvo {
 
@@ -77,7 +79,11 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     RegisterGame(*_engine);
     if (!options.autoplay.empty()) {
         bool watch = options.autoplay == "watch";
-        _engine->AddSceneLoadedHook([watch](Scene& scene) { AddAutoplayBot(scene, watch); });
+        bool replay = options.autoplay == "replay";
+        _engine->AddSceneLoadedHook([watch, replay](Scene& scene) {
+            AddAutoplayBot(scene, watch);
+            AddRunnerBot(scene, replay);
+        });
     }
     // Every level file is checked before anything runs: a bad one is named with its field.
     const std::string content = ContentDir();
@@ -103,6 +109,12 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         } catch (const LevelDataError& e) {
             throw SessionError(e.what());
         }
+    }
+
+    try {
+        LoadRunnerTrack();
+    } catch (const RunnerDataError& e) {
+        throw SessionError(e.what());
     }
 
     _firstScene = _engine->Build().Resolve(options.scene);

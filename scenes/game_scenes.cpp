@@ -12,26 +12,6 @@
 
 namespace salvo {
 
-namespace {
-
-// A scene whose own content comes later: a sky, a camera and its title.
-void BuildPlaceholder(Scene& scene, const std::string& title) {
-    Entity& sky = scene.CreateEntity("Sky");
-    sky.AddComponent<Sky>();
-    Entity& camera = scene.CreateEntity("Main Camera");
-    camera.SetTag("MainCamera");
-    camera.AddComponent<Camera>();
-    Entity& canvas = ui::MakeCanvas(scene, "Canvas");
-    Entity& label = ui::Box(scene, canvas, "Title", {0.5f, 0.5f}, {0, 0}, {900, 200});
-    ui::AddLabel(label, title, 72, ui::kInk);
-    // A game scene: the Back key leads to the menu.
-    Entity& routing = scene.CreateEntity("SceneRouting");
-    routing.AddComponent<GameScene>();
-    routing.AddComponent<BackToMenu>();
-}
-
-}  // namespace
-
 Entity& BuildNotification(Scene& scene) {
     Entity& root = ui::MakeCanvas(scene, "Notification", 100);
     Entity& body = ui::Box(scene, root, "Body", {0.5f, 0.78f}, {0, 0}, {860, 150});
@@ -49,7 +29,7 @@ void RegisterGame(Engine& engine) {
     build.Add("Main", [](Scene& s) { BuildMainScene(s); });
     for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
         build.Add("Level" + std::to_string(i - 1), [](Scene& s) { BuildLevelScene(s); });
-    build.Add("levels", [](Scene& s) { BuildPlaceholder(s, "手枪跑酷"); });
+    build.Add("levels", [](Scene& s) { BuildRunnerScene(s); });
     engine.GetTemplates().Register("Notification", [](Scene& s) -> Entity& { return BuildNotification(s); });
 }
 

@@ -18,6 +18,11 @@ void RegisterGame(Engine& engine);
 // (scenes/level_data.h) for a bad level file.
 void BuildLevelScene(Scene& scene);
 
+// The pistol runner's scene "levels": the runner, the track generated from content/runner, the
+// finish and the car, the camera and the runner's screen. Throws RunnerDataError
+// (scenes/runner_modules.h) for a bad track file.
+void BuildRunnerScene(Scene& scene);
+
 // The level's sound player with its eight clips.
 SoundsController& BuildSounds(Scene& scene);
 

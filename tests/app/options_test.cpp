@@ -97,7 +97,7 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
         {{"--pref", "level=3000000000"},
          "--pref takes KEY=INT with a 32-bit integer, not \"level=3000000000\""},
         {{"--ads", "maybe"}, "--ads takes reward or close, not \"maybe\""},
-        {{"--autoplay=bot"}, "--autoplay takes nothing or =watch, not \"bot\""},
+        {{"--autoplay=bot"}, "--autoplay takes nothing, =watch or =replay, not \"bot\""},
         {{"--seed", "-1"}, "--seed takes a whole number, not \"-1\""},
         {{"--at", "-2"}, "--at takes seconds, not \"-2\""},
         {{"--size", "540"}, "--size takes WIDTHxHEIGHT, such as 540x960, not \"540\""},

@@ -1,0 +1,60 @@
+#include "runner/game_controller_w.h"
+
+#include "platform/loop.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "runner/game_manager.h"
+
+namespace salvo {
+
+namespace {
+
+Entity* SpawnAt(Engine& engine, const EntityTemplate& t, float z) {
+    return engine.Spawn(t.name, {0.0f, t.position.y, z}, EulerToQuat(t.euler));
+}
+
+}  // namespace
+
+void GameController_w::OnFirstFrame() {
+    if (!mat.empty()) {
+        const auto& [top, bottom] = mat[static_cast<size_t>(RandomRange(0, static_cast<int>(mat.size())))];
+        if (Sky* sky = GetEngine().FindComponent<Sky>()) {
+            sky->top = top;
+            sky->bottom = bottom;
+        }
+    }
+    generate_level();
+}
+
+void GameController_w::generate_level() {
+    Engine& engine = GetEngine();
+    GameManager* gm = GameManager::instance;
+    int d = distance;
+    distance += increase;
+    SpawnAt(engine, start_module, static_cast<float>(d));
+    for (int i = 0; i < 4; ++i) {
+        if (i == 3 && gm) {
+            int count = gm->get_devil_count();
+            if (count >= 4) {
+                gm->set_devil_count(0);
+                SpawnAt(engine, devil, static_cast<float>(distance + 50));
+                return;
+            }
+            gm->set_devil_count(count + 1);
+        }
+        if (modules.empty()) return;
+        const EntityTemplate& t =
+            modules[static_cast<size_t>(RandomRange(0, static_cast<int>(modules.size())))];
+        Entity* copy = SpawnAt(engine, t, static_cast<float>(distance));
+        if (!copy) continue;
+        // Children are moved along z in order; copy the list first since moving never reorders it.
+        std::vector<Entity*> rows = copy->Children();
+        for (Entity* row : rows) {
+            glm::vec3 p = row->Position();
+            row->SetPosition({p.x, p.y, static_cast<float>(distance)});
+            distance += increase;
+        }
+    }
+}
+
+}  // namespace salvo

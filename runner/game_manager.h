@@ -1,0 +1,51 @@
+// The runner's saved progress in the preference store: level, coins, owned skins, the skin in use,
+// the number of owned skins and the devil counter. Lives across scene loads; a later copy removes
+// itself. Reads and writes go straight to the store.
+#pragma once
+
+#include <string>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+// Preference keys of the pistol runner.
+namespace runner_keys {
+inline constexpr const char* kLevel = "level_general";
+inline constexpr const char* kCoin = "coin";
+inline constexpr const char* kSkinPrefix = "skin";
+inline constexpr const char* kActiveSkin = "activSkin";
+inline constexpr const char* kCount = "count";
+inline constexpr const char* kDevil = "devil";
+inline constexpr const char* kFirstTime = "firsttime_genaral";
+}  // namespace runner_keys
+
+// The number of pistol skins.
+inline constexpr int kSkinCount = 6;
+
+class GameManager : public Component {
+  public:
+    static inline GameManager* instance = nullptr;
+    ~GameManager() override;
+
+    int getlevel() const;
+    void setLevel(int level);
+    int getcoin() const;
+    void setcoin(int coins);
+    int getskin(int i) const;
+    void setskin(int i, int value);
+    int getactivSkin() const;
+    void setactivSkin(int skin);
+    int getcountActive() const;
+    void setcountActive(int count);
+    int get_devil_count() const;
+    void set_devil_count(int count);
+    // Writes the starting values, once: only while "firsttime_genaral" is absent.
+    void onstartfirsttime();
+    // Deletes the marker and reloads the active scene, so the starting values come back.
+    void resetall();
+
+    void OnCreate() override;
+};
+
+}  // namespace salvo

@@ -1,0 +1,135 @@
+#include "runner/manageskin.h"
+
+#include <string>
+
+#include "platform/ads.h"
+#include "platform/log.h"
+#include "platform/loop.h"
+#include "platform/ui.h"
+#include "runner/game_manager.h"
+#include "runner/runner_count.h"
+#include "runner/sound_manager.h"
+
+namespace salvo {
+
+namespace {
+
+void PlaySound(const char* name) {
+    if (SoundManager::instance) SoundManager::instance->Play(name);
+}
+
+bool ValidSkin(int i) {
+    return i >= 0 && i < kSkinCount;
+}
+
+}  // namespace
+
+void manageskin::OnFirstFrame() {
+    (void)saveSkin;
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    ShowCoins();
+    for (int s = 1; s < kSkinCount && s < static_cast<int>(players.size()); ++s) {
+        Entity* card = players[static_cast<size_t>(s)].Get();
+        if (!card || card->ChildCount() < 4) continue;
+        Entity* sale = card->Child(3);
+        if (sale->ChildCount() > 0 && static_cast<size_t>(s - 1) < price.size())
+            if (auto* label = sale->Child(0)->GetComponentInChildren<Label>(true))
+                label->SetText(std::to_string(price[static_cast<size_t>(s - 1)]));
+        bool owned = gm->getskin(s) == 1;
+        if (owned) LogLine(card->Name());
+        card->Child(2)->SetActive(owned);
+        sale->SetActive(!owned);
+    }
+    SetHighlight(gm->getactivSkin(), true);
+}
+
+void manageskin::ShowCoins() {
+    if (Label* label = coincorner.Get())
+        label->SetText(std::to_string(GameManager::instance ? GameManager::instance->getcoin() : 0));
+}
+
+void manageskin::SetHighlight(int skin, bool shown) {
+    if (skin < 0 || skin >= static_cast<int>(activebackground.size())) return;
+    SetActive(activebackground[static_cast<size_t>(skin)], shown);
+}
+
+void manageskin::RefreshCards() {
+    GameManager* gm = GameManager::instance;
+    for (int s = 0; s < kSkinCount && s < static_cast<int>(players.size()); ++s) {
+        Entity* card = players[static_cast<size_t>(s)].Get();
+        if (!card || card->ChildCount() < 4) continue;
+        bool owned = gm->getskin(s) == 1;
+        card->Child(2)->SetActive(owned);
+        card->Child(3)->SetActive(!owned);
+    }
+}
+
+void manageskin::btn_buy(int player) {
+    GameManager* gm = GameManager::instance;
+    if (!gm || player < 1 || player >= kSkinCount) return;
+    if (static_cast<size_t>(player - 1) >= price.size()) return;
+    if (gm->getskin(player) == 1) return;
+    int cost = price[static_cast<size_t>(player - 1)];
+    if (gm->getcoin() < cost) return;
+    gm->setcountActive(saturate_count(int64_t{gm->getcountActive()} + 1));
+    PlaySound("openskin");
+    gm->setskin(player, 1);
+    RefreshCards();
+    SetHighlight(gm->getactivSkin(), true);
+    gm->setcoin(gm->getcoin() - cost);
+    ShowCoins();
+}
+
+void manageskin::selectSkin(int i) {
+    GameManager* gm = GameManager::instance;
+    if (!gm || !ValidSkin(i) || gm->getskin(i) != 1) return;
+    PlaySound("click");
+    SetHighlight(gm->getactivSkin(), false);
+    gm->setactivSkin(i);
+    SetHighlight(i, true);
+}
+
+void manageskin::getback() {
+    PlaySound("click");
+    EndRewardRequest();
+    GetEngine().LoadScene(GetEngine().ActiveScene().BuildIndex());
+}
+
+void manageskin::btn_reward_coins() {
+    AdService& ads = GetEngine().Ads();
+    _pending = true;
+    // The grant comes only through this subscription, which lasts until it pays out once or the
+    // shop closes: a report nobody asked for, or a second one, adds nothing.
+    ads.Subscribe(kSkinRewardKey, [this](const std::string&) {
+        if (!_pending) return;
+        EndRewardRequest();
+        OnAddCoinSuccess();
+    });
+    ads.Request(AdKind::RewardedVideo, {kSkinRewardKey});
+}
+
+void manageskin::EndRewardRequest() {
+    if (!_pending) return;
+    _pending = false;
+    GetEngine().Ads().Unsubscribe(kSkinRewardKey);
+}
+
+void manageskin::OnDeactivate() {
+    EndRewardRequest();
+}
+
+void manageskin::OnAddCoinSuccess() {
+    CompleteMethod(true, "");
+}
+
+void manageskin::CompleteMethod(bool completed, const std::string& advertiser) {
+    LogLine("Closed rewarded from: " + advertiser + " -> Completed " + (completed ? "True" : "False"));
+    if (!completed) return;
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    gm->setcoin(saturate_count(int64_t{gm->getcoin()} + kRewardCoins));
+    ShowCoins();
+}
+
+}  // namespace salvo

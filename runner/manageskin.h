@@ -1,0 +1,57 @@
+// The skin shop: six pistol skins bought with coins and selected for the next run, and a rewarded
+// video "1001" worth 40 coins.
+#pragma once
+
+#include <array>
+#include <string>
+#include <vector>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+class Label;
+
+// The reward key of the shop's video.
+inline constexpr const char* kSkinRewardKey = "1001";
+inline constexpr int kRewardCoins = 40;
+
+class manageskin : public Component {
+  public:
+    // The shop cards, by skin index: child 2 the owned element, child 3 the sale element (its
+    // child 0 the price label).
+    std::vector<Ref<Entity>> players;
+    // The highlight of each card, shown for the skin in use.
+    std::vector<Ref<Entity>> activebackground;
+    Ref<Label> coincorner;
+    Ref<Label> coinsBuy;
+    // Prices of skins 1 to 5 (index 0 is skin 1).
+    std::vector<int> price;
+
+    // Buys skin `player` (1 to 5) when it is not owned and enough coins are held.
+    void btn_buy(int player);
+    // Uses skin `i` (0 to 5) for the next runs, when it is owned.
+    void selectSkin(int i);
+    // Leaves the shop: the scene reloads with the selected skin.
+    void getback();
+    // Asks for the rewarded video; its reward arrives once, only if it is watched to the end.
+    void btn_reward_coins();
+    void OnAddCoinSuccess();
+    void CompleteMethod(bool completed, const std::string& advertiser);
+
+    // A rewarded video has been asked for and has not paid out yet.
+    bool RewardPending() const { return _pending; }
+
+    void OnFirstFrame() override;
+    void OnDeactivate() override;
+
+  private:
+    void RefreshCards();
+    void ShowCoins();
+    void SetHighlight(int skin, bool shown);
+    void EndRewardRequest();
+    int saveSkin = 0;
+    bool _pending = false;
+};
+
+}  // namespace salvo

@@ -1,0 +1,99 @@
+#include <string>
+
+#include "platform/loop.h"
+#include "platform/physics.h"
+#include "platform/random.h"
+#include "platform/render.h"
+#include "platform/ui.h"
+#include "runner/barrell_obstacle.h"
+#include "runner/bullet.h"
+#include "runner/launch.h"
+#include "runner/operation_type.h"
+#include "runner/sound_manager.h"
+#include "runner/wall_obstacle.h"
+
+namespace salvo {
+
+namespace {
+
+void ShowNumber(const Ref<Label>& text, int number) {
+    if (Label* label = text.Get()) label->SetText(std::to_string(number));
+}
+
+void Hide(const Ref<Entity>& e) {
+    if (Entity* entity = e.Get()) entity->SetActive(false);
+}
+
+void HideLabel(const Ref<Label>& text) {
+    if (Label* label = text.Get()) label->GetEntity().SetActive(false);
+}
+
+void PlaySound(const char* name) {
+    if (SoundManager::instance) SoundManager::instance->Play(name);
+}
+
+}  // namespace
+
+void BarrellObstacle::generate_barrell() {
+    if (!mats.empty()) {
+        glm::vec4 colour = mats[static_cast<size_t>(RandomRange(0, static_cast<int>(mats.size())))];
+        if (Entity* body = obstacle.Get())
+            for (MeshRenderer* mesh : body->GetComponents<MeshRenderer>()) mesh->SetColor(colour);
+    }
+    number = draw_between(10, 99);
+    ShowNumber(text, number);
+}
+
+void BarrellObstacle::decrease_barrell() {
+    if (_burst) return;
+    if (number != 1) {
+        --number;
+        ShowNumber(text, number);
+        return;
+    }
+    _burst = true;
+    Hide(obstacle);
+    HideLabel(text);
+    PlaySound("barrell");
+    for (const Ref<Entity>& part : barrell_parts) {
+        Entity* piece = part.Get();
+        if (!piece) continue;
+        if (auto* body = piece->GetComponent<RigidBody>())
+            launch_body(*body, {10.0f * draw_between(-1, 0), 10.0f, 10.0f * draw_between(-1, 0)});
+        Destroy(*piece, 2.0f);
+    }
+}
+
+void BarrellObstacle::OnTriggerContact(Collider& other) {
+    // A bullet counts once, whichever side of the contact sees it first.
+    if (!other.GetEntity().CompareTag("bullet")) return;
+    if (Bullet* bullet = other.GetEntity().GetComponent<Bullet>(); bullet && bullet->spend())
+        decrease_barrell();
+}
+
+void WallObstacle::generate_wall() {
+    number = draw_between(10, 99);
+    ShowNumber(text, number);
+}
+
+void WallObstacle::decrease_wall() {
+    if (_burst) return;
+    if (number != 1) {
+        --number;
+        ShowNumber(text, number);
+        return;
+    }
+    _burst = true;
+    HideLabel(text);
+    Hide(obstacle);
+    PlaySound("wall");
+    for (const Ref<Entity>& part : wall_parts) {
+        Entity* piece = part.Get();
+        if (!piece) continue;
+        if (auto* body = piece->GetComponent<RigidBody>())
+            launch_body(*body, {10.0f * draw_between(-2, 1), 10.0f, 10.0f * draw_between(1, 4)});
+        Destroy(*piece, 1.5f);
+    }
+}
+
+}  // namespace salvo

@@ -1,0 +1,31 @@
+// A pistol of the runner's row: fires by itself at random intervals while the run is on.
+#pragma once
+
+#include <string>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+class Player;
+
+class Pistol : public Component {
+  public:
+    // Muzzle point: bullets start at its world position and rotation.
+    Ref<Entity> pos_bullet;
+    // The impulse given to a new bullet, along world z.
+    float speed_bullet = 60.0f;
+    // The bullet template's name.
+    std::string bullet_pref;
+    Ref<Player> pl;
+    // The current firing interval, and the seconds since the last one ended.
+    float counter = 0.25f;
+    float cnt = 0.0f;
+    // The pistol fires when its interval ends.
+    bool active = true;
+
+    void OnFirstFrame() override;
+    void OnFrame() override;
+};
+
+}  // namespace salvo

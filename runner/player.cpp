@@ -1,0 +1,198 @@
+#include "runner/player.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <string>
+
+#include "platform/animation.h"
+#include "platform/input.h"
+#include "platform/log.h"
+#include "platform/loop.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "runner/bullet.h"
+#include "runner/car.h"
+#include "runner/devil_enemy.h"
+#include "runner/game_manager.h"
+#include "runner/operation_type.h"
+#include "runner/pistol.h"
+#include "runner/runner_count.h"
+#include "runner/ui_manager.h"
+
+namespace salvo {
+
+namespace {
+
+constexpr float kSteerLimit = 15.0f;
+
+void ShowPistol(Entity& pistol, bool shown) {
+    if (pistol.ChildCount() > 0)
+        for (MeshRenderer* mesh : pistol.Child(0)->GetComponentsInChildren<MeshRenderer>(true))
+            mesh->SetEnabled(shown);
+    if (auto* gun = pistol.GetComponent<Pistol>()) gun->active = shown;
+}
+
+void ShowCount(int count) {
+    if (UiManager::instance) UiManager::instance->counter_ui(count);
+}
+
+}  // namespace
+
+int Player::SkinInUse() const {
+    int skin = GameManager::instance ? GameManager::instance->getactivSkin() : 0;
+    if (skin < 0 || skin >= kSkinCount || skin >= static_cast<int>(weapons.size())) {
+        LogLine("activSkin " + std::to_string(skin) + " names no pistol; skin 0 is used");
+        return 0;
+    }
+    return skin;
+}
+
+void Player::OnFirstFrame() {
+    instantiate_weapons();
+    manage_pistols();
+    counter = 1;
+    rb = GetComponent<RigidBody>();
+}
+
+void Player::instantiate_weapons() {
+    if (weapons.empty()) return;
+    const std::string& weapon = weapons[static_cast<size_t>(SkinInUse())];
+    Entity* parent = pistols_parent.Get();
+    size_t slots = pistols.size();
+    for (size_t i = 0; i < slots; ++i) {
+        Entity* placeholder = pistols[i].Get();
+        Entity* copy = GetEngine().Spawn(weapon, parent ? parent->Position() : GetEntity().Position(),
+                                         parent ? parent->Rotation() : GetEntity().Rotation(), parent);
+        if (!copy) continue;
+        glm::vec3 own = copy->LocalPosition();
+        glm::vec3 slot = placeholder ? placeholder->LocalPosition() : own;
+        copy->SetLocalPosition({slot.x, own.y, slot.z});
+        pistols[i] = *copy;
+    }
+}
+
+void Player::manage_pistols() {
+    for (size_t i = 1; i < pistols.size(); ++i) {
+        Entity* pistol = pistols[i].Get();
+        if (!pistol) continue;
+        pistol->SetName("pistol" + std::to_string(i));
+        ShowPistol(*pistol, false);
+    }
+}
+
+void Player::pistols_visible() {
+    int slots = static_cast<int>(pistols.size());
+    if (counter > slots) {
+        for (const Ref<Entity>& p : pistols)
+            if (Entity* pistol = p.Get()) ShowPistol(*pistol, true);
+        return;
+    }
+    for (const Ref<Entity>& p : pistols)
+        if (Entity* pistol = p.Get()) ShowPistol(*pistol, false);
+    for (int i = 0; i < counter; ++i)
+        if (Entity* pistol = pistols[static_cast<size_t>(i)].Get()) ShowPistol(*pistol, true);
+}
+
+void Player::stop_run() {
+    gamerun = false;
+    if (RigidBody* body = rb.Get()) body->SetVelocity(glm::vec3(0.0f));
+}
+
+void Player::lose(const std::string& why) {
+    LogLine("run lost: " + why + " at x " + std::to_string(GetEntity().Position().x) + ", z " +
+            std::to_string(GetEntity().Position().z));
+    stop_run();
+    if (UiManager::instance) UiManager::instance->show_lose();
+}
+
+void Player::OnPhysicsStep() {
+    if (!gamerun) return;
+    if (RigidBody* body = rb.Get()) body->SetVelocity({body->Velocity().x, 0.0f, speed_player});
+}
+
+void Player::OnFrame() {
+    if (!gamerun) return;
+    if (is_final) {
+        final_counter -= 100.0f * GetEngine().GetTime().smoothDeltaTime;
+        // The countdown reads down to 0, never below.
+        ShowCount(std::max(0, static_cast<int>(final_counter)));
+        if (final_counter <= 0.0f) {
+            stop_run();
+            is_final = false;
+            if (UiManager::instance) UiManager::instance->show_win();
+            for (Bullet* bullet : GetEngine().FindComponents<Bullet>()) Destroy(bullet->GetEntity());
+        }
+    }
+    player_movements();
+}
+
+void Player::player_movements() {
+    const Input& input = GetEngine().GetInput();
+    if (input.GetMouseButtonDown()) presspos = input.MousePosition();
+    if (!input.GetMouseButton()) return;
+    actualpos = input.MousePosition();
+    Entity& e = GetEntity();
+    glm::vec3 p = e.Position();
+    float x = p.x + (actualpos.x - presspos.x) * GetEngine().GetTime().smoothDeltaTime * horizontal_speed;
+    x = std::min(std::max(x, -kSteerLimit), kSteerLimit);
+    e.SetPosition({x, p.y, p.z});
+    presspos = actualpos;
+}
+
+void Player::OnTriggerContact(Collider& other) {
+    // Once the run is over nothing more can happen to it.
+    if (!gamerun) return;
+    Entity& e = other.GetEntity();
+    if (e.CompareTag("barrell") || e.CompareTag("wall")) {
+        lose(e.Tag() + " " + e.Parent()->Path());
+    } else if (e.CompareTag("devil")) {
+        DevilEnemy* devil = e.GetComponent<DevilEnemy>();
+        if (!devil || !devil->active) return;
+        if (Animator* animator = devil->anim.Get()) animator->Play("attack");
+        lose("devil");
+    } else if (e.CompareTag("finish")) {
+        is_final = true;
+        final_counter = static_cast<float>(counter);
+        if (Car* car = car_final.Get()) {
+            if (Animator* animator = car->anim.Get()) animator->Play("escape");
+            car->active = true;
+        }
+        Destroy(e);
+    } else if (e.CompareTag("opera")) {
+        if (OperationType* gate = e.GetComponent<OperationType>(); gate && gate->active) apply_gate(*gate);
+    }
+}
+
+void Player::apply_gate(OperationType& gate) {
+    const int64_t n = gate.number;
+    bool check = false;
+    bool known = true;
+    switch (gate.type) {
+        case type_operation::increase:
+            counter = saturate_count(int64_t{counter} + n);
+            break;
+        case type_operation::decrease:
+            counter = saturate_count(int64_t{counter} - n);
+            check = true;
+            break;
+        case type_operation::multi:
+            counter = saturate_count(int64_t{counter} * n);
+            break;
+        case type_operation::div:
+            counter = n != 0 ? saturate_count(int64_t{counter} / n) : counter;
+            check = true;
+            break;
+        default:
+            known = false;
+            break;
+    }
+    if (known) {
+        pistols_visible();
+        if (check && counter <= 0) lose("count " + std::to_string(counter));
+        ShowCount(counter);
+    }
+    gate.active = false;
+    if (OperationType* partner = gate.other_collider.Get()) partner->active = false;
+}
+
+}  // namespace salvo

@@ -1,0 +1,58 @@
+// The runner: runs forward along z, is steered sideways by dragging, carries the row of pistols
+// whose number is the count, and meets gates, obstacles, the devil and the finish line.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+#include <vector>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+class Car;
+class OperationType;
+class RigidBody;
+
+class Player : public Component {
+  public:
+    // Forward speed along world z, units per second.
+    float speed_player = 16.0f;
+    // Steering gain: world units per screen pixel of drag and second of smoothed frame time.
+    float horizontal_speed = 1.7f;
+    Ref<RigidBody> rb;
+    glm::vec2 presspos{0.0f}, actualpos{0.0f};
+    // The count: the number of pistols in play.
+    int counter = 1;
+    // The countdown of the finale.
+    float final_counter = 0.0f;
+    Ref<Car> car_final;
+    bool gamerun = false;
+    bool is_final = false;
+    Ref<Entity> pistols_parent;
+    // The pistol slots, index 0 first: placeholders, replaced by copies on the first frame.
+    std::vector<Ref<Entity>> pistols;
+    // One pistol template per skin (template names), indexed by the active skin.
+    std::vector<std::string> weapons;
+
+    void instantiate_weapons();
+    void manage_pistols();
+    // Ends the run where it stands: no more running, steering, firing or contacts.
+    void stop_run();
+
+    void OnFirstFrame() override;
+    void OnPhysicsStep() override;
+    void OnFrame() override;
+    void OnTriggerContact(Collider& other) override;
+
+    // The skin whose pistols are spawned: the stored one, or 0 when it names no template.
+    int SkinInUse() const;
+
+  private:
+    void pistols_visible();
+    void player_movements();
+    void apply_gate(OperationType& gate);
+    void lose(const std::string& why);
+};
+
+}  // namespace salvo

@@ -1,0 +1,44 @@
+// The runner's named sounds. Lives across scene loads; a later copy removes itself. "collect_cube"
+// rises in pitch by 0.01 a play while the plays come less than about a second apart.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "platform/audio.h"
+#include "platform/entity.h"
+
+namespace salvo {
+
+// One named sound of the table.
+struct Sounds {
+    std::string name;
+    float volume = 1.0f;
+    ClipRef clip;
+    float pitch = 1.0f;
+    // The player made for this entry when the manager is created.
+    SoundPlayer* audio = nullptr;
+};
+
+class SoundManager : public Component {
+  public:
+    static inline SoundManager* instance = nullptr;
+    ~SoundManager() override;
+
+    std::vector<Sounds> sounds;
+    // Seconds since the last "collect_cube" of a series.
+    float timer = 0.0f;
+    // A "collect_cube" series is running.
+    bool still_pitch = false;
+
+    // Plays the first entry of that name; a name not in the table does nothing.
+    void Play(const std::string& name);
+
+    void OnCreate() override;
+    void OnFrame() override;
+
+  private:
+    bool adIsplay = false;
+};
+
+}  // namespace salvo

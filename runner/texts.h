@@ -1,0 +1,27 @@
+// Every text the pistol runner shows the player.
+#pragma once
+
+#include <array>
+
+namespace salvo::runner_text {
+
+// Level labels read "关卡 " followed by the level number.
+inline constexpr const char* kLevelPrefix = "关卡 ";
+inline constexpr const char* kStartHint = "按住并左右拖动";
+inline constexpr const char* kStartTap = "点击开始";
+inline constexpr const char* kShopButton = "皮肤";
+inline constexpr const char* kWinTitle = "胜利！";
+inline constexpr const char* kLoseTitle = "失败";
+inline constexpr const char* kNext = "下一关";
+inline constexpr const char* kRetry = "重试";
+inline constexpr const char* kShopTitle = "皮肤商店";
+inline constexpr const char* kBack = "返回";
+inline constexpr const char* kSelect = "选择";
+inline constexpr const char* kInUse = "使用中";
+inline constexpr const char* kRewardCoins = "看视频 +40";
+inline constexpr const char* kHiddenDoor = "?";
+
+// The six pistol skins, by skin index.
+inline constexpr std::array<const char*, 6> kSkinNames = {"经典", "黄金", "霓虹", "迷彩", "冰晶", "熔岩"};
+
+}  // namespace salvo::runner_text

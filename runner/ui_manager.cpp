@@ -1,0 +1,103 @@
+#include "runner/ui_manager.h"
+
+#include <string>
+
+#include "platform/loop.h"
+#include "platform/ui.h"
+#include "runner/game_manager.h"
+#include "runner/player.h"
+#include "runner/texts.h"
+
+namespace salvo {
+
+namespace {
+void SetLabel(const Ref<Label>& label, const std::string& text) {
+    if (Label* l = label.Get()) l->SetText(text);
+}
+}  // namespace
+
+void UiManager::OnFirstFrame() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    std::string level = std::string(runner_text::kLevelPrefix) + std::to_string(gm->getlevel() + 1);
+    SetLabel(level_nbr_txt, level);
+    SetLabel(level_nbr_win_panel, level);
+    SetLabel(txt_mmoney, std::to_string(gm->getcoin()));
+}
+
+void UiManager::hide_swipe_panel() {
+    if (Player* player = GetEngine().FindComponent<Player>()) player->gamerun = true;
+    SetActive(ingame, true);
+    SetActive(swipe, false);
+}
+
+bool UiManager::BeginEnding(bool won) {
+    if (_ended) return false;
+    _ended = true;
+    _won = won;
+    return true;
+}
+
+void UiManager::show_win() {
+    if (BeginEnding(true)) StartRoutine(show_win_panel());
+}
+
+void UiManager::show_lose() {
+    if (BeginEnding(false)) StartRoutine(show_lose_panel());
+}
+
+void UiManager::show_lose_direct() {
+    if (!BeginEnding(false)) return;
+    SetActive(losepanel, true);
+    SetActive(ingame, false);
+}
+
+Routine UiManager::show_lose_panel() {
+    co_await Seconds(2.0);
+    SetActive(losepanel, true);
+    SetActive(ingame, false);
+}
+
+Routine UiManager::show_win_panel() {
+    co_await Seconds(3.0);
+    SetActive(winpanel, true);
+    SetActive(ingame, false);
+}
+
+void UiManager::btn_weapons() {
+    SetActive(select_weapons, true);
+    SetActive(swipe, false);
+}
+
+void UiManager::btn_retry() {
+    if (_leaving) return;
+    _leaving = true;
+    GetEngine().LoadScene(GetEngine().ActiveScene().Name());
+}
+
+void UiManager::btn_next() {
+    if (_leaving) return;
+    _leaving = true;
+    if (GameManager* gm = GameManager::instance) gm->setLevel(gm->getlevel() + 1);
+    GetEngine().LoadScene(GetEngine().ActiveScene().Name());
+}
+
+void UiManager::counter_ui(int cnt) {
+    SetLabel(counter, std::to_string(cnt));
+}
+
+void UiManager::instantiate_money_anim() {
+    Entity* parent = ingame.Get();
+    if (!parent || money_anim.empty()) return;
+    if (Entity* copy = GetEngine().Spawn(money_anim, parent->Position(), glm::quat(1, 0, 0, 0), parent))
+        Destroy(*copy, 2.0f);
+}
+
+void UiManager::increase_money() {
+    GameManager* gm = GameManager::instance;
+    if (!gm) return;
+    gm->setcoin(gm->getcoin() + 5);
+    SetLabel(txt_mmoney, std::to_string(gm->getcoin()));
+}
+
+}  // namespace salvo

@@ -1,0 +1,58 @@
+// The runner's screen: the start, in-game, win and lose panels and the shop; the level, count and
+// coin labels; 5 coins per killed enemy; and the reloads for a retry or the next level.
+#pragma once
+
+#include <string>
+
+#include "platform/entity.h"
+#include "platform/instance.h"
+#include "platform/routine.h"
+
+namespace salvo {
+
+class Label;
+
+class UiManager : public Component, public LatestInstance<UiManager> {
+  public:
+    Ref<Entity> winpanel, losepanel;
+    // The in-game panel; also the parent of money flourishes.
+    Ref<Entity> ingame;
+    Ref<Entity> select_weapons;
+    Ref<Entity> swipe;
+    Ref<Label> level_nbr_txt, level_nbr_win_panel;
+    Ref<Label> counter;
+    Ref<Label> txt_mmoney;
+    // A short money flourish on the in-game panel (a template name).
+    std::string money_anim;
+
+    // Starts the run: the scene's Player runs, the in-game panel replaces the start panel.
+    void hide_swipe_panel();
+    // The end of a run. A run ends once: only the first of these takes effect in a scene.
+    void show_win();
+    void show_lose();
+    void show_lose_direct();
+    void btn_weapons();
+    void btn_retry();
+    // Raises the level and reloads; acts once per scene load.
+    void btn_next();
+    void counter_ui(int cnt);
+    void instantiate_money_anim();
+    void increase_money();
+
+    // An ending has begun (win or lose).
+    bool Ended() const { return _ended; }
+    bool Won() const { return _won; }
+
+    void OnCreate() override { ClaimInstance(this); }
+    void OnFirstFrame() override;
+
+  private:
+    Routine show_lose_panel();
+    Routine show_win_panel();
+    bool BeginEnding(bool won);
+    bool _ended = false;
+    bool _won = false;
+    bool _leaving = false;
+};
+
+}  // namespace salvo

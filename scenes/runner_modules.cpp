@@ -1,0 +1,283 @@
+#include "scenes/runner_modules.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <initializer_list>
+#include <nlohmann/json.hpp>
+#include <sstream>
+
+namespace salvo {
+
+namespace {
+
+using json = nlohmann::json;
+
+constexpr float kHalfRoad = 15.0f;
+
+std::string TypeName(const json& j) {
+    if (j.is_null()) return "null";
+    if (j.is_boolean()) return "a boolean";
+    if (j.is_number()) return "a number";
+    if (j.is_string()) return "a string";
+    if (j.is_array()) return "a list";
+    return "an object";
+}
+
+std::string Show(double v) {
+    std::ostringstream out;
+    out << v;
+    return out.str();
+}
+
+// Checks one file's tree and names the field at fault.
+class Checker {
+  public:
+    explicit Checker(std::string file) : _file(std::move(file)) {}
+
+    [[noreturn]] void Fail(const std::string& field, const std::string& reason) const {
+        throw RunnerDataError(_file, field, reason);
+    }
+
+    void Fields(const json& j, const std::string& at, std::initializer_list<const char*> allowed) const {
+        if (!j.is_object()) Fail(at.empty() ? "(top level)" : at, "must be an object, not " + TypeName(j));
+        for (const auto& item : j.items()) {
+            if (std::find_if(allowed.begin(), allowed.end(),
+                             [&](const char* k) { return item.key() == k; }) != allowed.end())
+                continue;
+            std::string names;
+            for (const char* k : allowed) names += (names.empty() ? "" : ", ") + std::string(k);
+            Fail(Join(at, item.key()), "unknown field (expected one of: " + names + ")");
+        }
+    }
+
+    const json& List(const json& j, const std::string& at) const {
+        if (!j.is_array()) Fail(at, "must be a list, not " + TypeName(j));
+        return j;
+    }
+
+    float Number(const json& obj, const std::string& at, const char* key, float fallback, float lo,
+                 float hi) const {
+        auto it = obj.find(key);
+        if (it == obj.end()) return fallback;
+        if (!it->is_number()) Fail(Join(at, key), "must be a number, not " + TypeName(*it));
+        double v = it->get<double>();
+        if (!std::isfinite(v) || v < lo || v > hi)
+            Fail(Join(at, key), Show(v) + " is out of range (" + Show(lo) + " to " + Show(hi) + ")");
+        return static_cast<float>(v);
+    }
+
+    int Integer(const json& obj, const std::string& at, const char* key, int fallback, int lo, int hi) const {
+        auto it = obj.find(key);
+        if (it == obj.end()) return fallback;
+        if (!it->is_number_integer() && !it->is_number_unsigned())
+            Fail(Join(at, key), "must be an integer, not " + TypeName(*it));
+        long long v = it->get<long long>();
+        if (v < lo || v > hi)
+            Fail(Join(at, key), Show(double(v)) + " is out of range (" + Show(lo) + " to " + Show(hi) + ")");
+        return static_cast<int>(v);
+    }
+
+    static std::string Join(const std::string& at, const std::string& key) {
+        return at.empty() ? key : at + "." + key;
+    }
+    static std::string Item(const std::string& at, size_t i) { return at + "[" + std::to_string(i) + "]"; }
+
+  private:
+    std::string _file;
+};
+
+struct KindName {
+    const char* name;
+    RunnerItem::Kind kind;
+};
+constexpr KindName kKinds[] = {{"pair", RunnerItem::Kind::Pair},     {"door", RunnerItem::Kind::Door},
+                               {"barrel", RunnerItem::Kind::Barrel}, {"wall", RunnerItem::Kind::Wall},
+                               {"enemy", RunnerItem::Kind::Enemy},   {"devil", RunnerItem::Kind::Devil}};
+
+// Half the width an item takes across the road.
+float HalfSpan(const RunnerItem& item) {
+    switch (item.kind) {
+        case RunnerItem::Kind::Pair:
+            return kHalfRoad;
+        case RunnerItem::Kind::Door:
+        case RunnerItem::Kind::Wall:
+            return item.width * 0.5f;
+        case RunnerItem::Kind::Barrel:
+            return 1.7f;
+        case RunnerItem::Kind::Enemy:
+            return 1.0f;
+        case RunnerItem::Kind::Devil:
+            return 6.0f;
+    }
+    return 0.0f;
+}
+
+RunnerItem ReadItem(const Checker& c, const json& j, const std::string& at, bool devilAllowed) {
+    c.Fields(j, at, {"kind", "x", "width", "slide", "coins", "start"});
+    auto kindIt = j.find("kind");
+    if (kindIt == j.end()) c.Fail(Checker::Join(at, "kind"), "is missing");
+    if (!kindIt->is_string()) c.Fail(Checker::Join(at, "kind"), "must be a string, not " + TypeName(*kindIt));
+    std::string kindName = kindIt->get<std::string>();
+    RunnerItem item;
+    bool found = false;
+    for (const KindName& k : kKinds)
+        if (kindName == k.name) item.kind = k.kind, found = true;
+    if (!found || (item.kind == RunnerItem::Kind::Devil && !devilAllowed))
+        c.Fail(Checker::Join(at, "kind"),
+               "\"" + kindName + "\" is not a kind of this piece (pair, door, barrel, wall, enemy" +
+                   (devilAllowed ? ", devil)" : ")"));
+
+    using K = RunnerItem::Kind;
+    auto only = [&](const char* key, std::initializer_list<K> kinds) {
+        if (j.contains(key) && std::find(kinds.begin(), kinds.end(), item.kind) == kinds.end())
+            c.Fail(Checker::Join(at, key), "does not apply to a " + kindName);
+    };
+    only("x", {K::Door, K::Barrel, K::Wall, K::Enemy, K::Devil});
+    only("width", {K::Door, K::Wall});
+    only("slide", {K::Door});
+    only("coins", {K::Enemy});
+    only("start", {K::Pair});
+
+    item.slide = c.Number(j, at, "slide", 0.0f, 0.0f, 20.0f);
+    // A sliding door goes back and forth between x = 0 and x = 15.
+    float lo = item.slide > 0.0f ? 0.0f : -kHalfRoad;
+    item.x = c.Number(j, at, "x", item.slide > 0.0f ? 7.5f : 0.0f, lo, kHalfRoad);
+    item.width = c.Number(j, at, "width", item.kind == K::Door ? 12.0f : 10.0f, 3.0f, 30.0f);
+    item.coins = c.Integer(j, at, "coins", 3, 0, 8);
+    if (auto it = j.find("start"); it != j.end()) {
+        if (!it->is_boolean())
+            c.Fail(Checker::Join(at, "start"), "must be true or false, not " + TypeName(*it));
+        item.start = it->get<bool>();
+    }
+    return item;
+}
+
+RunnerRow ReadRow(const Checker& c, const json& j, const std::string& at, bool devilAllowed) {
+    RunnerRow row;
+    const json& list = c.List(j, at);
+    for (size_t i = 0; i < list.size(); ++i)
+        row.push_back(ReadItem(c, list[i], Checker::Item(at, i), devilAllowed));
+    for (size_t i = 0; i < row.size(); ++i) {
+        const RunnerItem& a = row[i];
+        bool alone = a.kind == RunnerItem::Kind::Pair || a.slide > 0.0f;
+        if (alone && row.size() > 1)
+            c.Fail(Checker::Item(at, i), a.kind == RunnerItem::Kind::Pair
+                                             ? "a pair of doors fills its row alone"
+                                             : "a sliding door fills its row alone");
+        for (size_t k = 0; k < i; ++k)
+            if (std::abs(a.x - row[k].x) < HalfSpan(a) + HalfSpan(row[k]))
+                c.Fail(Checker::Item(at, i), "overlaps " + Checker::Item(at, k));
+    }
+    return row;
+}
+
+std::string ReadFile(const std::string& path, const std::string& name) {
+    std::ifstream in(path, std::ios::binary);
+    if (!in) throw RunnerDataError(name, "", "cannot be read");
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string LineAndColumn(const std::string& text, size_t byte) {
+    int line = 1, column = 1;
+    for (size_t i = 0; i + 1 < std::min(byte, text.size()); ++i) {
+        if (text[i] == '\n')
+            ++line, column = 1;
+        else
+            ++column;
+    }
+    return "line " + std::to_string(line) + ", column " + std::to_string(column);
+}
+
+}  // namespace
+
+RunnerDataError::RunnerDataError(const std::string& file, const std::string& field, const std::string& reason)
+    : std::runtime_error(file + (field.empty() ? "" : ": " + field) + ": " + reason),
+      _file(file),
+      _field(field),
+      _reason(reason) {}
+
+std::string RunnerContentDir() {
+    if (const char* dir = std::getenv("SALVO_CONTENT_DIR")) return std::string(dir) + "/runner";
+    return std::string(SALVO_CONTENT_DIR) + "/runner";
+}
+
+RunnerModule ParseRunnerPiece(const std::string& text, const std::string& displayName,
+                              const std::string& kind) {
+    Checker c(displayName);
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::parse_error& e) {
+        std::string what = e.what();
+        size_t colon = what.find(": ", what.find("parse error"));
+        throw RunnerDataError(
+            displayName, LineAndColumn(text, e.byte),
+            "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
+    }
+    RunnerModule piece;
+    piece.file = displayName;
+    bool whole = kind != "module";
+    c.Fields(root, "", {"name", whole ? "items" : "rows"});
+    if (auto it = root.find("name"); it != root.end()) {
+        if (!it->is_string()) c.Fail("name", "must be a string, not " + TypeName(*it));
+        piece.name = it->get<std::string>();
+    }
+    const char* key = whole ? "items" : "rows";
+    auto body = root.find(key);
+    if (body == root.end()) c.Fail(key, "is missing");
+    if (whole) {
+        piece.rows.push_back(ReadRow(c, *body, "items", kind == "devil"));
+    } else {
+        const json& rows = c.List(*body, "rows");
+        for (size_t i = 0; i < rows.size(); ++i)
+            piece.rows.push_back(ReadRow(c, rows[i], Checker::Item("rows", i), false));
+    }
+    const RunnerRow& first = piece.rows.empty() ? RunnerRow{} : piece.rows.front();
+    auto count = [&](RunnerItem::Kind k) {
+        return std::count_if(first.begin(), first.end(),
+                             [&](const RunnerItem& item) { return item.kind == k; });
+    };
+    if (kind == "devil" && count(RunnerItem::Kind::Devil) != 1)
+        c.Fail("items", "must hold exactly one devil");
+    if (kind == "start" && (count(RunnerItem::Kind::Pair) != 1 ||
+                            !std::any_of(first.begin(), first.end(), [](const RunnerItem& i) {
+                                return i.kind == RunnerItem::Kind::Pair && i.start;
+                            })))
+        c.Fail("items", "must hold the start gate: one pair with \"start\": true");
+    if (kind != "start")
+        for (size_t r = 0; r < piece.rows.size(); ++r)
+            for (size_t i = 0; i < piece.rows[r].size(); ++i)
+                if (piece.rows[r][i].start)
+                    c.Fail(Checker::Item(whole ? "items" : Checker::Item("rows", r), i) + ".start",
+                           "only the start piece holds the start gate");
+    return piece;
+}
+
+RunnerTrackData LoadRunnerTrack(const std::string& dir) {
+    namespace fs = std::filesystem;
+    std::string root = dir.empty() ? RunnerContentDir() : dir;
+    const std::string shown = "content/runner/";
+    RunnerTrackData data;
+    data.start =
+        ParseRunnerPiece(ReadFile(root + "/start.json", shown + "start.json"), shown + "start.json", "start");
+    data.devil =
+        ParseRunnerPiece(ReadFile(root + "/devil.json", shown + "devil.json"), shown + "devil.json", "devil");
+    std::vector<fs::path> files;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(root + "/modules", error))
+        if (entry.path().extension() == ".json") files.push_back(entry.path());
+    std::sort(files.begin(), files.end());
+    for (const fs::path& file : files) {
+        std::string name = shown + "modules/" + file.filename().string();
+        data.modules.push_back(ParseRunnerPiece(ReadFile(file.string(), name), name, "module"));
+    }
+    if (data.modules.empty()) throw RunnerDataError(shown + "modules/", "", "holds no module (*.json)");
+    return data;
+}
+
+}  // namespace salvo
