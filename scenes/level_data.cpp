@@ -9,7 +9,9 @@
 #include <limits>
 #include <nlohmann/json.hpp>
 #include <sstream>
+#include <unordered_map>
 
+#include "platform/json_reader.h"
 #include "platform/path.h"
 #include "platform/ui.h"
 
@@ -34,102 +36,13 @@ std::string ContentDir() {
 
 namespace {
 
-std::string Describe(const json& j) {
-    switch (j.type()) {
-        case json::value_t::null:
-            return "null";
-        case json::value_t::boolean:
-            return "a boolean";
-        case json::value_t::string:
-            return "a string";
-        case json::value_t::array:
-            return "an array";
-        case json::value_t::object:
-            return "an object";
-        case json::value_t::number_float:
-            return "a number with a fraction";
-        default:
-            return "a number";
-    }
-}
-
-std::string Num(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-}
-
-// Reads the JSON tree field by field and fails with the field's path and what was wrong.
-class Reader {
+// The level's reader: the strict JSON reader with the level's own kinds of value.
+class Reader : public JsonReader {
   public:
-    explicit Reader(std::string file) : _file(std::move(file)) {}
-
-    [[noreturn]] void Fail(const std::string& field, const std::string& reason) const {
-        throw LevelDataError(_file, field, reason);
-    }
-
-    static std::string Key(const std::string& path, const std::string& key) {
-        return path.empty() ? key : path + "." + key;
-    }
-    static std::string Index(const std::string& path, size_t i) {
-        return path + "[" + std::to_string(i) + "]";
-    }
-
-    // An object holding only the named keys.
-    const json& Object(const json& j, const std::string& path,
-                       std::initializer_list<const char*> keys) const {
-        if (!j.is_object())
-            Fail(path.empty() ? "(top level)" : path, "must be an object, not " + Describe(j));
-        for (const auto& [key, value] : j.items()) {
-            bool known = false;
-            for (const char* k : keys) known = known || key == k;
-            if (!known) {
-                std::string list;
-                for (const char* k : keys) list += (list.empty() ? "" : ", ") + std::string(k);
-                Fail(Key(path, key), "unknown field (expected one of: " + list + ")");
-            }
-        }
-        return j;
-    }
-
-    const json* Optional(const json& obj, const char* key) const {
-        auto it = obj.find(key);
-        return it == obj.end() ? nullptr : &*it;
-    }
-
-    const json& Required(const json& obj, const std::string& path, const char* key) const {
-        auto it = obj.find(key);
-        if (it == obj.end()) Fail(Key(path, key), "is missing");
-        return *it;
-    }
-
-    const json& Array(const json& j, const std::string& path) const {
-        if (!j.is_array()) Fail(path, "must be an array, not " + Describe(j));
-        return j;
-    }
-
-    int Int(const json& j, const std::string& path, int min = std::numeric_limits<int>::min(),
-            int max = std::numeric_limits<int>::max()) const {
-        bool integral = j.is_number_integer() || j.is_number_unsigned() ||
-                        (j.is_number_float() && std::floor(j.get<double>()) == j.get<double>());
-        if (!j.is_number() || !integral) Fail(path, "must be an integer, not " + Describe(j));
-        double v = j.get<double>();
-        if (v < min || v > max)
-            Fail(path, Num(v) + " is out of range (" + Num(min) + " to " + Num(max) + ")");
-        return static_cast<int>(v);
-    }
+    using JsonReader::JsonReader;
 
     float Number(const json& j, const std::string& path, double min = -1e6, double max = 1e6) const {
-        if (!j.is_number()) Fail(path, "must be a number, not " + Describe(j));
-        double v = j.get<double>();
-        if (!std::isfinite(v) || v < min || v > max)
-            Fail(path, Num(v) + " is out of range (" + Num(min) + " to " + Num(max) + ")");
-        return static_cast<float>(v);
-    }
-
-    std::string String(const json& j, const std::string& path) const {
-        if (!j.is_string()) Fail(path, "must be a string, not " + Describe(j));
-        return j.get<std::string>();
+        return static_cast<float>(JsonReader::Number(j, path, min, max));
     }
 
     glm::vec4 Color(const json& j, const std::string& path) const {
@@ -148,10 +61,87 @@ class Reader {
         if (!j.is_array() || j.size() != 2) Fail(path, "must be a pair [x, y]");
         return {Number(j[0], Index(path, 0)), Number(j[1], Index(path, 1))};
     }
-
-  private:
-    std::string _file;
 };
+
+std::string Num(double v) {
+    return JsonReader::Num(v);
+}
+
+// What a level may hold: enough for any level a person builds, and small enough that a broken
+// or hostile file loads in a moment. Every list not named here takes JsonReader's default.
+constexpr JsonLimits kLevelLimits{4u << 20, 32, 10000};
+constexpr size_t kMaxTrackPoints = 10000;
+constexpr float kMaxTrackLength = 20000.0f;
+constexpr size_t kMaxEnemiesInAGroup = 200;
+
+constexpr size_t kMaxEnemies = 2000;
+constexpr float kMinApart = 0.5f;
+constexpr float kMinEnemiesApart = 0.3f;
+
+LevelData ParseLevel(const std::string& text, const std::string& displayName);
+
+// Every two places of `list` stand at least `minApart` apart (along and across the road together).
+void CheckApart(const Reader& r, const std::string& list, const std::vector<TrackPlace>& places,
+                float minApart) {
+    std::vector<size_t> order(places.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return places[a].at < places[b].at; });
+    for (size_t k = 1; k < order.size(); ++k) {
+        const TrackPlace& p = places[order[k]];
+        for (size_t m = k; m-- > 0 && p.at - places[order[m]].at < minApart;) {
+            const TrackPlace& q = places[order[m]];
+            if (glm::length(glm::vec2(p.at - q.at, p.x - q.x)) < minApart) {
+                size_t later = std::max(order[k], order[m]), earlier = std::min(order[k], order[m]);
+                r.Fail(Reader::Index(list, later), "is less than " + Num(minApart) + " from " +
+                                                       Reader::Index(list, earlier) +
+                                                       "; things of one kind stand apart");
+            }
+        }
+    }
+}
+
+std::string OneDecimal(float v) {
+    return Num(std::round(v * 10.0f) / 10.0f);
+}
+
+// A road that comes back within its own width of itself folds onto itself: the army would cut
+// across to a later part of it. Parts closer than two widths along the road are neighbours on the
+// same stretch (a bend), not a fold.
+void CheckTrackKeepsApart(const Reader& r, const SplinePath& path, float width) {
+    const float step = width * 0.25f;
+    const float cell = width;
+    auto cellOf = [cell](glm::vec3 p) { return glm::ivec3(glm::floor(p / cell)); };
+    auto keyOf = [](glm::ivec3 c) {
+        return (static_cast<int64_t>(c.x) * 73856093) ^ (static_cast<int64_t>(c.y) * 19349663) ^
+               (static_cast<int64_t>(c.z) * 83492791);
+    };
+    struct Sample {
+        float at;
+        glm::vec3 p;
+    };
+    std::unordered_map<int64_t, std::vector<Sample>> grid;
+    const int count = static_cast<int>(std::floor(path.Length() / step)) + 1;
+    for (int i = 0; i <= count; ++i) {
+        const float at = std::min(static_cast<float>(i) * step, path.Length());
+        const glm::vec3 p = path.PointAt(at);
+        const glm::ivec3 c = cellOf(p);
+        for (int dx = -1; dx <= 1; ++dx)
+            for (int dy = -1; dy <= 1; ++dy)
+                for (int dz = -1; dz <= 1; ++dz) {
+                    auto found = grid.find(keyOf(c + glm::ivec3(dx, dy, dz)));
+                    if (found == grid.end()) continue;
+                    for (const Sample& s : found->second) {
+                        float apart = glm::length(p - s.p);
+                        if (at - s.at > 2.0f * width && apart < width)
+                            r.Fail("track.points",
+                                   "the road comes back within " + OneDecimal(apart) + " of itself (at " +
+                                       OneDecimal(at) + " along it, beside " + OneDecimal(s.at) +
+                                       "); its parts must stay a road's width (" + Num(width) + ") apart");
+                    }
+                }
+        grid[keyOf(c)].push_back({at, p});
+    }
+}
 
 struct Bounds {
     float length;
@@ -164,18 +154,6 @@ TrackPlace Place(const Reader& r, const json& obj, const std::string& path, cons
     if (const json* x = r.Optional(obj, "x"))
         p.x = r.Number(*x, Reader::Key(path, "x"), -bounds.halfWidth, bounds.halfWidth);
     return p;
-}
-
-std::string Position(const nlohmann::json::parse_error& e, const std::string& text) {
-    size_t byte = std::min<size_t>(e.byte, text.size());
-    int line = 1, column = 1;
-    for (size_t i = 0; i + 1 < byte; ++i) {
-        if (text[i] == '\n')
-            ++line, column = 1;
-        else
-            ++column;
-    }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 // The gun's half of a level: the straight track past the finish line and what stands on it.
@@ -212,7 +190,7 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
             gn.bulletSpeed = r.Number(*v, "gunRun.gun.bulletSpeed", 1.0, 500.0);
         if (const json* v = r.Optional(*gun, "rotatable")) {
             if (!v->is_boolean())
-                r.Fail("gunRun.gun.rotatable", "must be true or false, not " + Describe(*v));
+                r.Fail("gunRun.gun.rotatable", "must be true or false, not " + JsonReader::Describe(*v));
             gn.rotatable = v->get<bool>();
         }
     }
@@ -320,25 +298,31 @@ bool HasLevelFile(int buildIndex) {
 
 LevelData LoadLevelData(const std::string& path, const std::string& displayName) {
     std::string name = displayName.empty() ? path : displayName;
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw LevelDataError(name, "", "cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
-    return ParseLevelData(text.str(), name);
+    std::string text;
+    try {
+        text = ReadJsonText(path, name, kLevelLimits);
+    } catch (const JsonError& e) {
+        throw LevelDataError(e.File(), e.Field(), e.Reason());
+    }
+    return ParseLevelData(text, name);
 }
 
 LevelData ParseLevelData(const std::string& text, const std::string& displayName) {
-    Reader r(displayName);
-    json root;
+    // Every fault of the file, whichever check finds it, is named with the file.
     try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        // nlohmann's text starts with its own id and position: keep the reason only.
-        size_t colon = what.find(": ", what.find("parse error"));
-        std::string reason = colon == std::string::npos ? what : what.substr(colon + 2);
-        throw LevelDataError(displayName, Position(e, text), "not valid JSON (" + reason + ")");
+        return ParseLevel(text, displayName);
+    } catch (const JsonError& e) {
+        throw LevelDataError(e.File(), e.Field(), e.Reason());
+    } catch (const json::exception& e) {
+        throw LevelDataError(displayName, "", std::string("cannot be read as a level (") + e.what() + ")");
     }
+}
+
+namespace {
+
+LevelData ParseLevel(const std::string& text, const std::string& displayName) {
+    Reader r(displayName);
+    json root = ParseJson(text, displayName, kLevelLimits);
 
     LevelData data;
     data.file = displayName;
@@ -357,7 +341,7 @@ LevelData ParseLevelData(const std::string& text, const std::string& displayName
     const json& track = r.Object(r.Required(root, "", "track"), "track", {"width", "points"});
     if (const json* width = r.Optional(track, "width"))
         data.track.width = r.Number(*width, "track.width", 2.0, 40.0);
-    const json& points = r.Array(r.Required(track, "track", "points"), "track.points");
+    const json& points = r.Array(r.Required(track, "track", "points"), "track.points", kMaxTrackPoints);
     if (points.size() < 2)
         r.Fail("track.points", "needs at least 2 points, has " + std::to_string(points.size()));
     for (size_t i = 0; i < points.size(); ++i) {
@@ -366,7 +350,15 @@ LevelData ParseLevelData(const std::string& text, const std::string& displayName
             r.Fail(Reader::Index("track.points", i), "is less than 0.5 from the point before it");
         data.track.points.push_back(p);
     }
-    Bounds bounds{SplinePath(data.track.points).Length(), data.track.width * 0.5f};
+    float polyline = 0.0f;
+    for (size_t i = 1; i < data.track.points.size(); ++i)
+        polyline += glm::length(data.track.points[i] - data.track.points[i - 1]);
+    if (polyline > kMaxTrackLength)
+        r.Fail("track.points", "the road is " + OneDecimal(polyline) + " long, more than the " +
+                                   Num(kMaxTrackLength) + " a level may hold");
+    SplinePath road(data.track.points);
+    CheckTrackKeepsApart(r, road, data.track.width);
+    Bounds bounds{road.Length(), data.track.width * 0.5f};
 
     const json& army = r.Object(r.Required(root, "", "army"), "army",
                                 {"w", "l", "moveSpeed", "xSpeed", "minX", "maxX", "row"});
@@ -472,10 +464,22 @@ LevelData ParseLevelData(const std::string& text, const std::string& displayName
                 group.tower = tw;
             }
             std::string ep = Reader::Key(p, "enemies");
-            const json& enemies = r.Array(r.Required(g, p, "enemies"), ep);
+            const json& enemies = r.Array(r.Required(g, p, "enemies"), ep, kMaxEnemiesInAGroup);
             if (enemies.empty()) r.Fail(ep, "needs at least one enemy");
-            for (size_t k = 0; k < enemies.size(); ++k)
-                group.enemies.push_back(r.Pair(enemies[k], Reader::Index(ep, k)));
+            for (size_t k = 0; k < enemies.size(); ++k) {
+                glm::vec2 e = r.Pair(enemies[k], Reader::Index(ep, k));
+                // Each enemy stands on the road, wherever its group is placed.
+                float side = group.place.x + e.x, along = group.place.at + e.y;
+                if (std::abs(side) > bounds.halfWidth)
+                    r.Fail(Reader::Index(ep, k), "stands " + Num(side) +
+                                                     " from the middle of the road, off it (" +
+                                                     Num(bounds.halfWidth) + " each way)");
+                if (along < 0.0f || along > bounds.length)
+                    r.Fail(Reader::Index(ep, k), "stands at " + Num(along) +
+                                                     " along the road, off its ends (0 to " +
+                                                     Num(bounds.length) + ")");
+                group.enemies.push_back(e);
+            }
             data.enemyGroups.push_back(group);
         }
     }
@@ -493,9 +497,33 @@ LevelData ParseLevelData(const std::string& text, const std::string& displayName
             data.decorations.push_back(decoration);
         }
     }
+
+    // Things of one kind heaped on one spot cost the physics a pair for every two of them.
+    auto placesOf = [](const auto& items) {
+        std::vector<TrackPlace> out;
+        for (const auto& item : items) out.push_back(item.place);
+        return out;
+    };
+    CheckApart(r, "money", data.money, kMinApart);
+    CheckApart(r, "pickups", data.pickups, kMinApart);
+    CheckApart(r, "boxes", placesOf(data.boxes), kMinApart);
+    CheckApart(r, "enemyGroups", placesOf(data.enemyGroups), kMinApart);
+    CheckApart(r, "decorations", placesOf(data.decorations), kMinApart);
+    size_t enemies = 0;
+    for (size_t i = 0; i < data.enemyGroups.size(); ++i) {
+        std::vector<TrackPlace> stand;
+        for (glm::vec2 e : data.enemyGroups[i].enemies) stand.push_back({e.y, e.x});
+        CheckApart(r, Reader::Key(Reader::Index("enemyGroups", i), "enemies"), stand, kMinEnemiesApart);
+        enemies += stand.size();
+        if (enemies > kMaxEnemies)
+            r.Fail(Reader::Index("enemyGroups", i), "brings the enemies to more than the " +
+                                                        std::to_string(kMaxEnemies) + " a level may hold");
+    }
     if (const json* gun = r.Optional(root, "gunRun")) data.gun = ParseGunHalf(r, *gun);
     return data;
 }
+
+}  // namespace
 
 std::string DefaultLevelFilePath() {
     return ContentDir() + "/levels/default.json";

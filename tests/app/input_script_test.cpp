@@ -37,6 +37,18 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
          "s.json: event 0: \"finger\" is an integer"},
         {R"([{"t": 0, "jump": true}])",
          "s.json: event 0: an event has press, move, release, click, touch or back"},
+        {R"([{"t": 1e999, "back": true}])",
+         "s.json: not JSON: line 1, column 8: the number 1e999 is too large"},
+        {R"([{"t": 0, "press": [5e308, 1]}])",
+         "s.json: not JSON: line 1, column 21: the number 5e308 is too large"},
+        {R"([{"t": 0, "t": 1, "back": true}])", "s.json: [0].t: is given twice"},
+        {R"([{"t": 0, "press": [1, 2], "move": [3, 4]}])",
+         "s.json: event 0: unknown field \"move\" (a press event has t, press)"},
+        {R"([{"t": 0, "touch": "up", "at": [1, 2], "fnger": 1}])",
+         "s.json: event 0: unknown field \"fnger\" (a touch event has t, touch, finger, at)"},
+        {R"([{"t": 0, "touch": "up", "at": [1, 2], "finger": 12}])",
+         "s.json: event 0: \"finger\" is an integer from 0 to 9"},
+        {R"([{"t": 0, "press": [1e300, 2]}])", "s.json: event 0: a position is [x, y] in screen pixels"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -112,6 +124,16 @@ TEST(InputScript, AClickPressesTheCentreOfTheElementAndReleasesItAFrameLater) {
     engine.Frame(0.02);
     EXPECT_FALSE(engine.GetInput().Raw().pressed);
     EXPECT_EQ(engine.GetLog().Lines().back(), "input: no active UI entity \"Overlay/Panel/Tap\" to click");
+}
+
+TEST(InputScript, AFolderIsNotAScript) {
+    try {
+        InputScript::Load(::testing::TempDir());
+        ADD_FAILURE() << "no error";
+    } catch (const InputScriptError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  ::testing::TempDir() + ": cannot read the input script: not a file (it is a folder)");
+    }
 }
 
 }  // namespace

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
+#include <string>
+#include <utility>
+#include <vector>
 
 namespace salvo {
 namespace {
@@ -205,6 +209,172 @@ TEST(LevelData, ScenesWithoutTheirOwnFileOrGunHalfPlayTheDefaults) {
     EXPECT_THROW(LoadLevelForScene(3), LevelDataError);
     unsetenv("SALVO_CONTENT_DIR");
     fs::remove_all(dir);
+}
+
+// Text a tree cannot hold (numbers past a double, a key twice) and sizes past the limits: each
+// is named with the file, where and why.
+TEST(LevelData, FaultsOfTheTextAndItsSizeAreNamed) {
+    auto withList = [](const char* key, size_t n, const json& item) {
+        json level = GoodLevel();
+        level[key] = json::array();
+        for (size_t i = 0; i < n; ++i) level[key].push_back(item);
+        return level.dump();
+    };
+    auto withEnemies = [](size_t n) {
+        json level = GoodLevel();
+        level["enemyGroups"][0]["enemies"] = json::array();
+        for (size_t i = 0; i < n; ++i) level["enemyGroups"][0]["enemies"].push_back({0, 0});
+        return level.dump();
+    };
+    auto withTrack = [](size_t n) {
+        json level = GoodLevel();
+        level["track"]["points"] = json::array();
+        for (size_t i = 0; i < n; ++i) level["track"]["points"].push_back({0, 0, i});
+        return level.dump();
+    };
+    auto replaced = [](std::string text, const std::string& from, const std::string& to) {
+        size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    };
+    const std::string good = GoodLevel().dump();
+    struct Case {
+        const char* name;
+        std::string text;
+        const char* field;  // exact, or the start of "line L, column C"
+        std::string reason;
+    };
+    const Case cases[] = {
+        {"number past a double", replaced(good, "\"moveSpeed\":8", "\"moveSpeed\":1e999"), "line 1, column",
+         "the number 1e999 is too large"},
+        {"another one", replaced(good, "\"health\":12", "\"health\":-5e308"), "line 1, column",
+         "the number -5e308 is too large"},
+        {"the five bytes", "1e999", "line 1, column", "the number 1e999 is too large"},
+        {"an integer past 64 bits",
+         replaced(good, "\"health\":12", "\"health\":123456789012345678901234567890"), "boxes[0].health",
+         "1.23457e+29 is out of range (1 to 100000)"},
+        {"key given twice", replaced(good, "{\"at\":30}", "{\"at\":30,\"at\":31}"), "money[0].at",
+         "is given twice"},
+        {"top-level key twice", replaced(good, "{\"army\"", "{\"finish\":{\"at\":90},\"army\""), "finish",
+         "is given twice"},
+        {"too many money pickups", withList("money", 2001, {{"at", 30}}), "money",
+         "has 2001 items, more than the 2000 it may hold"},
+        {"too many boxes", withList("boxes", 2001, {{"at", 50}, {"health", 1}}), "boxes",
+         "has 2001 items, more than the 2000 it may hold"},
+        {"too many enemies in a group", withEnemies(201), "enemyGroups[0].enemies",
+         "has 201 items, more than the 200 it may hold"},
+        {"too many track points", withTrack(10001), "track.points", "has more than 10000 items"},
+        {"a road too long", replaced(good, "[0,0,100]", "[0,0,100],[0,0,30000]"), "track.points",
+         "the road is 30000 long, more than the 20000 a level may hold"},
+        {"nested too deep",
+         replaced(good, "{\"army\"",
+                  "{\"name\":" + std::string(40, '[') + std::string(40, ']') + ",\"army\""),
+         "name[0][0][0]", "lists and objects are nested more than 32 deep"},
+        {"a file too big", good + std::string(5u << 20, ' '), "",
+         "is " + std::to_string(good.size() + (5u << 20)) +
+             " bytes, more than the 4194304 bytes (4 MB) it may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ParseLevelData(c.text, "content/levels/level_02.json");
+            ADD_FAILURE() << "accepted";
+        } catch (const LevelDataError& e) {
+            EXPECT_EQ(e.File(), "content/levels/level_02.json");
+            EXPECT_EQ(e.Field().rfind(c.field, 0), 0u) << e.what();
+            EXPECT_EQ(e.Reason(), c.reason) << e.what();
+        }
+    }
+}
+
+// Things that read as a level but cannot be played: a road that folds onto itself, enemies that
+// stand off it, things heaped on one spot.
+TEST(LevelData, LevelsThatCannotBePlayedAreRejected) {
+    auto track = [](std::vector<std::array<float, 3>> points) {
+        json level = GoodLevel();
+        level["track"]["points"] = json::array();
+        for (auto p : points) level["track"]["points"].push_back({p[0], p[1], p[2]});
+        return level;
+    };
+    auto enemy = [](float x, float y) {
+        json level = GoodLevel();
+        level["enemyGroups"][0]["x"] = 1.0;
+        level["enemyGroups"][0]["enemies"] = json::array({{0, 0}, {x, y}});
+        return level;
+    };
+    auto heaped = [](const char* key, const json& item) {
+        json level = GoodLevel();
+        json spaced = item, same = item;
+        spaced["at"] = item["at"].get<float>() + 0.5f;
+        level[key] = json::array({item, spaced, same});
+        return level;
+    };
+    auto manyEnemies = [] {
+        json level = GoodLevel();
+        json group = level["enemyGroups"][0];
+        group["enemies"] = json::array();
+        for (int i = 0; i < 200; ++i) group["enemies"].push_back({(i % 10) * 0.5 - 2.25, (i / 10) * 0.5});
+        level["enemyGroups"] = json::array();
+        for (int g = 0; g < 11; ++g) {
+            group["at"] = 20 + g * 2;
+            level["enemyGroups"].push_back(group);
+        }
+        return level;
+    };
+    struct Case {
+        const char* name;
+        json level;
+        const char* field;
+        const char* reason;  // "" for a level that loads
+    };
+    const Case cases[] = {
+        {"a hairpin whose legs are 4 apart",
+         track({{0, 0, 0}, {0, 0, 60}, {2, 0, 62}, {4, 0, 60}, {4, 0, 0}}), "track.points",
+         "the road comes back within"},
+        {"a road back over its start", track({{0, 0, 0}, {0, 0, 60}, {30, 0, 60}, {30, 0, 20}, {1, 0, 2}}),
+         "track.points", "the road comes back within"},
+        {"a wide bend is a bend", track({{0, 0, 0}, {0, 0, 60}, {10, 0, 70}, {20, 0, 60}, {20, 0, 0}}), "",
+         ""},
+        {"a bridge over the road", track({{0, 0, 0}, {0, 0, 50}, {30, 5, 80}, {0, 10, 100}, {-30, 10, 30}}),
+         "", ""},
+        {"an enemy beside the road", enemy(3.0f, 0.0f), "enemyGroups[0].enemies[1]",
+         "stands 4 from the middle of the road, off it (3.5 each way)"},
+        {"an enemy past the road's end", enemy(0.0f, 45.0f), "enemyGroups[0].enemies[1]",
+         "stands at 105 along the road, off its ends (0 to 100)"},
+        {"enemies at the road's edge", enemy(2.5f, 0.0f), "", ""},
+        {"two enemies on one spot", enemy(0.1f, 0.1f), "enemyGroups[0].enemies[1]",
+         "is less than 0.3 from enemyGroups[0].enemies[0]; things of one kind stand apart"},
+        {"money heaped on one spot", heaped("money", {{"at", 30}}), "money[2]",
+         "is less than 0.5 from money[0]; things of one kind stand apart"},
+        {"boxes heaped on one spot", heaped("boxes", {{"at", 50}, {"health", 1}}), "boxes[2]",
+         "is less than 0.5 from boxes[0]; things of one kind stand apart"},
+        {"too many enemies in all", manyEnemies(), "enemyGroups[10]",
+         "brings the enemies to more than the 2000 a level may hold"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        try {
+            ParseLevelData(c.level.dump(), "level.json");
+            EXPECT_STREQ(c.reason, "") << "accepted";
+        } catch (const LevelDataError& e) {
+            EXPECT_EQ(e.Field(), c.field) << e.what();
+            EXPECT_EQ(e.Reason().rfind(c.reason, 0), 0u) << e.what();
+            EXPECT_STRNE(c.reason, "") << e.what();
+        }
+    }
+}
+
+TEST(LevelData, AFolderOrAMissingFileIsNotALevel) {
+    const std::string folder = ::testing::TempDir();
+    for (auto [path, reason] : {std::pair{folder, "not a file (it is a folder)"},
+                                std::pair{folder + "/absent.json", "cannot be read (no such file)"}}) {
+        try {
+            LoadLevelData(path, "level.json");
+            ADD_FAILURE() << "accepted " << path;
+        } catch (const LevelDataError& e) {
+            EXPECT_EQ(std::string(e.what()), std::string("level.json: ") + reason);
+        }
+    }
 }
 
 }  // namespace
