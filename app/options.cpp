@@ -42,6 +42,8 @@ window runs:
   --size WxH           window size (default 540x960; the game keeps 9:16 and letterboxes)
   --fps N              at most N frames a second (10-240), as on a slower phone; a scripted or
                        screenshot run then steps 1/N s
+  --msaa N             multisampling, 0 (off), 2, 4 or 8 (default 4, or off on a GL renderer that
+                       rasterises on the CPU, where it costs the frame rate; screenshots keep 4)
 
   -h, --help           this text
 
@@ -93,6 +95,7 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, std::string
         {"--at", !o.headless, "is for the window; a --headless run draws nothing"},
         {"--size", !o.headless, "is for the window; a --headless run has none"},
         {"--fps", !o.headless, "is for the window; a --headless run steps --dt"},
+        {"--msaa", !o.headless, "is for the window; a --headless run draws nothing"},
         {"--seconds", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--ads", o.headless, "is for --headless runs; the window shows its own ads"},
@@ -228,6 +231,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 return std::nullopt;
             }
             o.fps = static_cast<int>(n);
+        } else if (flag == "--msaa") {
+            if (!value(v)) return std::nullopt;
+            int64_t n = 0;
+            if (!ParseInt64(v, n) || (n != 0 && n != 2 && n != 4 && n != 8)) {
+                error = "--msaa takes 0, 2, 4 or 8 samples, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.msaa = static_cast<int>(n);
         } else {
             error = "unknown flag \"" + args[i] + "\" (see --help)";
             return std::nullopt;

@@ -30,6 +30,8 @@ struct Options {
     // Window: the most frames a second (0: as fast as the display allows), to play the game as a
     // slow phone would.
     int fps = 0;
+    // Window: multisamples a pixel (0 off, 2, 4 or 8); none given: chosen for the machine.
+    std::optional<int> msaa;
 };
 
 // Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.

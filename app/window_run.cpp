@@ -44,12 +44,15 @@ int RunWindowLoop(const Options& options) {
     } catch (const FontError& e) {
         throw SessionError(e.what());
     }
+    const bool screenshot = !options.screenshot.empty();
     WindowOptions windowOptions;
     windowOptions.width = options.width;
     windowOptions.height = options.height;
     windowOptions.requireDisplay = true;
     // A screenshot run is not watched: it draws as fast as it can.
-    windowOptions.vsync = options.screenshot.empty();
+    windowOptions.vsync = !screenshot;
+    // A screenshot run does not play in real time, so smooth edges cost it nothing.
+    windowOptions.samples = options.msaa.value_or(screenshot ? kChosenSamples : kChooseSamples);
     std::unique_ptr<Window> window;
     try {
         window = std::make_unique<Window>(windowOptions);
@@ -68,7 +71,6 @@ int RunWindowLoop(const Options& options) {
     // A scripted or screenshot run steps a fixed --dt (1/fps with --fps) as headless runs do: the
     // script's times are game seconds, so it replays the same game, and "at 1 s" is the same frame
     // on any machine. With --fps, a frame waits out the rest of its 1/fps before the next begins.
-    const bool screenshot = !options.screenshot.empty();
     const bool fixedStep = screenshot || !options.inputFile.empty();
     const double minFrame = options.fps > 0 ? 1.0 / options.fps : 0.0;
     uint64_t last = SDL_GetPerformanceCounter();

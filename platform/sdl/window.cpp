@@ -120,15 +120,37 @@ Window::Window(const WindowOptions& options) {
     SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
     SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
 
-    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI;
+    // Hidden until the multisampling is settled, so a window made again does not flash.
+    Uint32 flags = SDL_WINDOW_OPENGL | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
+    const bool choose = options.samples < 0;
+    Open(options, flags, choose ? kChosenSamples : options.samples);
+    if (choose && _samples > 0 && IsSoftwareRenderer(RendererName())) {
+        // Rasterised on the CPU, every sample costs: smooth edges would halve the frame rate.
+        SDL_GL_DeleteContext(_context);
+        SDL_DestroyWindow(_window);
+        _context = nullptr;
+        _window = nullptr;
+        Open(options, flags, 0);
+    }
+    SDL_ShowWindow(_window);
+    SDL_GL_MakeCurrent(_window, _context);
+    _vsync = options.vsync;
+    SDL_GL_SetSwapInterval(_vsync ? 1 : 0);
+    SDL_DisplayMode mode;
+    if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate >= 30)
+        _period = 1.0 / mode.refresh_rate;
+}
+
+void Window::Open(const WindowOptions& options, unsigned flags, int wanted) {
     // With multisampling first, then without it if the driver refuses.
-    for (int samples : {std::max(0, options.samples), 0}) {
+    for (int samples : {std::max(0, wanted), 0}) {
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLEBUFFERS, samples > 0 ? 1 : 0);
         SDL_GL_SetAttribute(SDL_GL_MULTISAMPLESAMPLES, samples);
         _window = SDL_CreateWindow(options.title.c_str(), SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
                                    options.width, options.height, flags);
         if (_window) _context = SDL_GL_CreateContext(_window);
+        _samples = samples;
         if (_context || samples == 0) break;
         if (_window) SDL_DestroyWindow(_window);
         _window = nullptr;
@@ -141,14 +163,21 @@ Window::Window(const WindowOptions& options) {
     if (!_context) {
         std::string message = std::string("cannot create an OpenGL ES 3.0 context: ") + SDL_GetError();
         SDL_DestroyWindow(_window);
+        _window = nullptr;
         throw WindowError(message);
     }
     SDL_GL_MakeCurrent(_window, _context);
-    _vsync = options.vsync;
-    SDL_GL_SetSwapInterval(_vsync ? 1 : 0);
-    SDL_DisplayMode mode;
-    if (SDL_GetWindowDisplayMode(_window, &mode) == 0 && mode.refresh_rate >= 30)
-        _period = 1.0 / mode.refresh_rate;
+}
+
+std::string Window::RendererName() const {
+    const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
+    return name ? name : "";
+}
+
+bool IsSoftwareRenderer(std::string_view glRenderer) {
+    for (std::string_view cpu : {"llvmpipe", "softpipe", "SwiftShader", "swrast", "Software Rasterizer"})
+        if (glRenderer.find(cpu) != std::string_view::npos) return true;
+    return false;
 }
 
 Window::~Window() {

@@ -9,6 +9,7 @@
 #include <glm/glm.hpp>
 #include <stdexcept>
 #include <string>
+#include <string_view>
 
 struct SDL_Window;
 
@@ -40,6 +41,7 @@ struct WindowOptions {
     bool vsync = true;
     bool resizable = true;
     // Multisampling of the frame (smooth edges); 0 is off. Falls back to off where unsupported.
+    // kChooseSamples: 4, or off on a software renderer (see IsSoftwareRenderer).
     int samples = 4;
     // Refuse to draw where nobody can see it: with no display, fail instead of going offscreen,
     // unless SDL_VIDEODRIVER names a driver on purpose.
@@ -49,6 +51,13 @@ struct WindowOptions {
 // Why no window could be seen here ("" when a display is there, or SDL_VIDEODRIVER chooses the
 // video driver on purpose). Looks at the environment only, so it is cheap and prints nothing.
 std::string MissingDisplay();
+
+constexpr int kChooseSamples = -1;
+constexpr int kChosenSamples = 4;
+
+// Whether a GL_RENDERER string names a renderer that rasterises on the CPU (Mesa's llvmpipe and
+// softpipe, SwiftShader, ...), where every sample of multisampling costs frame time.
+bool IsSoftwareRenderer(std::string_view glRenderer);
 
 class Window {
   public:
@@ -75,10 +84,17 @@ class Window {
     void SetOverlayVisible(bool visible) { _overlay = visible; }
     // The SDL video driver in use ("x11", "wayland", "offscreen", ...).
     std::string VideoDriver() const;
+    // The GL renderer's name (GL_RENDERER) and the multisampling the frame has.
+    std::string RendererName() const;
+    int Samples() const { return _samples; }
     SDL_Window* Handle() const { return _window; }
 
   private:
+    // Makes the window and its context with `wanted` samples, or none where the driver refuses.
+    void Open(const WindowOptions& options, unsigned flags, int wanted);
+
     SDL_Window* _window = nullptr;
+    int _samples = 0;
     void* _context = nullptr;
     bool _overlay = false;
     bool _vsync = true;

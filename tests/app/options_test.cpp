@@ -55,6 +55,9 @@ TEST(Options, GoodFlags) {
     EXPECT_EQ(o.dt, 0.02);
     EXPECT_EQ(MustParse({"--headless", "--dt", "1/144"}).dt, 1.0 / 144);
     EXPECT_EQ(MustParse({"--fps", "30"}).fps, 30);
+    EXPECT_EQ(MustParse({"--msaa", "0"}).msaa, 0);
+    EXPECT_EQ(MustParse({"--msaa", "8"}).msaa, 8);
+    EXPECT_FALSE(MustParse({}).msaa) << "chosen for the machine";
     EXPECT_EQ(o.reportFile, "-");
     EXPECT_EQ(o.untilState, "Levelwin");
     EXPECT_EQ(o.inputFile, "in.json");
@@ -103,6 +106,7 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
         {{"--size", "540"}, "--size takes WIDTHxHEIGHT, such as 540x960, not \"540\""},
         {{"--fps", "5"}, "--fps takes frames a second from 10 to 240, not \"5\""},
         {{"--fps", "fast"}, "--fps takes frames a second from 10 to 240, not \"fast\""},
+        {{"--msaa", "3"}, "--msaa takes 0, 2, 4 or 8 samples, not \"3\""},
         {{"--size", "100x100"}, "--size takes WIDTHxHEIGHT, such as 540x960, not \"100x100\""},
         {{"--headless=no"}, "--headless takes no value, not \"no\""},
         {{"--help=me"}, "--help takes no value, not \"me\""},

@@ -120,3 +120,32 @@ TEST_F(WindowEvents, BackKeysOverlayKeyAndClose) {
 
 }  // namespace
 }  // namespace salvo
+
+namespace salvo {
+namespace {
+
+TEST(WindowSamples, ChosenForTheRenderer) {
+    struct Case {
+        const char* renderer;
+        bool software;
+    } cases[] = {{"llvmpipe (LLVM 15.0.6, 256 bits)", true},
+                 {"softpipe", true},
+                 {"Google SwiftShader", true},
+                 {"Mali-G78", false},
+                 {"Adreno (TM) 650", false},
+                 {"AMD Radeon RX 6600 (radeonsi, navi23, LLVM 15.0.6, DRM 3.49)", false}};
+    for (const Case& c : cases) EXPECT_EQ(IsSoftwareRenderer(c.renderer), c.software) << c.renderer;
+
+    WindowOptions options;
+    options.vsync = false;
+    options.samples = kChooseSamples;
+    Window chosen(options);
+    EXPECT_EQ(chosen.Samples(), IsSoftwareRenderer(chosen.RendererName()) ? 0 : kChosenSamples)
+        << chosen.RendererName();
+    options.samples = 4;
+    Window asked(options);
+    EXPECT_EQ(asked.Samples(), 4) << "what is asked for is kept";
+}
+
+}  // namespace
+}  // namespace salvo
