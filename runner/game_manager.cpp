@@ -61,13 +61,23 @@ void GameManager::set_devil_count(int count) {
 void GameManager::onstartfirsttime() {
     PrefStore& prefs = Prefs();
     if (prefs.HasKey(kFirstTime)) return;
-    prefs.SetInt(kLevel, 0);
-    prefs.SetInt(kFirstTime, 0);
-    prefs.SetInt(kDevil, 0);
-    prefs.SetInt(kCoin, 0);
-    prefs.SetInt(std::string(kSkinPrefix) + "0", 1);
-    prefs.SetInt(kActiveSkin, 0);
-    prefs.SetInt(kCount, 1);
+    prefs.Commit(PrefChange()
+                     .Set(kLevel, 0)
+                     .Set(kFirstTime, 0)
+                     .Set(kDevil, 0)
+                     .Set(kCoin, 0)
+                     .Set(std::string(kSkinPrefix) + "0", 1)
+                     .Set(kActiveSkin, 0)
+                     .Set(kCount, 1));
+}
+
+void GameManager::add_coins(int amount) {
+    Prefs().Add(kCoin, amount, 0);
+}
+
+void GameManager::buy_skin(int i, int price) {
+    Prefs().Commit(
+        PrefChange().Add(kCoin, -price, 0).Set(kSkinPrefix + std::to_string(i), 1).Add(kCount, 1, 0));
 }
 
 void GameManager::resetall() {

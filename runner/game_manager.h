@@ -38,9 +38,14 @@ class GameManager : public Component {
     void setactivSkin(int skin);
     int getcountActive() const;
     void setcountActive(int count);
+    // Coins added by the store itself (saturating), so a second copy of the game loses none.
+    void add_coins(int amount);
+    // A purchase: the price off the coins, the skin owned and one more skin counted, in one commit.
+    void buy_skin(int i, int price);
     int get_devil_count() const;
     void set_devil_count(int count);
-    // Writes the starting values, once: only while "firsttime_genaral" is absent.
+    // Writes the starting values, once: only while "firsttime_genaral" is absent. They land
+    // together, so a crash never leaves the marker without the default skin.
     void onstartfirsttime();
     // Deletes the marker and reloads the active scene, so the starting values come back.
     void resetall();

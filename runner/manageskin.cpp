@@ -7,7 +7,6 @@
 #include "platform/loop.h"
 #include "platform/ui.h"
 #include "runner/game_manager.h"
-#include "runner/runner_count.h"
 #include "runner/sound_manager.h"
 
 namespace salvo {
@@ -72,12 +71,10 @@ void manageskin::btn_buy(int player) {
     if (gm->getskin(player) == 1) return;
     int cost = price[static_cast<size_t>(player - 1)];
     if (gm->getcoin() < cost) return;
-    gm->setcountActive(saturate_count(int64_t{gm->getcountActive()} + 1));
+    gm->buy_skin(player, cost);
     PlaySound("openskin");
-    gm->setskin(player, 1);
     RefreshCards();
     SetHighlight(gm->getactivSkin(), true);
-    gm->setcoin(gm->getcoin() - cost);
     ShowCoins();
 }
 
@@ -128,7 +125,7 @@ void manageskin::CompleteMethod(bool completed, const std::string& advertiser) {
     if (!completed) return;
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    gm->setcoin(saturate_count(int64_t{gm->getcoin()} + kRewardCoins));
+    gm->add_coins(kRewardCoins);
     ShowCoins();
 }
 

@@ -96,7 +96,7 @@ void UiManager::instantiate_money_anim() {
 void UiManager::increase_money() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    gm->setcoin(gm->getcoin() + 5);
+    gm->add_coins(5);
     SetLabel(txt_mmoney, std::to_string(gm->getcoin()));
 }
 

@@ -9,6 +9,8 @@
 #include <nlohmann/json.hpp>
 #include <sstream>
 
+#include "platform/json_reader.h"
+
 namespace salvo {
 
 namespace {
@@ -55,6 +57,9 @@ class Checker {
 
     const json& List(const json& j, const std::string& at) const {
         if (!j.is_array()) Fail(at, "must be a list, not " + TypeName(j));
+        if (j.size() > JsonReader::kDefaultMaxItems)
+            Fail(at, "has " + std::to_string(j.size()) + " items, more than the " +
+                         std::to_string(JsonReader::kDefaultMaxItems) + " it may hold");
         return j;
     }
 
@@ -74,9 +79,10 @@ class Checker {
         if (it == obj.end()) return fallback;
         if (!it->is_number_integer() && !it->is_number_unsigned())
             Fail(Join(at, key), "must be an integer, not " + TypeName(*it));
-        long long v = it->get<long long>();
+        // Read as a double: an unsigned value past the signed range must not wrap into range.
+        double v = it->get<double>();
         if (v < lo || v > hi)
-            Fail(Join(at, key), Show(double(v)) + " is out of range (" + Show(lo) + " to " + Show(hi) + ")");
+            Fail(Join(at, key), Show(v) + " is out of range (" + Show(lo) + " to " + Show(hi) + ")");
         return static_cast<int>(v);
     }
 
@@ -174,23 +180,15 @@ RunnerRow ReadRow(const Checker& c, const json& j, const std::string& at, bool d
     return row;
 }
 
-std::string ReadFile(const std::string& path, const std::string& name) {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) throw RunnerDataError(name, "", "cannot be read");
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
+// A piece is a few rows: far below these, and a broken file still loads in a moment.
+constexpr JsonLimits kPieceLimits{1u << 20, 16, JsonReader::kDefaultMaxItems};
 
-std::string LineAndColumn(const std::string& text, size_t byte) {
-    int line = 1, column = 1;
-    for (size_t i = 0; i + 1 < std::min(byte, text.size()); ++i) {
-        if (text[i] == '\n')
-            ++line, column = 1;
-        else
-            ++column;
+std::string ReadFile(const std::string& path, const std::string& name) {
+    try {
+        return ReadJsonText(path, name, kPieceLimits);
+    } catch (const JsonError& e) {
+        throw RunnerDataError(e.File(), e.Field(), e.Reason());
     }
-    return "line " + std::to_string(line) + ", column " + std::to_string(column);
 }
 
 }  // namespace
@@ -211,13 +209,9 @@ RunnerModule ParseRunnerPiece(const std::string& text, const std::string& displa
     Checker c(displayName);
     json root;
     try {
-        root = json::parse(text);
-    } catch (const json::parse_error& e) {
-        std::string what = e.what();
-        size_t colon = what.find(": ", what.find("parse error"));
-        throw RunnerDataError(
-            displayName, LineAndColumn(text, e.byte),
-            "not valid JSON (" + (colon == std::string::npos ? what : what.substr(colon + 2)) + ")");
+        root = ParseJson(text, displayName, kPieceLimits);
+    } catch (const JsonError& e) {
+        throw RunnerDataError(e.File(), e.Field(), e.Reason());
     }
     RunnerModule piece;
     piece.file = displayName;

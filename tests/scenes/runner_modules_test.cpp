@@ -72,7 +72,14 @@ INSTANTIATE_TEST_SUITE_P(
         BadPiece{"StartWithoutStartGate", "start", "{\"items\": [{\"kind\": \"pair\"}]}",
                  "m.json: items: must hold the start gate: one pair with \"start\": true"},
         BadPiece{"StartGateInAModule", "module", "{\"rows\": [[{\"kind\": \"pair\", \"start\": true}]]}",
-                 "m.json: rows[0][0].start: only the start piece holds the start gate"}),
+                 "m.json: rows[0][0].start: only the start piece holds the start gate"},
+        BadPiece{"NumberPastADouble", "module", "{\"rows\": [[{\"kind\": \"barrel\", \"x\": 1e999}]]}",
+                 "m.json: line 1, column 36: the number 1e999 is too large"},
+        BadPiece{"KeyGivenTwice", "module", "{\"rows\": [[{\"kind\": \"barrel\", \"kind\": \"wall\"}]]}",
+                 "m.json: rows[0][0].kind: is given twice"},
+        BadPiece{"CoinsPastTheSignedRange", "module",
+                 "{\"rows\": [[{\"kind\": \"enemy\", \"coins\": 18446744073709551615}]]}",
+                 "m.json: rows[0][0].coins: 1.84467e+19 is out of range (0 to 8)"}),
     [](const auto& p) { return std::string(p.param.name); });
 
 TEST(RunnerModules, AnEmptyModuleIsAllowed) {
