@@ -82,7 +82,7 @@ std::vector<GunPicture> Pictures() {
 
 void BuildEvolutionScreen(Scene& scene, Entity& screen, EvolutionController& evolution,
                           EffectsController* effects) {
-    ui::AddImage(screen, {0.06f, 0.08f, 0.16f, 0.9f}, Image::Shape::Rect).raycastTarget = false;
+    ui::AddImage(screen, {0.06f, 0.08f, 0.16f, 0.96f}, Image::Shape::Rect).raycastTarget = false;
 
     Entity& title = ui::Box(scene, screen, "Title", {0.5f, 0.76f}, {0, 0}, {900, 140});
     Label& titleText = ui::AddLabel(title, texts::kGunEvolution, 104, ui::kGold);
