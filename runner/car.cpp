@@ -6,6 +6,7 @@
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
+#include "runner/hit_punch.h"
 #include "runner/launch.h"
 #include "runner/operation_type.h"
 #include "runner/player.h"
@@ -60,7 +61,10 @@ void Car::decrease_car() {
     }
     if (number != 1) {
         --number;
-        if (Label* label = text.Get()) label->SetText(std::to_string(number));
+        if (Label* label = text.Get()) {
+            label->SetText(std::to_string(number));
+            punch(label->GetEntity(), 1.15f);
+        }
         return;
     }
     active = false;

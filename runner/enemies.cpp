@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "runner/devil_enemy.h"
 #include "runner/enemy.h"
+#include "runner/hit_punch.h"
 #include "runner/launch.h"
 #include "runner/operation_type.h"
 #include "runner/sound_manager.h"
@@ -63,7 +64,10 @@ void DevilEnemy::OnFirstFrame() {
 void DevilEnemy::enemy_death() {
     if (number != 1) {
         --number;
-        if (Label* label = text.Get()) label->SetText(std::to_string(number));
+        if (Label* label = text.Get()) {
+            label->SetText(std::to_string(number));
+            punch(label->GetEntity(), 1.15f);
+        }
         return;
     }
     if (!active) return;

@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "runner/barrell_obstacle.h"
 #include "runner/bullet.h"
+#include "runner/hit_punch.h"
 #include "runner/launch.h"
 #include "runner/operation_type.h"
 #include "runner/sound_manager.h"
@@ -18,6 +19,12 @@ namespace {
 
 void ShowNumber(const Ref<Label>& text, int number) {
     if (Label* label = text.Get()) label->SetText(std::to_string(number));
+}
+
+// A hit that counts down: the number pops.
+void ShowHit(const Ref<Label>& text, int number) {
+    ShowNumber(text, number);
+    if (Label* label = text.Get()) punch(label->GetEntity());
 }
 
 void Hide(const Ref<Entity>& e) {
@@ -37,8 +44,12 @@ void PlaySound(const char* name) {
 void BarrellObstacle::generate_barrell() {
     if (!mats.empty()) {
         glm::vec4 colour = mats[static_cast<size_t>(RandomRange(0, static_cast<int>(mats.size())))];
+        // The barrel's body (its first mesh) and the staves it bursts into share the colour.
         if (Entity* body = obstacle.Get())
-            for (MeshRenderer* mesh : body->GetComponents<MeshRenderer>()) mesh->SetColor(colour);
+            if (auto* mesh = body->GetComponent<MeshRenderer>()) mesh->SetColor(colour);
+        for (const Ref<Entity>& part : barrell_parts)
+            if (Entity* piece = part.Get())
+                if (auto* mesh = piece->GetComponent<MeshRenderer>()) mesh->SetColor(colour);
     }
     number = draw_between(10, 99);
     ShowNumber(text, number);
@@ -48,7 +59,7 @@ void BarrellObstacle::decrease_barrell() {
     if (_burst) return;
     if (number != 1) {
         --number;
-        ShowNumber(text, number);
+        ShowHit(text, number);
         return;
     }
     _burst = true;
@@ -80,7 +91,7 @@ void WallObstacle::decrease_wall() {
     if (_burst) return;
     if (number != 1) {
         --number;
-        ShowNumber(text, number);
+        ShowHit(text, number);
         return;
     }
     _burst = true;

@@ -57,6 +57,26 @@ class TrackEnd : public Component {
     }
 };
 
+// In the finale the count becomes a countdown: its badge grows and moves to the top middle, so
+// the race against the car's number is easy to follow.
+class CountdownFocus : public Component {
+  public:
+    Ref<Player> player;
+    Ref<Entity> badge;
+    void OnFrame() override {
+        if (_done || !player || !player->is_final || !badge) return;
+        _done = true;
+        Tweens()
+            .Move(*badge, {kScreenWidth * 0.5f, kScreenHeight - 300.0f, 0.0f}, 0.35f)
+            .SetEase(Ease::OutBack);
+        Tweens().Scale(*badge, 1.6f, 0.35f).SetEase(Ease::OutBack);
+        if (auto* image = badge->GetComponent<Image>()) image->color = {0.98f, 0.55f, 0.1f, 0.95f};
+    }
+
+  private:
+    bool _done = false;
+};
+
 void SetRunnerLayers() {
     PhysicsWorld* world = FindPhysics();
     if (!world) return;
@@ -339,6 +359,9 @@ void BuildRunnerScreen(Scene& scene) {
     Entity& countText = ui::Box(scene, count, "Text", {0.5f, 0.5f}, {45.0f, 0.0f}, {220.0f, 100.0f});
     ui.counter = ui::AddLabel(countText, "1", 84.0f, ui::kWhite);
     ingame.SetActive(false);
+    auto& focus = canvas.AddComponent<CountdownFocus>();
+    focus.badge = count;
+    if (Player* player = scene.FindComponent<Player>(true)) focus.player = *player;
 
     Entity& swipe = ui::Fill(scene, canvas, "Swipe");
     ui.swipe = swipe;
