@@ -263,6 +263,7 @@ struct Font::Impl {
     TextLayout LayOut(std::string_view utf8, const TextStyle& style, glm::vec2 box, GlyphAtlas& atlas);
     void BreakParagraph(size_t begin, size_t end, bool wrap, float maxWidth,
                         const std::vector<TextRun>& runs);
+    size_t AvoidShortLastLine(size_t start, size_t end, float maxWidth, const std::vector<TextRun>& runs);
     void AddLine(size_t begin, size_t end, bool wrapped, const std::vector<TextRun>& runs);
 };
 
@@ -411,7 +412,36 @@ void Font::Impl::BreakParagraph(size_t begin, size_t end, bool wrap, float maxWi
         }
         pen += advance;
     }
+    if (wrap && start > begin && !lines.empty() && lines.back().begin >= begin)
+        start = AvoidShortLastLine(start, end, maxWidth, runs);
     AddLine(start, end, false, runs);
+}
+
+// A wrapped paragraph should not end on a line of one or two characters ("倍！" alone): move the
+// last break back to an earlier place where a line may end, as long as the last line then fits
+// and the line before keeps at least as many characters. Returns where the last line begins.
+size_t Font::Impl::AvoidShortLastLine(size_t start, size_t end, float maxWidth,
+                                      const std::vector<TextRun>& runs) {
+    constexpr size_t kShortest = 3;
+    constexpr float kSlack = 0.01f;
+    auto visible = [this](size_t from, size_t to) {
+        size_t count = 0;
+        for (size_t i = from; i < to; ++i) count += !IsSpace(chars[i].c);
+        return count;
+    };
+    if (visible(start, end) >= kShortest) return start;
+    const size_t previousBegin = lines.back().begin;
+    for (size_t b = start - 1; b > previousBegin; --b) {
+        if (!CanBreakBetween(chars[b - 1].c, chars[b].c)) continue;
+        float width = 0.0f;
+        for (size_t i = b; i < end; ++i) width += chars[i].advance;
+        if (width > maxWidth + kSlack || visible(previousBegin, b) < kShortest) return start;
+        if (visible(b, end) < kShortest) continue;
+        lines.pop_back();
+        AddLine(previousBegin, b, true, runs);
+        return b;
+    }
+    return start;
 }
 
 TextLayout Font::Impl::LayOut(std::string_view utf8, const TextStyle& style, glm::vec2 box,

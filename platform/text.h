@@ -105,7 +105,10 @@ class Font {
     Font& operator=(const Font&) = delete;
 
     // Lays out text in a box of the given size (pixels). Wrapping breaks at spaces and between
-    // Chinese characters, never at U+00A0; a word longer than the box breaks where it must.
+    // Chinese characters, never at U+00A0, never before closing punctuation (it stays with the
+    // character before it) nor after opening punctuation; a word longer than the box breaks where
+    // it must. A paragraph does not end on a line of one or two characters where an earlier break
+    // can give its last line three.
     TextLayout Layout(std::string_view utf8, const TextStyle& style, glm::vec2 box);
     // The advance of one character at a size, in pixels.
     float Advance(char32_t c, float size);

@@ -191,9 +191,12 @@ TEST_F(TextTest, WrapsAtSpacesAndBetweenChineseCharacters) {
         {"no wrapping", "alpha beta gamma delta", U"", {U"alpha beta gamma delta"}},
         {"wrapping within lines", "alpha beta\ngamma", U"gamma", {U"alpha", U"beta", U"gamma"}},
         {"tags do not count",
-         "<b>任务</b><color=#FF0000>完成</color>奖励",
+         "<b>任务</b><color=#FF0000>完成</color>奖励金",
          U"任务完成 ",
-         {U"任务完成", U"奖励"}},
+         {U"任务完成", U"奖励金"}},
+        {"no last line of two", "子弹的行数翻倍！", U"子弹的行数翻", {U"子弹的行数", U"翻倍！"}},
+        {"no last line of one", "看一段视频领取金币", U"看一段视频领取金", {U"看一段视频领", U"取金币"}},
+        {"unless the line before would be as short", "任务完成奖", U"任务完成", {U"任务完成", U"奖"}},
     };
     for (const Case& c : cases) {
         TextStyle style;
