@@ -36,7 +36,7 @@ void SimulatedAdService::Open(const std::string& title, const std::string& body,
     root.AddComponent<RectTransform>().sizeDelta = {kScreenWidth, kScreenHeight};
     root.SetLocalPosition({kScreenWidth / 2, kScreenHeight / 2, 0});
     auto& backdrop = root.AddComponent<Image>();
-    backdrop.color = {0.05f, 0.06f, 0.1f, 0.94f};
+    backdrop.color = {0.05f, 0.06f, 0.1f, 1.0f};  // opaque: nothing of the game shows through
 
     Entity& heading = Child(scene, root, "Title", {0.5f, 0.8f}, {0.5f, 0.8f}, {0, 0}, {960, 140});
     Text(heading, title, 80);
