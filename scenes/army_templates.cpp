@@ -274,7 +274,9 @@ Entity& BuildArmy(Scene& scene, const LevelArmy& army, std::shared_ptr<const Spl
     sensor.center = {0.0f, 0.4f, 0.0f};
 
     Entity& counter = scene.CreateEntity("Counter", &head);
-    counter.SetLocalPosition({0.0f, 1.7f, 0.4f});
+    // Low over the front row, behind the head: the labels of the gate ahead stay clear of it until
+    // the head touches the gate, which then goes.
+    counter.SetLocalPosition({0.0f, 1.15f, -0.5f});
     Label& count = AddWorldLabel(counter, "0", 96.0f, {300.0f, 110.0f});
     count.color = {1.0f, 0.93f, 0.6f, 1.0f};
     controller.bulletsCounterText = &count;

@@ -82,7 +82,9 @@ void AddArmyCamera(Scene& scene, Entity& head) {
     Entity& rig = scene.CreateEntity("Army Camera");
     auto& vc = rig.AddComponent<VirtualCamera>();
     vc.follow = head;
-    vc.followOffset = {0.0f, 9.6f, -10.8f};
+    // Low enough, and looking far enough ahead, that the next pair of gates shows below the HUD
+    // while the whole army stays in the lower half.
+    vc.followOffset = {0.0f, 8.8f, -10.8f};
     vc.followDamping = 0.35f;
     vc.fieldOfView = 60.0f;
     struct Smoothed {
@@ -112,7 +114,7 @@ void AddArmyCamera(Scene& scene, Entity& head) {
         }
         smooth->primed = true;
         state.position = smooth->position;
-        state.rotation = heading * EulerToQuat({38.0f, 0.0f, 0.0f});
+        state.rotation = heading * EulerToQuat({35.0f, 0.0f, 0.0f});
     };
 }
 
@@ -195,23 +197,23 @@ void BuildLevelScene(Scene& scene) {
     // The in-play HUD: mission number at the top, money at the top right.
     Entity& hudRoot = ui::Fill(scene, canvas, "HUD");
     hud.HUD = hudRoot;
-    Entity& mission = ui::Box(scene, hudRoot, "MissionText", {0.5f, 1.0f}, {0, -130}, {360, 110});
-    ui::AddImage(mission, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 55).raycastTarget = false;
-    hud.missionText = &ui::AddLabel(mission, "", 68, ui::kWhite);
-    Entity& moneyPanel = ui::Box(scene, hudRoot, "Money", {1.0f, 1.0f}, {-190, -130}, {300, 100});
-    ui::AddImage(moneyPanel, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 50).raycastTarget = false;
-    Entity& moneyIcon = ui::Box(scene, moneyPanel, "MoneyIcon", {0.0f, 0.5f}, {50, 0}, {76, 76});
+    Entity& mission = ui::Box(scene, hudRoot, "MissionText", {0.5f, 1.0f}, {0, -76}, {300, 84});
+    ui::AddImage(mission, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 42).raycastTarget = false;
+    hud.missionText = &ui::AddLabel(mission, "", 56, ui::kWhite);
+    Entity& moneyPanel = ui::Box(scene, hudRoot, "Money", {1.0f, 1.0f}, {-165, -76}, {270, 84});
+    ui::AddImage(moneyPanel, {0.1f, 0.12f, 0.18f, 0.55f}, Image::Shape::Rounded, 42).raycastTarget = false;
+    Entity& moneyIcon = ui::Box(scene, moneyPanel, "MoneyIcon", {0.0f, 0.5f}, {46, 0}, {62, 62});
     ui::AddImage(moneyIcon, ui::kGold, Image::Shape::Circle).raycastTarget = false;
     hud.moneyIcon = moneyIcon;
     hud.moneyCountIcon = moneyIcon;
-    Entity& moneyText = ui::Box(scene, moneyPanel, "MoneyCountText", {0.5f, 0.5f}, {35, 0}, {230, 90});
-    hud.moneyCountText = &ui::AddLabel(moneyText, "0", 58, ui::kWhite);
+    Entity& moneyText = ui::Box(scene, moneyPanel, "MoneyCountText", {0.5f, 0.5f}, {30, 0}, {200, 80});
+    hud.moneyCountText = &ui::AddLabel(moneyText, "0", 50, ui::kWhite);
     // Back to the menu, at the top left.
     UIController* screen = &hud;
     Button& menuButton =
-        ui::MakeButton(scene, hudRoot, "MenuButton", texts::kBackToMenu, {0.0f, 1.0f}, {120, -130},
-                       {180, 100}, {0.1f, 0.12f, 0.18f, 0.55f}, [screen] { screen->BackMainMenu(); });
-    menuButton.GetEntity().Find("Text")->GetComponent<Label>()->fontSize = 46;
+        ui::MakeButton(scene, hudRoot, "MenuButton", texts::kBackToMenu, {0.0f, 1.0f}, {105, -76}, {160, 84},
+                       {0.1f, 0.12f, 0.18f, 0.55f}, [screen] { screen->BackMainMenu(); });
+    menuButton.GetEntity().Find("Text")->GetComponent<Label>()->fontSize = 40;
 
     // The start tutorial, until play begins.
     Entity& tutorial = ui::Box(scene, canvas, "GameStartTutorial", {0.5f, 0.28f}, {0, 0}, {900, 260});
