@@ -12,6 +12,7 @@
 #include "app/session.h"
 #include "core/sound_clips.h"
 #include "platform/gl/renderer.h"
+#include "platform/input.h"
 #include "platform/openal/openal_audio.h"
 #include "platform/sdl/window.h"
 #include "platform/simulated_ads.h"
@@ -75,7 +76,12 @@ int RunWindowLoop(const Options& options) {
     const double minFrame = options.fps > 0 ? 1.0 / options.fps : 0.0;
     uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    while (!engine.QuitRequested() && window->PumpEvents(engine.GetInput())) {
+    // A scripted run takes its input from the script alone: the pointer resting over the window,
+    // or a stray click, cannot change what it replays.
+    Input unscripted;
+    Input& pumped = options.inputFile.empty() ? engine.GetInput() : unscripted;
+    while (!engine.QuitRequested() && window->PumpEvents(pumped)) {
+        unscripted.Snapshot();
         uint64_t now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / frequency;
         if (!screenshot && elapsed < minFrame) {
