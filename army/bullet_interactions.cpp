@@ -1,6 +1,7 @@
 #include "army/bullet_interactions.h"
 
 #include "army/bullets_controller.h"
+#include "army/sniper_collider.h"
 #include "core/main_controller.h"
 #include "core/sounds_controller.h"
 #include "gun/effects_controller.h"
@@ -45,7 +46,14 @@ void BulletInteractions::OnTriggerContact(Collider& other) {
         _bulletsController->StartRoutine(_bulletsController->ReachedFinishLine());
     }
 
-    // The sniper collider's hand-over to a shooting finale joins here with the finales.
+    if (SniperCollider* sniper = o.GetComponent<SniperCollider>(); sniper && !failed && _bulletsController) {
+        // Disabled first, so the army stops here once.
+        other.SetEnabled(false);
+        _bulletsController->shootingEnvironment = sniper->ShootingEnvironment();
+        _bulletsController->sniperColliderElement = sniper;
+        if (MainController::instance) MainController::instance->SetActionType(GameState::BulletCollection);
+        StartRoutine(sniper->CollectBullets());
+    }
 
     if (o.CompareTag("BulletCollectible") && !failed) {
         o.SetActive(false);

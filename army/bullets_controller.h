@@ -19,7 +19,7 @@ namespace salvo {
 
 class BulletPool;
 class Label;
-class SniperColliderElement;
+class SniperCollider;
 
 class BulletsController : public Component, public LatestInstance<BulletsController> {
   public:
@@ -42,7 +42,7 @@ class BulletsController : public Component, public LatestInstance<BulletsControl
 
     // Set by the head when it reaches a sniper collider; activated when the shooting begins.
     Ref<Entity> shootingEnvironment;
-    SniperColliderElement* sniperColliderElement = nullptr;
+    SniperCollider* sniperColliderElement = nullptr;
 
     int length() const { return l; }
 
