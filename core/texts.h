@@ -50,4 +50,13 @@ inline constexpr const char* kFasterFire = "射速提升";
 inline constexpr const char* kStrongerShot = "威力提升";
 inline constexpr const char* kHitThreeTimes = "命中3次";
 
+// The shooting finales.
+inline constexpr const char* kBulletCollection = "子弹收集中…";
+inline constexpr const char* kScopeButton = "瞄准";
+inline constexpr const char* kSniperHint = "按住瞄准键拖动，松手开枪";
+inline constexpr const char* kFireButton = "开火";
+inline constexpr const char* kMinigunHint = "按住开火键拖动扫射";
+inline constexpr const char* kCommandoHint = "点击敌人射击";
+inline constexpr const char* kKills = "击杀";
+
 }  // namespace salvo::texts

@@ -1,0 +1,75 @@
+#include "finales/fps_shooter.h"
+
+#include "army/bullets_controller.h"
+#include "army/sniper_collider.h"
+#include "core/sounds_controller.h"
+#include "platform/input.h"
+#include "platform/loop.h"
+
+namespace salvo {
+
+float FpsShooter::DragDegreesPerPixel(float dt, float rotationSpeed) {
+    return dt * rotationSpeed * 15.0f * 0.017453292f;
+}
+
+void FpsShooter::OnFrame() {
+    Input& input = GetEngine().GetInput();
+    if (input.GetMouseButtonDown(0)) {
+        // A press anywhere but on the scope button ends the frame's handling.
+        if (!PressedScopeButton()) return;
+        StartAiming();
+    }
+    if (!_isScoped) return;
+    if (input.GetMouseButtonUp(0)) {
+        ResolveShot();
+        StartRoutine(ScopeOut());
+    }
+    DragAim();
+}
+
+void FpsShooter::DragAim() {
+    Input& input = GetEngine().GetInput();
+    if (input.TouchCount() != 1 || !_isScoped) return;
+    const Touch& touch = input.GetTouch(0);
+    if (touch.phase == TouchPhase::Began) {
+        touchStartPos = touch.position;
+    } else if (touch.phase == TouchPhase::Moved) {
+        touchDelta = touch.position - touchStartPos;
+        if (Entity* rig = _shootCamParent.Get()) {
+            // Sideways drags turn the rig about its local y axis, upward ones about its local z.
+            float k = DragDegreesPerPixel(GetTime().deltaTime, rotationSpeed);
+            glm::vec3 e = rig->LocalEulerAngles();
+            rig->SetLocalEulerAngles({e.x, e.y + k * touchDelta.x, e.z - k * touchDelta.y});
+        }
+        touchStartPos = touch.position;
+    }
+}
+
+void FpsShooter::ScopedOut() {
+    ScopedShooter::ScopedOut();
+    SetActive(scopeView, false);
+}
+
+void FpsShooter::Killed() {
+    if (SoundsController* sounds = SoundsController::instance) sounds->PlayClip(sounds->sniperShoot);
+}
+
+Routine FpsShooter::CommonOperations() {
+    if (_killCounter < targetKills) co_return;
+    co_await Seconds(2.5);
+    SetActive(scopeView, false);
+    SetActive(_shootCamParent, false);
+    co_await Seconds(0.65);
+    BulletsController* army = BulletsController::instance;
+    if (army) SetActive(army->shootingEnvironment, false);
+    co_await Seconds(0.5);
+    // On the sniper collider itself: the stars finish even when this canvas is hidden meanwhile.
+    if (army && army->sniperColliderElement) {
+        SniperCollider& sniper = *army->sniperColliderElement;
+        sniper.StartRoutine(sniper.AfterShootEffects());
+    }
+    co_await Seconds(0.5);
+    EndFinale();
+}
+
+}  // namespace salvo

@@ -1,0 +1,34 @@
+// The sniper: a press on the scope button zooms in; while aiming, a one-finger drag turns the
+// camera rig; releasing the finger fires one shot at the centre of the view and zooms out. When
+// the target is met, the closing hides the finale, shows the sniper collider's stars and returns
+// the level to Gameplay.
+#pragma once
+
+#include <glm/glm.hpp>
+
+#include "finales/scoped_shooter.h"
+
+namespace salvo {
+
+class FpsShooter : public ScopedShooter {
+  public:
+    glm::vec2 touchStartPos{0.0f};
+    glm::vec2 touchDelta{0.0f};
+    // Gain of the drag aim.
+    float rotationSpeed = 5.0f;
+
+    // Degrees the rig turns for one pixel of drag in a frame of `dt` seconds.
+    static float DragDegreesPerPixel(float dt, float rotationSpeed);
+
+    Routine CommonOperations() override;
+    void OnFrame() override;
+
+  protected:
+    void ScopedOut() override;
+    void Killed() override;
+
+  private:
+    void DragAim();
+};
+
+}  // namespace salvo

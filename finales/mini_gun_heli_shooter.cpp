@@ -1,0 +1,42 @@
+#include "finales/mini_gun_heli_shooter.h"
+
+#include "army/bullets_controller.h"
+#include "platform/input.h"
+#include "platform/loop.h"
+#include "platform/tween.h"
+
+namespace salvo {
+
+void MiniGunHeliShooter::EnableScope() {
+    SetActive(scopeView, true);
+    StartRoutine(Scope());
+}
+
+void MiniGunHeliShooter::OnFrame() {
+    Input& input = GetEngine().GetInput();
+    if (input.GetMouseButtonDown(0)) {
+        if (!PressedScopeButton()) return;
+        StartAiming();
+        if (firingMuzzleAnim) firingMuzzleAnim->Play();
+        SetActive(muzzleFlash, true);
+    }
+    if (!_isScoped) return;
+    if (input.GetMouseButtonUp(0)) {
+        StartRoutine(ScopeOut());
+        SetActive(muzzleFlash, false);
+        return;
+    }
+    if (input.GetMouseButton(0)) ResolveShot();
+}
+
+Routine MiniGunHeliShooter::CommonOperations() {
+    if (_killCounter < targetKills) co_return;
+    co_await Seconds(2.5);
+    SetActive(scopeView, false);
+    SetActive(_shootCamParent, false);
+    co_await Seconds(0.65);
+    if (BulletsController* army = BulletsController::instance) SetActive(army->shootingEnvironment, false);
+    EndFinale();
+}
+
+}  // namespace salvo

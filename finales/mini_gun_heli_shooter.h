@@ -1,0 +1,26 @@
+// The minigun fired from a helicopter: a press on the scope button zooms in, starts the gun's
+// firing animation and shows the muzzle flash; while the finger stays down it fires a shot at the
+// centre of the view every frame; the release zooms out and hides the flash. It does not turn the
+// view itself (the rig's CamRotation does). When the target is met, the closing hides the finale
+// and returns the level to Gameplay.
+#pragma once
+
+#include "finales/scoped_shooter.h"
+
+namespace salvo {
+
+class TweenAnimation;
+
+class MiniGunHeliShooter : public ScopedShooter {
+  public:
+    Ref<Entity> muzzleFlash;
+    TweenAnimation* firingMuzzleAnim = nullptr;
+
+    // Shows the scope and zooms in, for a control or an animation of the scene.
+    void EnableScope();
+
+    Routine CommonOperations() override;
+    void OnFrame() override;
+};
+
+}  // namespace salvo

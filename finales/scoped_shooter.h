@@ -1,0 +1,74 @@
+// What the sniper (FpsShooter) and the minigun (MiniGunHeliShooter) share: the zoom of the
+// finale's virtual camera, shots as rays from the centre of that camera's view, the kill count
+// and its label ("0\1": kills, a backslash, the target), and the closing once enough kills are
+// made.
+//
+// The shooter does not sit inside the shooting environment or its camera rig, which the closing
+// deactivates while it runs; the shooting canvas is its place. It looks for the camera rig, the
+// entity tagged "ShootCam", when it is created, so that rig must be active by then.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/entity.h"
+#include "platform/routine.h"
+
+namespace salvo {
+
+class Label;
+class TankElement;
+class VirtualCamera;
+struct RaycastHit;
+
+class ScopedShooter : public Component {
+  public:
+    // The finale's camera (the first on the rig or below it) and the rig, found at creation.
+    VirtualCamera* shooterCam = nullptr;
+    Ref<Entity> _shootCamParent;
+    int targetKills = 1;
+    // Field of view when fully zoomed in (degrees) and the zoom's rate (degrees per second).
+    float targetFov = 20.0f;
+    float zoomSpeed = 60.0f;
+    Ref<Entity> scopeView;
+    Ref<Entity> scopeButton;
+    float currentFov = 60.0f;
+    float _defaultFov = 60.0f;
+    bool _isScoped = false;
+    int _killCounter = 0;
+    Label* killCounterText = nullptr;
+    // Layers the shots can hit (all by default).
+    uint32_t shotLayers = 0xffffffffu;
+
+    // The narrowest view the zoom ever gives, whatever targetFov says.
+    static constexpr float kMinFov = 1.0f;
+
+    void UpdateKillVisual();
+    Routine Scope();
+    Routine ScopeOut();
+    Routine KillEnemy(Ref<Entity> enemy);
+    void AttackTank(TankElement& tankElement);
+    virtual Routine CommonOperations() = 0;
+
+    void OnCreate() override;
+    void OnActivate() override;
+    void OnFirstFrame() override;
+
+  protected:
+    // The press on the scope button: aiming starts and the zoom begins.
+    void StartAiming();
+    // Casts the shot from the centre of the view and acts on what it hits.
+    void ResolveShot();
+    // Acts on one hit: an enemy, a tank, a building part (tests in this order, independent).
+    void Hit(const RaycastHit& hit);
+    // The last step of ScopeOut (the button is back; the sniper also hides its scope).
+    virtual void ScopedOut();
+    // A kill was counted (the sniper plays its shot).
+    virtual void Killed() {}
+    // True for a press on the scope button this frame.
+    bool PressedScopeButton() const;
+    // Sets Gameplay, but only while the finale still runs: a late closing must not pull the
+    // level back once it has moved on.
+    void EndFinale();
+};
+
+}  // namespace salvo

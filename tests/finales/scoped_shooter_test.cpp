@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include "finales/fps_shooter.h"
+#include "finales/mini_gun_heli_shooter.h"
+#include "platform/tween.h"
+#include "tests/finales/finale_fixture.h"
+
+namespace salvo::testing {
+namespace {
+
+class ScopedShooterTest : public FinaleTest {
+  protected:
+    Entity* scope = nullptr;
+    Label* kills = nullptr;
+
+    template <class Shooter>
+    Shooter& Make(int targetKills) {
+        Scene& scene = engine.ActiveScene();
+        scope = &ui::Fill(scene, *canvas, "ScopeView");
+        scope->SetActive(false);
+        kills = &ui::AddLabel(ui::Box(scene, *canvas, "Kills", {0.5f, 0.9f}, {0, 0}, {300, 100}), "", 60);
+        auto& shooter = scene.CreateEntity("Shooter", canvas).AddComponent<Shooter>();
+        shooter.targetKills = targetKills;
+        shooter.targetFov = 20.0f;
+        shooter.zoomSpeed = 60.0f;
+        shooter.scopeView = *scope;
+        shooter.scopeButton = *button;
+        shooter.killCounterText = kills;
+        SetState(GameState::Shooting);
+        Frames(1);
+        return shooter;
+    }
+    void PressButton() {
+        In().PointerDown(ButtonPoint());
+        Frames(1);
+    }
+    bool Hit(EnemyElement& enemy) const { return !enemy.GetComponent<Collider>()->Enabled(); }
+};
+
+TEST_F(ScopedShooterTest, TheSniperFiresOnReleaseAtTheCentreAndCountsTheKillLater) {
+    auto& sniper = Make<FpsShooter>(2);
+    EnemyElement& enemy = Enemy(0.0f, 20.0f);
+    EXPECT_EQ(kills->Text(), "0\\2");
+
+    // A press off the scope button does nothing, and neither does its release.
+    In().PointerDown({900, 1500});
+    Frames(1);
+    EXPECT_FALSE(sniper._isScoped);
+    In().PointerUp({900, 1500});
+    Frames(1);
+    EXPECT_FALSE(Hit(enemy));
+
+    PressButton();
+    EXPECT_TRUE(sniper._isScoped);
+    EXPECT_FALSE(button->ActiveSelf());
+    EXPECT_TRUE(scope->ActiveSelf());
+    // Released far from the centre: the shot still goes down the middle of the view.
+    In().PointerMove({60, 1850});
+    In().PointerUp({60, 1850});
+    Frames(1);
+    EXPECT_TRUE(Hit(enemy));
+    EXPECT_FALSE(sniper._isScoped);
+    Seconds(0.3);
+    EXPECT_EQ(sniper._killCounter, 0);
+    Seconds(0.1);
+    EXPECT_EQ(sniper._killCounter, 1);
+    EXPECT_EQ(kills->Text(), "1\\2");
+    EXPECT_TRUE(enemy.IsDead());
+    EXPECT_TRUE(enemy.bloodFx->ActiveSelf());
+    EXPECT_EQ(Played("sniperShoot"), 1);
+    // The button comes back once the view has zoomed out.
+    Seconds(1.5);
+    EXPECT_TRUE(button->ActiveSelf());
+    EXPECT_FALSE(scope->ActiveSelf());
+    EXPECT_FLOAT_EQ(eye->fieldOfView, sniper._defaultFov);
+}
+
+TEST_F(ScopedShooterTest, AReleaseDuringTheZoomLetsBothRunAndTheViewNeverClosesBelowOneDegree) {
+    auto& sniper = Make<FpsShooter>(1);
+    PressButton();
+    EXPECT_FLOAT_EQ(eye->fieldOfView, 59.0f);
+    Frames(9);
+    In().PointerUp(ButtonPoint());
+    Frames(1);
+    EXPECT_FALSE(sniper._isScoped);
+    // The zoom goes on to its target and turns the aim back on; the zoom-out waits its second.
+    float narrowest = 60.0f;
+    for (int i = 0; i < 50; ++i) {
+        Frames(1);
+        narrowest = std::min(narrowest, eye->fieldOfView);
+    }
+    EXPECT_LE(narrowest, 20.0f);
+    EXPECT_GT(narrowest, 19.0f);
+    EXPECT_TRUE(sniper._isScoped);
+    Seconds(2.0);
+    EXPECT_GE(eye->fieldOfView, 60.0f);
+    EXPECT_TRUE(button->ActiveSelf());
+
+    // A target below a degree would turn the view inside out: it stops at one.
+    sniper.targetFov = -10.0f;
+    sniper.zoomSpeed = 600.0f;
+    PressButton();
+    Seconds(0.5);
+    EXPECT_FLOAT_EQ(eye->fieldOfView, ScopedShooter::kMinFov);
+    EXPECT_TRUE(sniper._isScoped);
+}
+
+TEST_F(ScopedShooterTest, TheMinigunFiresEveryHeldFrameAndNotOnTheRelease) {
+    auto& minigun = Make<MiniGunHeliShooter>(5);
+    Entity& flash = engine.ActiveScene().CreateEntity("Muzzle Flash");
+    flash.SetActive(false);
+    minigun.muzzleFlash = flash;
+    auto& spin = engine.ActiveScene().CreateEntity("Barrels").AddComponent<TweenAnimation>();
+    spin.autoPlay = false;
+    spin.kind = TweenAnimation::Kind::Rotate;
+    spin.to = {0.0f, 0.0f, 360.0f};
+    minigun.firingMuzzleAnim = &spin;
+    EnemyElement& a = Enemy(0.0f, 10.0f);
+    EnemyElement& b = Enemy(0.0f, 20.0f);
+    EnemyElement& c = Enemy(0.0f, 30.0f);
+
+    PressButton();  // fires in the press frame
+    EXPECT_TRUE(Hit(a));
+    EXPECT_FALSE(Hit(b));
+    EXPECT_TRUE(flash.ActiveSelf());
+    EXPECT_FALSE(spin.IsPaused());
+    Frames(1);  // held
+    EXPECT_TRUE(Hit(b));
+    In().PointerUp(ButtonPoint());
+    Frames(1);
+    EXPECT_FALSE(Hit(c));
+    EXPECT_FALSE(flash.ActiveSelf());
+    Seconds(0.5);
+    EXPECT_EQ(minigun._killCounter, 2);
+    // Its zoom-out brings the button back but leaves the reticle up.
+    Seconds(2.0);
+    EXPECT_TRUE(button->ActiveSelf());
+    EXPECT_TRUE(scope->ActiveSelf());
+}
+
+TEST_F(ScopedShooterTest, LateClosingsNeverPullTheLevelBack) {
+    auto& minigun = Make<MiniGunHeliShooter>(1);
+    for (float d : {10.0f, 20.0f, 30.0f}) Enemy(0.0f, d);
+    int toGameplay = 0;
+    MainController::GameStateChanged.Subscribe(
+        this, [&](GameState n, GameState) { toGameplay += n == GameState::Gameplay; });
+    PressButton();
+    Frames(2);
+    In().PointerUp(ButtonPoint());
+    Seconds(0.5);
+    EXPECT_EQ(minigun._killCounter, 3);
+    EXPECT_EQ(kills->Text(), "3\\1");
+    // Three closings: the first returns the level to Gameplay; the level moves on meanwhile.
+    for (int i = 0; i < 400 && State() != GameState::Gameplay; ++i) Frames(1);
+    ASSERT_EQ(State(), GameState::Gameplay);
+    EXPECT_FALSE(rig->ActiveSelf());
+    SetState(GameState::FinishReached);
+    Seconds(1.0);
+    EXPECT_EQ(State(), GameState::FinishReached);
+    EXPECT_EQ(toGameplay, 1);
+    MainController::GameStateChanged.Unsubscribe(this);
+}
+
+TEST_F(ScopedShooterTest, AHitWithoutAnEnemyComponentOrOnACorpseCountsNothing) {
+    auto& sniper = Make<FpsShooter>(3);
+    Entity& decoy = engine.ActiveScene().CreateEntity("Enemy Decoy");
+    decoy.SetPosition({0.0f, 0.0f, 8.0f});
+    decoy.AddComponent<BoxCollider>();
+    PressButton();
+    In().PointerUp(ButtonPoint());
+    Frames(1);
+    EXPECT_TRUE(Logged("has no EnemyElement"));
+    EXPECT_TRUE(decoy.GetComponent<Collider>()->Enabled());
+
+    decoy.SetActive(false);
+    EnemyElement& corpse = Enemy(0.0f, 12.0f);
+    EXPECT_TRUE(corpse.Death());
+    EXPECT_FALSE(corpse.Death());
+    Seconds(2.0);
+    PressButton();
+    In().PointerUp(ButtonPoint());
+    Seconds(1.0);
+    EXPECT_EQ(sniper._killCounter, 0);
+}
+
+TEST_F(ScopedShooterTest, ATankCountsAtOnceAndBlowsApartAndBuildingPartsFall) {
+    auto& sniper = Make<FpsShooter>(5);
+    TankElement& tank = Tank(15.0f);
+    Frames(1);
+    glm::vec3 before = tank.GetEntity().Position();
+    PressButton();
+    In().PointerUp(ButtonPoint());
+    Frames(1);
+    EXPECT_EQ(sniper._killCounter, 1);
+    EXPECT_TRUE(tank.Blasted());
+    EXPECT_FALSE(tank.arrowHelp->ActiveSelf());
+    EXPECT_TRUE(tank.blastFx->ActiveSelf());
+    EXPECT_TRUE(tank.presentEnemy->IsDead());
+    EXPECT_NE(tank.presentEnemy->GetComponent<RigidBody>(), nullptr);
+    glm::vec3 partBefore = tank.blastObjects[0]->Position();
+    for (const Ref<Entity>& part : tank.blastObjects) {
+        EXPECT_TRUE(part->GetComponent<Collider>()->Enabled());
+        EXPECT_FALSE(part->GetComponent<RigidBody>()->isKinematic);
+    }
+    Seconds(0.5);
+    EXPECT_NEAR(glm::length(tank.GetEntity().Position() - before), 0.0f, 0.1f);   // stopped on its track
+    EXPECT_GT(glm::length(tank.blastObjects[0]->Position() - partBefore), 0.3f);  // thrown
+
+    tank.GetEntity().SetActive(false);
+    Entity& building = engine.ActiveScene().CreateEntity("Building 0");
+    Entity& part = engine.ActiveScene().CreateEntity("Part 0", &building);
+    part.SetPosition({0.0f, 0.0f, 25.0f});
+    part.AddComponent<BoxCollider>();
+    part.AddComponent<RigidBody>().isKinematic = true;
+    Seconds(2.0);
+    PressButton();
+    In().PointerUp(ButtonPoint());
+    Frames(1);
+    EXPECT_FALSE(part.GetComponent<RigidBody>()->isKinematic);
+    EXPECT_EQ(sniper._killCounter, 1);
+}
+
+TEST_F(ScopedShooterTest, TheSnipersOneFingerDragTurnsTheRigButNotOnReleaseOrWithTwoFingers) {
+    auto& sniper = Make<FpsShooter>(1);
+    glm::vec2 p = ButtonPoint();
+    In().TouchDown(0, p);
+    Frames(1);
+    ASSERT_TRUE(sniper._isScoped);
+    glm::vec3 start = rig->LocalEulerAngles();
+    In().TouchMove(0, p + glm::vec2(100.0f, 40.0f));
+    Frames(1);
+    float k = FpsShooter::DragDegreesPerPixel(static_cast<float>(kFrame), sniper.rotationSpeed);
+    glm::vec3 turned = rig->LocalEulerAngles();
+    EXPECT_NEAR(Turn(turned.y - start.y), k * 100.0f, 1e-3f);
+    EXPECT_NEAR(Turn(turned.z - start.z), -k * 40.0f, 1e-3f);
+
+    In().TouchDown(1, {800, 900});
+    In().TouchMove(0, p + glm::vec2(300.0f, 40.0f));
+    Frames(1);
+    EXPECT_NEAR(rig->LocalEulerAngles().y, turned.y, 1e-4f);
+    In().TouchUp(1, {800, 900});
+    In().TouchMove(0, p + glm::vec2(350.0f, 40.0f));
+    In().TouchUp(0, p + glm::vec2(500.0f, 40.0f));
+    Frames(1);
+    EXPECT_FALSE(sniper._isScoped);
+    EXPECT_NEAR(rig->LocalEulerAngles().y, turned.y, 1e-4f);
+}
+
+}  // namespace
+}  // namespace salvo::testing
