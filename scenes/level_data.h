@@ -137,6 +137,62 @@ struct LevelGunHalf {
 // The least health an end wall may have: ten per bullet, so a hundred thousand hits.
 inline constexpr int kEndWallMinHealth = 1000000;
 
+// The shooting finale at a sniper collider. Places of the finale's scene are in the collider's
+// frame: x to the right as the player sees it, y up, z further along the track.
+enum class FinaleKind { Sniper, Minigun, Commando };
+
+struct LevelFinaleCamera {
+    glm::vec3 position{0.0f, 4.0f, 0.0f};
+    glm::vec3 lookAt{0.0f, 2.0f, 30.0f};
+    float fov = 60.0f;
+    float zoomFov = 20.0f;    // the scoped shooters' view when zoomed in
+    float zoomSpeed = 80.0f;  // degrees per second
+    // The sniper's drag gain, or the minigun's pointer gain (degrees per axis unit).
+    std::optional<float> rotationSpeed;
+};
+
+struct LevelFinaleEnemy {
+    glm::vec3 position{0.0f};
+    std::vector<glm::vec3> path;  // walked to and back, from `position`; empty: stands still
+    float speed = 1.5f;
+};
+
+struct LevelFinaleTank {
+    std::vector<glm::vec3> path;  // driven to and back
+    float speed = 3.0f;
+    bool rider = true;  // an enemy stands on it
+};
+
+struct LevelBuildingPart {
+    glm::vec3 position{0.0f};  // in the building's frame
+    glm::vec3 size{1.0f};
+};
+
+struct LevelBuilding {
+    glm::vec3 position{0.0f};
+    float yaw = 0.0f;
+    std::vector<LevelBuildingPart> parts;
+};
+
+struct LevelCommando {
+    glm::vec3 cover{0.0f};
+    glm::vec3 firingPoint{0.0f};
+    glm::vec3 spawn{0.0f};
+    std::vector<glm::vec3> secondWave;
+};
+
+struct LevelSniper {
+    TrackPlace place;
+    FinaleKind kind = FinaleKind::Sniper;
+    int targetKills = 1;   // sniper and minigun
+    int shotCapacity = 1;  // commando
+    LevelFinaleCamera camera;
+    std::vector<LevelFinaleEnemy> enemies;
+    std::vector<LevelFinaleTank> tanks;
+    std::vector<LevelBuilding> buildings;
+    std::optional<LevelCommando> commando;
+};
+
 struct LevelData {
     std::string file;  // as named in error messages
     std::string name;
@@ -149,6 +205,7 @@ struct LevelData {
     std::vector<LevelBox> boxes;
     std::vector<LevelEnemyGroup> enemyGroups;
     std::vector<LevelDecoration> decorations;
+    std::optional<LevelSniper> sniper;
     float finishAt = 0.0f;
     // The gun's half; a file without one plays the default level's.
     std::optional<LevelGunHalf> gun;

@@ -22,6 +22,7 @@
 #include "platform/render.h"
 #include "scenes/army_templates.h"
 #include "scenes/evolution_screen.h"
+#include "scenes/finale_builders.h"
 #include "scenes/game_scenes.h"
 #include "scenes/gun_templates.h"
 #include "scenes/level_data.h"
@@ -165,6 +166,7 @@ void BuildArmyLevel(Scene& scene) {
     Entity& army = BuildArmy(scene, level.army, path, startAt);
     Entity* head = army.Find("Head");
     PlaceVolleyTargets(scene, level, *path, head);
+    if (level.sniper) BuildSniperFinale(scene, level, *path);
     if (head) AddArmyCamera(scene, *head);
 
     // The gun's half, from the finish line on, and the evolution screen between the two.

@@ -179,6 +179,15 @@ TEST(LevelData, TheShippedLevelsLoad) {
     EXPECT_EQ(level.enemyGroups.size(), 1u);
     ASSERT_TRUE(level.gun);
     EXPECT_GT(level.gun->targetYear, 1600);
+    // The levels of the shooting finales, one of each kind.
+    const FinaleKind kinds[] = {FinaleKind::Sniper, FinaleKind::Minigun, FinaleKind::Commando};
+    for (int index = 3; index <= 5; ++index) {
+        SCOPED_TRACE(index);
+        LevelData finale = LoadLevelData(LevelFilePath(index));
+        ASSERT_TRUE(finale.sniper);
+        EXPECT_EQ(finale.sniper->kind, kinds[index - 3]);
+        EXPECT_LT(finale.sniper->place.at, finale.finishAt);
+    }
 }
 
 // A level scene without a file plays the default level; a file without a gun half takes the
@@ -376,6 +385,103 @@ TEST(LevelData, AFolderOrAMissingFileIsNotALevel) {
         }
     }
 }
+
+// A level with a scoped finale: two enemies, a tank and a building part.
+json SniperLevel() {
+    json j = GoodLevel();
+    j["sniper"] = json::parse(R"({
+        "at": 70, "kind": "sniper", "targetKills": 3,
+        "camera": {"position": [0, 5, 0], "lookAt": [0, 2, 40], "zoomFov": 20},
+        "enemies": [{"position": [-4, 0, 30]}, {"position": [4, 0, 34], "path": [[8, 0, 34]]}],
+        "tanks": [{"path": [[-10, 0, 44], [10, 0, 44]], "speed": 2}],
+        "buildings": [{"position": [12, 0, 40], "parts": [{"position": [0, 1, 0], "size": [3, 2, 3]}]}]
+    })");
+    return j;
+}
+
+json CommandoLevel() {
+    json j = GoodLevel();
+    j["sniper"] = json::parse(R"({
+        "at": 70, "kind": "commando", "shotCapacity": 4,
+        "camera": {"position": [1, 3, -3], "lookAt": [0, 1, 20]},
+        "enemies": [{"position": [-3, 0, 18]}, {"position": [3, 0, 20]}],
+        "commando": {"cover": [0, 0, 2], "firingPoint": [2, 0, 2], "spawn": [12, 0, 20],
+                     "secondWave": [[-1, 0, 19], [1, 0, 21]]}
+    })");
+    return j;
+}
+
+TEST(LevelData, ReadsTheShootingFinales) {
+    LevelData sniper = ParseLevelData(SniperLevel().dump(), "sniper.json");
+    ASSERT_TRUE(sniper.sniper);
+    EXPECT_EQ(sniper.sniper->kind, FinaleKind::Sniper);
+    EXPECT_EQ(sniper.sniper->targetKills, 3);
+    EXPECT_FLOAT_EQ(sniper.sniper->camera.zoomFov, 20.0f);
+    EXPECT_EQ(sniper.sniper->enemies[1].path.size(), 1u);
+    EXPECT_TRUE(sniper.sniper->tanks[0].rider);
+    LevelData commando = ParseLevelData(CommandoLevel().dump(), "commando.json");
+    ASSERT_TRUE(commando.sniper && commando.sniper->commando);
+    EXPECT_EQ(commando.sniper->shotCapacity, 4);
+    EXPECT_EQ(commando.sniper->commando->secondWave.size(), 2u);
+}
+
+struct BadFinale {
+    const char* name;
+    bool commando;
+    std::function<void(json&)> spoil;
+    const char* message;
+};
+
+void PrintTo(const BadFinale& f, std::ostream* out) {
+    *out << f.name;
+}
+
+class BadFinales : public ::testing::TestWithParam<BadFinale> {};
+
+TEST_P(BadFinales, AreRejectedWithFileFieldAndReason) {
+    json level = GetParam().commando ? CommandoLevel() : SniperLevel();
+    GetParam().spoil(level["sniper"]);
+    try {
+        ParseLevelData(level.dump(), "content/levels/level_03.json");
+        FAIL() << "accepted";
+    } catch (const LevelDataError& e) {
+        EXPECT_STREQ(e.what(), GetParam().message);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fixtures, BadFinales,
+    ::testing::Values(
+        BadFinale{
+            "UnknownKind", false, [](json& s) { s["kind"] = "archer"; },
+            "content/levels/level_03.json: sniper.kind: must be \"sniper\", \"minigun\" or \"commando\", "
+            "not \"archer\""},
+        BadFinale{"BeyondTheFinish", false, [](json& s) { s["at"] = 95; },
+                  "content/levels/level_03.json: sniper.at: 95 is at or beyond the finish line at 90"},
+        BadFinale{
+            "MoreKillsThanTargets", false, [](json& s) { s["targetKills"] = 4; },
+            "content/levels/level_03.json: sniper.targetKills: 4 kills, but only 3 enemies and tanks stand "
+            "there"},
+        BadFinale{"ZoomWiderThanTheView", false, [](json& s) { s["camera"]["zoomFov"] = 70; },
+                  "content/levels/level_03.json: sniper.camera.zoomFov: 70 must be below the fov of 60"},
+        BadFinale{"ScopedWithShotCapacity", false, [](json& s) { s["shotCapacity"] = 2; },
+                  "content/levels/level_03.json: sniper.shotCapacity: belongs to a commando finale; this one "
+                  "counts "
+                  "targetKills"},
+        BadFinale{
+            "CommandoWithoutItsCorner", true, [](json& s) { s.erase("commando"); },
+            "content/levels/level_03.json: sniper.commando: is missing (the commando's cover, firing point, "
+            "spawn point and second wave)"},
+        BadFinale{
+            "TooFewForTheSecondWave", true, [](json& s) { s["shotCapacity"] = 6; },
+            "content/levels/level_03.json: sniper.enemies: 2 enemies cannot bring the second wave, which "
+            "comes at 3 kills"},
+        BadFinale{"TooFewInBothWaves", true, [](json& s) { s["shotCapacity"] = 5; },
+                  "content/levels/level_03.json: sniper.shotCapacity: 5 kills, but only 4 enemies come"},
+        BadFinale{"CommandoTank", true,
+                  [](json& s) { s["tanks"] = json::parse(R"([{"path": [[0,0,0],[1,0,0]]}])"); },
+                  "content/levels/level_03.json: sniper.tanks: the commando cannot shoot tanks"}),
+    [](const ::testing::TestParamInfo<BadFinale>& param) { return std::string(param.param.name); });
 
 }  // namespace
 }  // namespace salvo

@@ -1,0 +1,396 @@
+#include "scenes/finale_builders.h"
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+
+#include "core/texts.h"
+#include "core/ui_controller.h"
+#include "finales/cam_rotation.h"
+#include "finales/camera_lock.h"
+#include "finales/commando_player_shooting.h"
+#include "finales/fps_shooter.h"
+#include "finales/mini_gun_heli_shooter.h"
+#include "finales/sniper_collider_element.h"
+#include "platform/camera.h"
+#include "platform/loop.h"
+#include "platform/path.h"
+#include "platform/physics.h"
+#include "platform/render.h"
+#include "platform/tween.h"
+#include "scenes/army_templates.h"
+#include "scenes/finale_props.h"
+#include "scenes/level_data.h"
+#include "scenes/ui_builders.h"
+#include "scenes/world_builders.h"
+
+namespace salvo {
+
+namespace {
+
+using world::AddMesh;
+
+constexpr float kRadToDeg = 57.29578f;
+constexpr int kScopePriority = 20;
+constexpr glm::vec4 kBoard{0.16f, 0.18f, 0.24f, 1.0f};
+constexpr glm::vec4 kStarGold{1.0f, 0.8f, 0.15f, 1.0f};
+constexpr glm::vec4 kScopeDark{0.02f, 0.02f, 0.03f, 0.96f};
+constexpr glm::vec4 kReticle{0.05f, 0.05f, 0.05f, 0.85f};
+constexpr glm::vec4 kOrange{0.98f, 0.55f, 0.15f, 1.0f};
+
+// Pitch and yaw (degrees) of a camera at `from` looking at `to`, for a rig whose view is its own +z.
+glm::vec2 LookAngles(glm::vec3 from, glm::vec3 to) {
+    glm::vec3 d = glm::normalize(to - from);
+    return {-std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg};
+}
+
+Entity* FindTagged(Entity& e, const char* tag) {
+    if (e.CompareTag(tag)) return &e;
+    for (Entity* child : e.Children())
+        if (Entity* found = FindTagged(*child, tag)) return found;
+    return nullptr;
+}
+
+VirtualCamera& AddFinaleCamera(Entity& e, float fov) {
+    auto& vc = e.AddComponent<VirtualCamera>();
+    vc.priority = kScopePriority;
+    vc.fieldOfView = fov;
+    return vc;
+}
+
+// A five-pointed gold star in its entity's xy plane.
+Entity& BuildStar(Scene& scene, Entity& parent, const std::string& name) {
+    Entity& star = scene.CreateEntity(name, &parent);
+    for (int i = 0; i < 5; ++i) {
+        Entity& ray = scene.CreateEntity("Ray " + std::to_string(i), &star);
+        ray.SetLocalEulerAngles({0.0f, 0.0f, static_cast<float>(i) * 72.0f});
+        AddMesh(ray, MeshKind::Cone, kStarGold, {0.32f, 0.55f, 0.12f}, {0.0f, 0.3f, 0.0f}, 0.8f);
+    }
+    Entity& middle = scene.CreateEntity("Middle", &star);
+    middle.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+    AddMesh(middle, MeshKind::Cylinder, kStarGold, {0.42f, 0.12f, 0.42f}, glm::vec3(0.0f), 0.8f);
+    return star;
+}
+
+// The display group over the road ahead: stars, the rack the bullets jump into, the counter and
+// its icon (the entity after the counter, hidden with it).
+Entity& BuildDisplay(Scene& scene, Entity& collider, SniperColliderElement& element) {
+    // Beside the road ahead, turned to the army's camera, and out of the finales' views.
+    Entity& display = scene.CreateEntity("Display", &collider);
+    display.SetLocalPosition({-4.5f, 2.6f, 9.0f});
+    display.SetLocalEulerAngles({0.0f, -14.0f, 0.0f});
+
+    Entity& stars = scene.CreateEntity("Stars", &display);
+    stars.SetLocalPosition({0.0f, 2.1f, -0.2f});
+    for (int i = 0; i < 3; ++i) {
+        Entity& star = BuildStar(scene, stars, "Star " + std::to_string(i));
+        star.SetLocalPosition({(static_cast<float>(i) - 1.0f) * 1.1f, i == 1 ? 0.25f : 0.0f, 0.0f});
+        star.SetActive(false);
+    }
+    stars.SetActive(false);
+
+    Entity& rack = scene.CreateEntity("Rack", &display);
+    AddMesh(rack, MeshKind::Box, kBoard, {4.0f, 2.0f, 0.1f}, {0.0f, 0.0f, 0.1f});
+    constexpr int kColumns = 14;
+    for (int i = 0; i < SniperColliderElement::kJumpingBullets; ++i) {
+        int column = i % kColumns, row = i / kColumns;
+        Entity& slot = scene.CreateEntity("Slot " + std::to_string(i), &rack);
+        slot.SetLocalPosition(
+            {-1.69f + 0.26f * static_cast<float>(column), 0.62f - 0.3f * static_cast<float>(row), -0.1f});
+        element.positionList.push_back(slot.Handle());
+        // Each round leaves from the army's stop on the road.
+        Entity& round = BuildRound(scene, &rack, "Round " + std::to_string(i), 0.24f);
+        round.SetPosition(collider.TransformPoint(
+            {(static_cast<float>(i % 9) - 4.0f) * 0.25f, 0.2f, -1.0f - 0.1f * static_cast<float>(i % 4)}));
+        round.SetActive(false);
+        element.bulletsList.push_back(round.Handle());
+    }
+
+    Entity& counter = scene.CreateEntity("Counter", &display);
+    counter.SetLocalPosition({0.3f, 1.35f, -0.15f});
+    Label& count = world::AddWorldLabel(
+        counter, "0/" + std::to_string(SniperColliderElement::kCountedBullets), 100.0f, {420.0f, 120.0f});
+    count.color = {1.0f, 0.9f, 0.45f, 1.0f};
+    element.collectedBulletText = &count;
+    Entity& icon = scene.CreateEntity("Counter Icon", &display);
+    icon.SetLocalPosition({-0.95f, 1.12f, -0.15f});
+    BuildRound(scene, &icon, "Round", 0.45f);
+    return display;
+}
+
+// The scoped camera of the sniper: its rig turns about its local y (sideways) and z (up and down),
+// so the camera looks along the rig's -x.
+Entity& BuildSniperRig(Scene& scene, Entity& env, const LevelFinaleCamera& camera) {
+    Entity& rig = scene.CreateEntity("ShootCam", &env);
+    rig.SetTag("ShootCam");
+    rig.SetLocalPosition(camera.position);
+    glm::vec3 d = glm::normalize(camera.lookAt - camera.position);
+    rig.SetLocalEulerAngles(
+        {0.0f, std::atan2(d.z, -d.x) * kRadToDeg, -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg});
+    Entity& eye = scene.CreateEntity("Scope Camera", &rig);
+    eye.SetLocalEulerAngles({0.0f, -90.0f, 0.0f});
+    AddFinaleCamera(eye, camera.fov);
+    return rig;
+}
+
+// The helicopter's door gun: the rig turns with the pointer (CamRotation); the gun turns with it.
+Entity& BuildMinigunRig(Scene& scene, Entity& env, const LevelFinaleCamera& camera,
+                        MiniGunHeliShooter& shooter) {
+    Entity& heli = scene.CreateEntity("Helicopter", &env);
+    heli.SetLocalPosition(camera.position);
+    auto& hover = heli.AddComponent<TweenAnimation>();
+    hover.kind = TweenAnimation::Kind::LocalMove;
+    hover.to = camera.position + glm::vec3(0.0f, 0.35f, 0.0f);
+    hover.duration = 1.6f;
+    hover.ease = Ease::InOutSine;
+
+    Entity& rig = scene.CreateEntity("ShootCam", &heli);
+    rig.SetTag("ShootCam");
+    glm::vec2 look = LookAngles(camera.position, camera.lookAt);
+    rig.SetLocalEulerAngles({look.x, look.y, 0.0f});
+    rig.AddComponent<CamRotation>().rotationSpeed = camera.rotationSpeed.value_or(3.0f);
+    Entity& eye = scene.CreateEntity("Gun Camera", &rig);
+    AddFinaleCamera(eye, camera.fov);
+
+    Entity& gun = scene.CreateEntity("Minigun", &rig);
+    gun.SetLocalPosition({0.24f, -0.3f, 1.0f});
+    AddMesh(gun, MeshKind::Box, {0.2f, 0.21f, 0.24f, 1.0f}, {0.22f, 0.2f, 0.5f}, {0.0f, 0.0f, -0.2f}, 0.5f);
+    Entity& barrels = scene.CreateEntity("Barrels", &gun);
+    barrels.SetLocalPosition({0.0f, 0.0f, 0.3f});
+    for (int i = 0; i < 6; ++i) {
+        float a = static_cast<float>(i) * 1.0471976f;
+        Entity& barrel = scene.CreateEntity("Barrel " + std::to_string(i), &barrels);
+        barrel.SetLocalPosition({std::cos(a) * 0.05f, std::sin(a) * 0.05f, 0.0f});
+        barrel.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
+        AddMesh(barrel, MeshKind::Cylinder, {0.12f, 0.12f, 0.14f, 1.0f}, {0.035f, 0.6f, 0.035f},
+                glm::vec3(0.0f), 0.7f);
+    }
+    auto& spin = barrels.AddComponent<TweenAnimation>();
+    spin.kind = TweenAnimation::Kind::Rotate;
+    spin.to = {0.0f, 0.0f, 360.0f};
+    spin.duration = 0.2f;
+    spin.loopType = LoopType::Restart;
+    spin.autoPlay = false;
+    shooter.firingMuzzleAnim = &spin;
+
+    Entity& flash = scene.CreateEntity("Muzzle Flash", &gun);
+    flash.SetLocalPosition({0.0f, 0.0f, 0.66f});
+    AddMesh(flash, MeshKind::Sphere, {1.0f, 0.85f, 0.3f, 1.0f}, {0.2f, 0.2f, 0.32f}).material.unlit = true;
+    auto& flicker = flash.AddComponent<TweenAnimation>();
+    flicker.kind = TweenAnimation::Kind::Scale;
+    flicker.to = glm::vec3(0.45f);
+    flicker.duration = 0.04f;
+    flash.SetActive(false);
+    shooter.muzzleFlash = flash;
+    return rig;
+}
+
+Entity& Line(Scene& scene, Entity& parent, const std::string& name, glm::vec2 offset, glm::vec2 size,
+             glm::vec4 color, Image::Shape shape = Image::Shape::Rect) {
+    Entity& e = ui::Box(scene, parent, name, {0.5f, 0.5f}, offset, size);
+    ui::AddImage(e, color, shape).raycastTarget = false;
+    return e;
+}
+
+// The sniper's scope: the screen dark around a square window, with a crosshair and range marks.
+Entity& BuildScopeView(Scene& scene, Entity& canvas) {
+    Entity& view = ui::Fill(scene, canvas, "ScopeView");
+    Line(scene, view, "Top", {0, 730}, {1080, 460}, kScopeDark);
+    Line(scene, view, "Bottom", {0, -730}, {1080, 460}, kScopeDark);
+    Line(scene, view, "Left", {-520, 0}, {40, 1000}, kScopeDark);
+    Line(scene, view, "Right", {520, 0}, {40, 1000}, kScopeDark);
+    Line(scene, view, "Horizontal", {0, 0}, {1000, 4}, kReticle);
+    Line(scene, view, "Vertical", {0, 0}, {4, 1000}, kReticle);
+    for (int i = 1; i <= 4; ++i)
+        for (float s : {-1.0f, 1.0f}) {
+            Line(scene, view, "Tick", {s * 90.0f * static_cast<float>(i), 0}, {6, 26}, kReticle);
+            Line(scene, view, "Tick", {0, s * 90.0f * static_cast<float>(i)}, {26, 6}, kReticle);
+        }
+    Line(scene, view, "Dot", {0, 0}, {16, 16}, ui::kRed, Image::Shape::Circle);
+    view.SetActive(false);
+    return view;
+}
+
+// The minigun's reticle: a ring of marks with a gap in the middle.
+Entity& BuildReticle(Scene& scene, Entity& canvas) {
+    Entity& view = ui::Fill(scene, canvas, "ScopeView");
+    for (int i = 0; i < 12; ++i) {
+        float a = static_cast<float>(i) * 0.5235988f;
+        Line(scene, view, "Mark " + std::to_string(i), {std::cos(a) * 120.0f, std::sin(a) * 120.0f}, {14, 14},
+             {1.0f, 1.0f, 1.0f, 0.85f}, Image::Shape::Circle);
+    }
+    for (float s : {-1.0f, 1.0f}) {
+        Line(scene, view, "Arm", {s * 70.0f, 0}, {60, 6}, {1, 1, 1, 0.9f});
+        Line(scene, view, "Arm", {0, s * 70.0f}, {6, 60}, {1, 1, 1, 0.9f});
+    }
+    Line(scene, view, "Dot", {0, 0}, {12, 12}, ui::kRed, Image::Shape::Circle);
+    view.SetActive(false);
+    return view;
+}
+
+Label& BuildKillLabel(Scene& scene, Entity& canvas) {
+    Entity& panel = ui::Box(scene, canvas, "KillCounter", {0.5f, 1.0f}, {0, -300}, {420, 130});
+    ui::AddImage(panel, ui::kPanel, Image::Shape::Rounded, 60).raycastTarget = false;
+    Entity& caption = ui::Box(scene, panel, "Caption", {0.25f, 0.5f}, {0, 0}, {180, 110});
+    ui::AddLabel(caption, texts::kKills, 52, ui::kGold);
+    Entity& value = ui::Box(scene, panel, "Value", {0.65f, 0.5f}, {0, 0}, {260, 110});
+    return ui::AddLabel(value, "", 70, ui::kWhite);
+}
+
+Entity& Hint(Scene& scene, Entity& canvas, const char* text) {
+    Entity& hint = ui::Box(scene, canvas, "Hint", {0.5f, 0.785f}, {0, 0}, {960, 110});
+    ui::AddLabel(hint, text, 54, ui::kWhite).outline = true;
+    return hint;
+}
+
+void ConfigureScoped(ScopedShooter& shooter, const LevelSniper& finale, Entity& scopeView, Entity& button,
+                     Label& kills) {
+    shooter.targetKills = finale.targetKills;
+    shooter.targetFov = finale.camera.zoomFov;
+    shooter.zoomSpeed = finale.camera.zoomSpeed;
+    shooter.scopeView = scopeView;
+    shooter.scopeButton = button;
+    shooter.killCounterText = &kills;
+    shooter.shotLayers = kShootingLayerMask;
+}
+
+// The commando's corner: cover, firing point, spawn point, the second wave's places and the
+// over-the-shoulder camera, held at its x while it follows the commando out and back.
+void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSniper& finale, Entity& hint) {
+    const LevelCommando& c = *finale.commando;
+    Entity& cover = BuildCover(scene, &env);
+    cover.SetLocalPosition(c.cover + glm::vec3(0.0f, 0.0f, 0.9f));
+    Entity& commando = BuildCommandoFigure(scene, &env);
+    commando.SetLocalPosition(c.cover);
+    auto& shooting = commando.AddComponent<CommandoPlayerShooting>();
+    shooting.shotCapacity = finale.shotCapacity;
+    shooting.enemyPrefab = kCommandoEnemyTemplate;
+    shooting.shootHelp = hint;
+    shooting.shotLayers = kShootingLayerMask;
+    Entity& firing = scene.CreateEntity("Firing Point", &env);
+    firing.SetLocalPosition(c.firingPoint);
+    shooting.playerShootPos = firing;
+    Entity& spawn = scene.CreateEntity("Enemy Spawn", &env);
+    spawn.SetLocalPosition(c.spawn);
+    shooting.enemySpawnPos = spawn;
+    for (size_t i = 0; i < c.secondWave.size(); ++i) {
+        Entity& place = scene.CreateEntity("Wave Place " + std::to_string(i), &env);
+        place.SetLocalPosition(c.secondWave[i]);
+        shooting.enemyShootPos.push_back(place.Handle());
+    }
+
+    Entity& rig = scene.CreateEntity("Commando Camera", &env);
+    rig.SetLocalPosition(finale.camera.position);
+    glm::vec2 look = LookAngles(finale.camera.position, finale.camera.lookAt);
+    rig.SetLocalEulerAngles({look.x, look.y, 0.0f});
+    auto& vc = AddFinaleCamera(rig, finale.camera.fov);
+    vc.follow = commando;
+    glm::vec3 eye = collider.TransformPoint(finale.camera.position);
+    vc.followOffset = eye - collider.TransformPoint(c.cover);
+    rig.AddComponent<CameraLock>().m_XPosition = eye.x;
+}
+
+}  // namespace
+
+void RegisterFinaleTemplates(Engine& engine) {
+    engine.GetTemplates().Register(kCommandoEnemyTemplate,
+                                   [](Scene& s) -> Entity& { return BuildFinaleEnemy(s, nullptr); });
+}
+
+Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath& track) {
+    const LevelSniper& finale = *level.sniper;
+    RegisterFinaleTemplates(scene.GetEngine());
+    // What the shots hit never meets the army's things (and the army's head never meets them).
+    if (PhysicsWorld* physics = FindPhysics()) physics->SetLayerCollision(kShootingLayer, 0, false);
+
+    Entity& collider = scene.CreateEntity("Sniper Collider");
+    TrackPose pose = PoseAt(track, finale.place);
+    collider.SetLocalPosition(pose.position);
+    collider.SetLocalRotation(pose.rotation);
+    auto& element = collider.AddComponent<SniperColliderElement>();
+    auto& trigger = collider.AddComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.size = {level.track.width, 3.0f, 0.6f};
+    trigger.center = {0.0f, 1.5f, 0.0f};
+
+    Entity& env = scene.CreateEntity("Shooting Environment", &collider);
+    BuildFinaleGround(scene, &env);
+    auto toWorld = [&collider](glm::vec3 p) { return collider.TransformPoint(p); };
+    glm::quat facingBack = collider.Rotation() * EulerToQuat({0.0f, 180.0f, 0.0f});
+    for (const LevelFinaleEnemy& e : finale.enemies) {
+        std::vector<glm::vec3> walk;
+        if (!e.path.empty()) {
+            walk.push_back(toWorld(e.position));
+            for (glm::vec3 p : e.path) walk.push_back(toWorld(p));
+        }
+        Entity& enemy = BuildFinaleEnemy(scene, &env, walk, e.speed);
+        if (walk.empty()) {
+            enemy.SetPosition(toWorld(e.position));
+            enemy.SetRotation(facingBack);
+        }
+    }
+    for (const LevelFinaleTank& t : finale.tanks) {
+        std::vector<glm::vec3> path;
+        for (glm::vec3 p : t.path) path.push_back(toWorld(p));
+        BuildTank(scene, &env, path, t.speed, t.rider);
+    }
+    for (size_t i = 0; i < finale.buildings.size(); ++i)
+        BuildBuilding(scene, &env, finale.buildings[i], static_cast<int>(i));
+
+    BuildDisplay(scene, collider, element);
+
+    UIController* hud = scene.FindComponent<UIController>(true);
+    Entity* canvasRoot = hud ? hud->canvas.Get() : nullptr;
+    if (!canvasRoot) throw LevelDataError(level.file, "sniper", "the level has no canvas for the finale");
+    Entity& panel = ui::Box(scene, *canvasRoot, "SniperPanel", {0.5f, 0.9f}, {0, 0}, {760, 140});
+    ui::AddImage(panel, ui::kPanel, Image::Shape::Rounded, 60).raycastTarget = false;
+    Entity& panelText = ui::Fill(scene, panel, "Text");
+    ui::AddLabel(panelText, texts::kBulletCollection, 64, ui::kGold);
+    panel.SetActive(false);
+    hud->sniperPanel = panel;
+
+    Entity& canvas = ui::Fill(scene, *canvasRoot, "FpsShootingCanvas");
+    hud->fpsShootingCanvas = canvas;
+    switch (finale.kind) {
+        case FinaleKind::Sniper: {
+            BuildSniperRig(scene, env, finale.camera);
+            Entity& scope = BuildScopeView(scene, canvas);
+            Label& kills = BuildKillLabel(scene, canvas);
+            Hint(scene, canvas, texts::kSniperHint);
+            Button& button = ui::MakeButton(scene, canvas, "ScopeButton", texts::kScopeButton, {0.5f, 0.15f},
+                                            {0, 0}, {340, 220}, ui::kRed, nullptr);
+            auto& shooter = canvas.AddComponent<FpsShooter>();
+            ConfigureScoped(shooter, finale, scope, button.GetEntity(), kills);
+            if (finale.camera.rotationSpeed) shooter.rotationSpeed = *finale.camera.rotationSpeed;
+            break;
+        }
+        case FinaleKind::Minigun: {
+            auto& shooter = canvas.AddComponent<MiniGunHeliShooter>();
+            BuildMinigunRig(scene, env, finale.camera, shooter);
+            Entity& reticle = BuildReticle(scene, canvas);
+            Label& kills = BuildKillLabel(scene, canvas);
+            Hint(scene, canvas, texts::kMinigunHint);
+            Button& button = ui::MakeButton(scene, canvas, "ScopeButton", texts::kFireButton, {0.5f, 0.15f},
+                                            {0, 0}, {340, 220}, kOrange, nullptr);
+            ConfigureScoped(shooter, finale, reticle, button.GetEntity(), kills);
+            break;
+        }
+        case FinaleKind::Commando:
+            BuildCommando(scene, collider, env, finale, Hint(scene, canvas, texts::kCommandoHint));
+            break;
+    }
+    canvas.SetActive(false);
+
+    if (finale.kind != FinaleKind::Commando) {
+        // The shooter finds its rig by this tag when the shooting begins; check it is there now.
+        Entity* rig = FindTagged(env, "ShootCam");
+        if (!rig || !rig->ActiveSelf() || !rig->GetComponentInChildren<VirtualCamera>(true))
+            throw LevelDataError(
+                level.file, "sniper.camera",
+                "the finale's scene has no active camera rig tagged \"ShootCam\" with a camera");
+    }
+    env.SetActive(false);
+    return collider;
+}
+
+}  // namespace salvo

@@ -1,0 +1,21 @@
+// Builds a level's shooting finale from its `sniper` entry: the sniper collider on the track with
+// its display group (82 bullets, their landing points, the counter and three stars) and the
+// finale's scene as its child 0; the sniper panel; and the shooting canvas with the shooter, its
+// scope button, scope and kill label (or the commando's hint).
+#pragma once
+
+#include "platform/scene.h"
+
+namespace salvo {
+
+class SplinePath;
+struct LevelData;
+
+// Registers the templates the finales spawn (the commando's second-wave enemy).
+void RegisterFinaleTemplates(Engine& engine);
+
+// Returns the sniper collider's entity. Throws LevelDataError when the finale's scene would have
+// no camera rig for its shooter.
+Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath& track);
+
+}  // namespace salvo
