@@ -73,9 +73,14 @@ void AutoplayBot::OnCreate() {
 void AutoplayBot::OnActivate() {
     // Thinking time counts from the moment a state begins, not from the frame the bot next looks:
     // it then answers at the same game time at any frame rate.
-    MainController::GameStateChanged.Subscribe(this, [this](GameState now, GameState) {
+    MainController::GameStateChanged.Subscribe(this, [this](GameState now, GameState before) {
         _lastState = static_cast<int>(now);
         _stateSince = GetEngine().GetTime().time;
+        if (before == GameState::Shooting) {
+            _finale.Release(GetEngine());
+            // The finale moved the pointer: steering starts again from the resting point.
+            _pointer = glm::vec2(-1.0f);
+        }
     });
 }
 
@@ -141,6 +146,16 @@ void AutoplayBot::OnFrame() {
         case GameState::Gameplay:
             if (PathFollower* follower = head ? head->GetComponent<PathFollower>() : nullptr)
                 Steer(*follower);
+            break;
+        case GameState::BulletCollection:
+            // The army stops: the steering finger lifts, ready for the finale.
+            if (_holding) {
+                _holding = false;
+                input.PointerUp(_pointer);
+            }
+            break;
+        case GameState::Shooting:
+            _finale.Play(GetEngine());
             break;
         case GameState::FinishReached:
             PlayGun();

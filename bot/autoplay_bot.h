@@ -1,6 +1,6 @@
 // A bot that plays an army level the way a player would, through the real controls: it answers
 // the double-bullets offer (declines, or watches the video), taps to start, and drags the pointer
-// to steer the army through the better gate of each pair.
+// to steer the army through the better gate of each pair, and plays the shooting finales.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "army/gate_element.h"
+#include "bot/finale_bot.h"
 #include "gun/shooter_gate_element.h"
 #include "platform/entity.h"
 #include "platform/scene.h"
@@ -83,6 +84,8 @@ class AutoplayBot : public Component {
     void Steer(PathFollower& follower);
     void ChooseTarget(float headAt);
 
+    // Plays the shooting finales.
+    FinaleBot _finale;
     std::vector<GateSight> _gates;
     std::vector<PickupSight> _pickups;
     size_t _nextGate = 0;

@@ -101,6 +101,31 @@ TEST(Autoplay, TheBotPlaysLevelTwoAlikeAtAnyFrameRate) {
     }
 }
 
+TEST(Autoplay, TheBotWinsEachShootingFinaleAndTheArmyRunsOnToTheFinish) {
+    for (const char* level : {"3", "4", "5"}) {
+        SCOPED_TRACE(level);
+        Options o;
+        o.prefsPath = ":memory:";
+        o.scene = level;
+        o.autoplay = "decline";
+        Session session(o);
+        Engine& engine = session.GetEngine();
+        engine.LoadSceneNow(session.FirstScene());
+        bool shot = false, backToGameplay = false;
+        while (engine.GetTime().time < 150.0) {
+            engine.Frame(1.0 / 60.0);
+            GameState state = MainController::instance->GameState();
+            shot = shot || state == GameState::Shooting;
+            backToGameplay = backToGameplay || (shot && state == GameState::Gameplay);
+            if (state == GameState::FinishReached || state == GameState::Levelfail) break;
+        }
+        EXPECT_TRUE(shot);
+        EXPECT_TRUE(backToGameplay);
+        EXPECT_EQ(MainController::instance->GameState(), GameState::FinishReached);
+        EXPECT_GT(BulletsController::instance->_totalBullets, 0);
+    }
+}
+
 TEST(Autoplay, ABadLevelFileStopsTheSessionBeforeItRuns) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / "salvo-autoplay-test";
