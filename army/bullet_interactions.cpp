@@ -52,7 +52,7 @@ void BulletInteractions::OnTriggerContact(Collider& other) {
         _bulletsController->shootingEnvironment = sniper->ShootingEnvironment();
         _bulletsController->sniperColliderElement = sniper;
         if (MainController::instance) MainController::instance->SetActionType(GameState::BulletCollection);
-        StartRoutine(sniper->CollectBullets());
+        sniper->StartRoutine(sniper->CollectBullets());
     }
 
     if (o.CompareTag("BulletCollectible") && !failed) {

@@ -17,7 +17,7 @@ class SniperCollider : public Component {
         Entity& e = GetEntity();
         return e.ChildCount() > 0 ? e.Child(0) : nullptr;
     }
-    // The bullet show of the hand-over; the army's head starts it on its own component.
+    // The bullet show of the hand-over; it runs on the collider itself.
     virtual Routine CollectBullets() = 0;
     // The stars shown once the finale is won.
     virtual Routine AfterShootEffects() = 0;

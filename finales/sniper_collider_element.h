@@ -1,6 +1,7 @@
 // The sniper collider: where the army stops for a shooting finale. The army's head starts
 // CollectBullets when it touches it: 82 bullet visuals jump into the display group while a counter
-// runs 1/80 … 80/80 with a looping sound, then shows "--". When the finale is won, the shooter
+// runs 1/80 … 80/80 with a looping sound, then shows "--" (on this component, so the show
+// belongs to the collider). When the finale is won, the shooter
 // starts AfterShootEffects here, which shows the three stars.
 //
 // Layout: child 0 is the finale's scene (inactive until the shooting begins); child 1 the display

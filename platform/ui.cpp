@@ -211,7 +211,7 @@ void UiSystem::AfterInput() {
         if (button) button->_pressed = true;
         _selected = button ? Ref<Entity>(button->GetEntity()) : Ref<Entity>(hit);
         // A press on the UI is the UI's alone: it does not also start or steer the game.
-        if (hit) input.ClaimPointer();
+        if (hit && !(button && button->passPressToGame)) input.ClaimPointer();
     }
     if (pointer.released) {
         Button* button = _pressed.Get();

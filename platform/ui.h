@@ -125,6 +125,9 @@ class Label : public Component, public ColorTarget {
 class Button : public Component {
   public:
     bool interactable = true;
+    // A press on this button also reaches the game, for a control whose press goes on as a
+    // gesture (hold, drag, lift). The UI still selects the button and clicks it.
+    bool passPressToGame = false;
     glm::vec4 pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
     std::vector<std::function<void()>> onClick;
 

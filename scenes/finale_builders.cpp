@@ -359,6 +359,7 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
             Hint(scene, canvas, texts::kSniperHint);
             Button& button = ui::MakeButton(scene, canvas, "ScopeButton", texts::kScopeButton, {0.5f, 0.15f},
                                             {0, 0}, {340, 220}, ui::kRed, nullptr);
+            button.passPressToGame = true;  // the press goes on as the aim: drag, then lift to fire
             auto& shooter = canvas.AddComponent<FpsShooter>();
             ConfigureScoped(shooter, finale, scope, button.GetEntity(), kills);
             if (finale.camera.rotationSpeed) shooter.rotationSpeed = *finale.camera.rotationSpeed;
@@ -372,6 +373,7 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
             Hint(scene, canvas, texts::kMinigunHint);
             Button& button = ui::MakeButton(scene, canvas, "ScopeButton", texts::kFireButton, {0.5f, 0.15f},
                                             {0, 0}, {340, 220}, kOrange, nullptr);
+            button.passPressToGame = true;  // held down, it fires
             ConfigureScoped(shooter, finale, reticle, button.GetEntity(), kills);
             break;
         }

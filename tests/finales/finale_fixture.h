@@ -61,6 +61,7 @@ class FinaleTest : public ::testing::Test {
             button = &ui::MakeButton(scene, *canvas, "ScopeButton", "", {0.5f, 0.15f}, {0, 0}, {300, 200},
                                      ui::kRed, nullptr)
                           .GetEntity();
+            button->GetComponent<Button>()->passPressToGame = true;
         }
         // The controller's own first frame (which asks for None) is behind the tests.
         engine.Frame(kFrame);

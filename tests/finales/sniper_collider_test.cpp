@@ -17,7 +17,6 @@ class SniperColliderTest : public FinaleTest {
     SniperColliderElement* element = nullptr;
     Entity* counterNext = nullptr;
     Label* readyText = nullptr;
-    Component* runner = nullptr;  // the army head's stand-in: CollectBullets runs on it
 
     SniperColliderTest() {
         Scene& scene = engine.ActiveScene();
@@ -48,7 +47,6 @@ class SniperColliderTest : public FinaleTest {
             p.SetPosition({static_cast<float>(i), 2.0f, 0.0f});
             element->positionList.push_back(p.Handle());
         }
-        runner = &scene.CreateEntity("Head").AddComponent<Animator>();
     }
     int ActiveBullets() const {
         int n = 0;
@@ -65,18 +63,27 @@ TEST_F(SniperColliderTest, TheCounterRunsToEightyThenTheLoopStopsAtTheDash) {
     EXPECT_TRUE(element->audioSource->loop);
     EXPECT_FALSE(element->audioSource->Enabled());
 
-    runner->StartRoutine(element->CollectBullets());
+    element->StartRoutine(element->CollectBullets());
+    double start = engine.GetTime().time, dashAt = -1.0;
     std::vector<std::string> shown{element->collectedBulletText->Text()};
     bool loopOnUntilDash = true;
     for (int i = 0; i < 120; ++i) {
         Frames(1);
         const std::string& t = element->collectedBulletText->Text();
         if (t != shown.back()) shown.push_back(t);
+        if (t == "--" && dashAt < 0.0) dashAt = engine.GetTime().time - start;
         if (t != "--") loopOnUntilDash = loopOnUntilDash && element->audioSource->Enabled();
     }
-    ASSERT_EQ(shown.size(), 81u);
-    for (int n = 1; n <= 80; ++n) EXPECT_EQ(shown[static_cast<size_t>(n - 1)], std::to_string(n) + "/80");
+    // One count each 0.01 s (two in some frames at 60 a second): 1/80 up to 80/80, then the dash
+    // when the eightieth wait is over.
+    ASSERT_GE(shown.size(), 3u);
+    EXPECT_EQ(shown.front(), "1/80");
+    EXPECT_GE(std::stoi(shown[shown.size() - 2]), 79);
     EXPECT_EQ(shown.back(), "--");
+    EXPECT_GE(dashAt, 0.8 - 1e-9);
+    EXPECT_LT(dashAt, 0.8 + kFrame);
+    for (size_t i = 1; i + 1 < shown.size(); ++i)
+        EXPECT_LT(std::stoi(shown[i - 1]), std::stoi(shown[i])) << shown[i];
     EXPECT_TRUE(loopOnUntilDash);
     EXPECT_FALSE(element->audioSource->Enabled());
     // 82 jump, whatever the list holds beyond them; each lands on its own point.

@@ -127,6 +127,23 @@ TEST_F(UiTest, APressTheUiTakesIsNeverTheGamesFromDownToUp) {
     }
 }
 
+TEST_F(UiTest, AButtonThatPassesItsPressOnLetsTheGameSeeItWhole) {
+    const glm::vec2 on{540, 960}, off{700, 900};
+    Entity& canvas = MakeCanvas();
+    int clicks = 0;
+    MakeButton(canvas, "Aim", on, {200, 100}, &clicks).passPressToGame = true;
+    auto& probe = SceneNow().CreateEntity("Probe").AddComponent<GamePointerProbe>();
+    engine.GetInput().TouchDown(0, on);
+    Frames(1);
+    EXPECT_EQ(Ui().Selected(), &canvas.GetComponentInChildren<Button>()->GetEntity());
+    engine.GetInput().TouchMove(0, off);
+    Frames(1);
+    engine.GetInput().TouchUp(0, off);
+    Frames(2);
+    EXPECT_EQ(probe.seen, "dht hxt ut -");
+    EXPECT_EQ(clicks, 0);  // lifted off it
+}
+
 TEST_F(UiTest, ButtonThatCannotBeUsedIsNotClicked) {
     struct Case {
         const char* what;
