@@ -355,11 +355,7 @@ LevelSniper ReadSniper(const Reader& r, const json& j, const Bounds& bounds) {
             tank.path = Points(r, r.Required(t, tp, "path"), Reader::Key(tp, "path"), 2);
             if (const json* v = r.Optional(t, "speed"))
                 tank.speed = r.Number(*v, Reader::Key(tp, "speed"), 0.1, 30.0);
-            if (const json* v = r.Optional(t, "rider")) {
-                if (!v->is_boolean())
-                    r.Fail(Reader::Key(tp, "rider"), "must be true or false, not " + Describe(*v));
-                tank.rider = v->get<bool>();
-            }
+            if (const json* v = r.Optional(t, "rider")) tank.rider = r.Bool(*v, Reader::Key(tp, "rider"));
             s.tanks.push_back(tank);
         }
     }
