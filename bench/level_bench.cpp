@@ -24,6 +24,7 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/level_sizes.h"
 #include "bot/autoplay_bot.h"
 #include "core/main_controller.h"
 #include "platform/camera.h"
@@ -38,66 +39,9 @@
 namespace {
 
 using namespace salvo;
-using nlohmann::json;
+using namespace salvo::bench;
 
 constexpr double kDt = 1.0 / 60.0;
-constexpr int kLevel = 2;
-
-glm::vec3 Vec(const json& j) {
-    return {j[0].get<float>(), j[1].get<float>(), j[2].get<float>()};
-}
-
-// Level 2's file with its track laid `times` times end to end and everything along it repeated on
-// every copy. Places are distances along the track: each copy's are moved by where the copy
-// starts on the whole track.
-json Repeated(const json& level, int times) {
-    json out = level;
-    const json& points = level["track"]["points"];
-    glm::vec3 span = Vec(points.back()) - Vec(points.front());
-    json all = json::array();
-    for (int copy = 0; copy < times; ++copy)
-        for (size_t i = copy == 0 ? 0 : 1; i < points.size(); ++i) {
-            glm::vec3 p = Vec(points[i]) + span * static_cast<float>(copy);
-            all.push_back({p.x, p.y, p.z});
-        }
-    out["track"]["points"] = all;
-    std::vector<glm::vec3> whole;
-    for (const json& p : all) whole.push_back(Vec(p));
-    SplinePath path(whole);
-    std::vector<float> starts;
-    for (int copy = 0; copy < times; ++copy)
-        starts.push_back(path.NearestDistance(Vec(points.front()) + span * static_cast<float>(copy)));
-    for (const char* list : {"gates", "money", "pickups", "boxes", "enemyGroups", "decorations"}) {
-        if (!level.contains(list)) continue;
-        json repeated = json::array();
-        for (float start : starts)
-            for (json item : level[list]) {
-                item["at"] = item["at"].get<float>() + start;
-                repeated.push_back(item);
-            }
-        out[list] = repeated;
-    }
-    out["finish"]["at"] = level["finish"]["at"].get<float>() + starts.back();
-    return out;
-}
-
-// Points the game's content at a folder holding level 2 at the given size (made once per size).
-void UseLevelOfSize(int times) {
-    static std::map<int, std::string> folders;
-    static const json original = [] {
-        std::ifstream in(LevelFilePath(kLevel));
-        return json::parse(in);
-    }();
-    auto& folder = folders[times];
-    if (folder.empty()) {
-        folder = (std::filesystem::temp_directory_path() /
-                  ("salvo_level_bench_" + std::to_string(getpid()) + "_x" + std::to_string(times)))
-                     .string();
-        std::filesystem::create_directories(folder + "/levels");
-        std::ofstream(folder + "/levels/level_02.json") << Repeated(original, times).dump(1);
-    }
-    setenv("SALVO_CONTENT_DIR", folder.c_str(), 1);
-}
 
 std::unique_ptr<Engine> MakeEngine(bool bot = true) {
     auto engine = std::make_unique<Engine>();

@@ -157,12 +157,14 @@ void Entity::SetParent(Entity* parent, bool keepWorldTransform) {
     _parent = parent;
     if (parent && &parent->GetScene() != oldScene) oldScene->MoveSubtreeTo(*this, parent->GetScene());
     SiblingList().push_back(this);
+    TransformChanged();
 
     if (keepWorldTransform) {
         SetPosition(worldPos);
         SetRotation(worldRot);
         glm::vec3 parentScale = parent ? parent->LossyScale() : glm::vec3(1.0f);
-        _localScale = worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) * glm::sign(parentScale);
+        SetLocalScale(worldScale / glm::max(glm::abs(parentScale), glm::vec3(1e-6f)) *
+                      glm::sign(parentScale));
     }
     RefreshActiveInHierarchy();
 }
@@ -211,6 +213,47 @@ glm::vec3 Entity::LocalEulerAngles() const {
 }
 void Entity::SetLocalEulerAngles(glm::vec3 degrees) {
     _localRotation = EulerToQuat(degrees);
+    TransformChanged();
+}
+
+namespace {
+// Every transform change gets a new number, so a version seen once is never seen again.
+uint64_t g_transformChanges = 0;
+}  // namespace
+
+void Entity::TransformChanged() {
+    _transformVersion = ++g_transformChanges;
+    // A stale entity has stale descendants (reading one rebuilds its ancestors first), so the walk
+    // stops where it meets one: moving an entity again before anything reads it costs nothing.
+    if (_worldStale) return;
+    _worldStale = true;
+    _inverseStale = true;
+    for (Entity* child : _children) child->TransformChanged();
+}
+
+const Entity::WorldTransform& Entity::World() const {
+    if (!_worldStale) return _world;
+    if (_parent) {
+        const WorldTransform& p = _parent->World();
+        _world.matrix = p.matrix * LocalMatrix();
+        _world.rotation = p.rotation * _localRotation;
+        _world.scale = p.scale * _localScale;
+    } else {
+        _world.matrix = LocalMatrix();
+        _world.rotation = _localRotation;
+        _world.scale = _localScale;
+    }
+    _worldStale = false;
+    return _world;
+}
+
+const glm::mat4& Entity::WorldToLocal() const {
+    const glm::mat4& world = LocalToWorld();
+    if (_inverseStale) {
+        _worldInverse = glm::inverse(world);
+        _inverseStale = false;
+    }
+    return _worldInverse;
 }
 
 glm::mat4 Entity::LocalMatrix() const {
@@ -219,24 +262,12 @@ glm::mat4 Entity::LocalMatrix() const {
     return glm::scale(m, _localScale);
 }
 
-glm::mat4 Entity::LocalToWorld() const {
-    return _parent ? _parent->LocalToWorld() * LocalMatrix() : LocalMatrix();
-}
-
-glm::vec3 Entity::Position() const {
-    return _parent ? glm::vec3(_parent->LocalToWorld() * glm::vec4(_localPosition, 1.0f)) : _localPosition;
-}
-
 void Entity::SetPosition(glm::vec3 position) {
-    _localPosition = _parent ? _parent->InverseTransformPoint(position) : position;
-}
-
-glm::quat Entity::Rotation() const {
-    return _parent ? _parent->Rotation() * _localRotation : _localRotation;
+    SetLocalPosition(_parent ? _parent->InverseTransformPoint(position) : position);
 }
 
 void Entity::SetRotation(glm::quat rotation) {
-    _localRotation = glm::normalize(_parent ? glm::inverse(_parent->Rotation()) * rotation : rotation);
+    SetLocalRotation(_parent ? glm::inverse(_parent->Rotation()) * rotation : rotation);
 }
 
 glm::vec3 Entity::EulerAngles() const {
@@ -246,16 +277,12 @@ void Entity::SetEulerAngles(glm::vec3 degrees) {
     SetRotation(EulerToQuat(degrees));
 }
 
-glm::vec3 Entity::LossyScale() const {
-    return _parent ? _parent->LossyScale() * _localScale : _localScale;
-}
-
 glm::vec3 Entity::TransformPoint(glm::vec3 local) const {
     return glm::vec3(LocalToWorld() * glm::vec4(local, 1.0f));
 }
 
 glm::vec3 Entity::InverseTransformPoint(glm::vec3 world) const {
-    return glm::vec3(glm::inverse(LocalToWorld()) * glm::vec4(world, 1.0f));
+    return glm::vec3(WorldToLocal() * glm::vec4(world, 1.0f));
 }
 
 }  // namespace salvo

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cassert>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
@@ -151,29 +152,45 @@ class Entity {
     Entity* Root();
 
     // Transform. Rotations are quaternions; the Euler accessors use degrees (x, then y, then z).
+    // World values are cached and rebuilt only after this entity or an ancestor moved: reading
+    // them costs nothing while nothing changes.
     glm::vec3 LocalPosition() const { return _localPosition; }
-    void SetLocalPosition(glm::vec3 position) { _localPosition = position; }
+    void SetLocalPosition(glm::vec3 position) {
+        _localPosition = position;
+        TransformChanged();
+    }
     glm::quat LocalRotation() const { return _localRotation; }
-    void SetLocalRotation(glm::quat rotation) { _localRotation = glm::normalize(rotation); }
+    void SetLocalRotation(glm::quat rotation) {
+        _localRotation = glm::normalize(rotation);
+        TransformChanged();
+    }
     glm::vec3 LocalEulerAngles() const;
     void SetLocalEulerAngles(glm::vec3 degrees);
     glm::vec3 LocalScale() const { return _localScale; }
-    void SetLocalScale(glm::vec3 scale) { _localScale = scale; }
+    void SetLocalScale(glm::vec3 scale) {
+        _localScale = scale;
+        TransformChanged();
+    }
 
-    glm::vec3 Position() const;
+    glm::vec3 Position() const { return glm::vec3(World().matrix[3]); }
     void SetPosition(glm::vec3 position);
-    glm::quat Rotation() const;
+    glm::quat Rotation() const { return World().rotation; }
     void SetRotation(glm::quat rotation);
     glm::vec3 EulerAngles() const;
     void SetEulerAngles(glm::vec3 degrees);
-    glm::vec3 LossyScale() const;
+    glm::vec3 LossyScale() const { return World().scale; }
     glm::mat4 LocalMatrix() const;
-    glm::mat4 LocalToWorld() const;
+    const glm::mat4& LocalToWorld() const { return World().matrix; }
+    const glm::mat4& WorldToLocal() const;
     glm::vec3 TransformPoint(glm::vec3 local) const;
     glm::vec3 InverseTransformPoint(glm::vec3 world) const;
     glm::vec3 Forward() const { return Rotation() * glm::vec3(0, 0, 1); }
     glm::vec3 Right() const { return Rotation() * glm::vec3(1, 0, 0); }
     glm::vec3 Up() const { return Rotation() * glm::vec3(0, 1, 0); }
+    // Changes whenever the world transform may have changed (this entity's or an ancestor's
+    // transform was set, or the entity moved to another parent): a reader that kept the value it
+    // last saw knows whether to read the transform again.
+    uint64_t TransformVersion() const { return _transformVersion; }
 
     // Components, in the order they were added.
     template <class T, class... Args>
@@ -239,6 +256,14 @@ class Entity {
     }
     void Attach(std::unique_ptr<Component> component);
     void RefreshActiveInHierarchy();
+    // Marks the cached world transform of this entity and its descendants stale.
+    void TransformChanged();
+    struct WorldTransform {
+        glm::mat4 matrix{1.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 scale{1.0f};
+    };
+    const WorldTransform& World() const;
     std::vector<Entity*>& SiblingList();
 
     Scene* _scene;
@@ -252,6 +277,12 @@ class Entity {
     glm::vec3 _localPosition{0.0f};
     glm::quat _localRotation{1.0f, 0.0f, 0.0f, 0.0f};
     glm::vec3 _localScale{1.0f};
+    // The cached world transform and its inverse; stale ones are rebuilt when read.
+    mutable WorldTransform _world;
+    mutable glm::mat4 _worldInverse{1.0f};
+    mutable bool _worldStale = true;
+    mutable bool _inverseStale = true;
+    uint64_t _transformVersion = 0;
     std::vector<std::unique_ptr<Component>> _components;
     std::shared_ptr<Life> _life = std::make_shared<Life>();
     size_t _ownerIndex = 0;  // position in the scene's ownership list

@@ -20,6 +20,7 @@ Entity& Scene::CreateEntity(std::string name, Entity* parent) {
     if (parent) {
         e._parent = parent;
         parent->_children.push_back(&e);
+        e.TransformChanged();
         e._activeInHierarchy = parent->_activeInHierarchy;
     } else {
         owner._roots.push_back(&e);

@@ -52,13 +52,13 @@ void RectTransform::SetAnchoredPosition(glm::vec2 position) {
 
 std::array<glm::vec2, 4> RectTransform::ScreenCorners() const {
     Rect r = LocalRect();
-    glm::mat4 m = GetEntity().LocalToWorld();
+    const glm::mat4& m = GetEntity().LocalToWorld();
     auto at = [&](float x, float y) { return glm::vec2(m * glm::vec4(x, y, 0.0f, 1.0f)); };
     return {at(r.min.x, r.min.y), at(r.min.x, r.max.y), at(r.max.x, r.max.y), at(r.max.x, r.min.y)};
 }
 
 bool RectTransform::ContainsScreenPoint(glm::vec2 screen) const {
-    glm::mat4 inverse = glm::inverse(GetEntity().LocalToWorld());
+    const glm::mat4& inverse = GetEntity().WorldToLocal();
     glm::vec2 local = glm::vec2(inverse * glm::vec4(screen, 0.0f, 1.0f));
     return LocalRect().Contains(local);
 }

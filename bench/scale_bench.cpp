@@ -1,0 +1,241 @@
+// How the engine's costs grow with the scene, headless:
+//   - BM_RoutineStart, BM_OwnerTeardown, BM_TweenedUnload, BM_BodyRemoval at 2,000 and 8,000:
+//     starting a routine on each of N components in one frame; deactivating N owners of a
+//     routine and a delayed call each; loading a scene over N entities with a running tween
+//     each; taking N resting bodies out of the physics world. Linear costs keep the 8,000
+//     figure near 4 times the 2,000 one.
+//   - BM_LevelFrameHeadless: a frame of level 2 played by the bot, as shipped and at 16 times its
+//     content (about 13,000 entities): mean CPU per frame.
+//   - BM_Fight: a frame of the army's fight with a group of 320 enemies.
+//   - BM_LevelTwoRun: one bot run of level 2 to the finish: the busiest frame, the mean, and the
+//     inactive entities left in the scene at the finish.
+//
+//   build/release/bench/scale_bench
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "army/enemies_group.h"
+#include "bench/level_sizes.h"
+#include "bot/autoplay_bot.h"
+#include "core/main_controller.h"
+#include "platform/camera.h"
+#include "platform/loop.h"
+#include "platform/physics.h"
+#include "platform/routine.h"
+#include "platform/tween.h"
+#include "scenes/game_scenes.h"
+
+namespace {
+
+using namespace salvo;
+using namespace salvo::bench;
+using Clock = std::chrono::steady_clock;
+
+constexpr double kDt = 1.0 / 60.0;
+
+double Since(Clock::time_point start) {
+    return std::chrono::duration<double>(Clock::now() - start).count();
+}
+
+Routine WaitLong() {
+    co_await Seconds(100.0);
+}
+
+// N entities under one root with one plain component each.
+std::vector<Component*> Crowd(Engine& engine, int n) {
+    Engine::BuildScope scope(engine);
+    Entity& root = engine.ActiveScene().CreateEntity("root");
+    std::vector<Component*> all;
+    for (int i = 0; i < n; ++i)
+        all.push_back(&engine.ActiveScene().CreateEntity("e", &root).AddComponent<Component>());
+    return all;
+}
+
+void BM_RoutineStart(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Engine engine;
+        std::vector<Component*> owners = Crowd(engine, n);
+        engine.Frame(kDt);
+        const auto start = Clock::now();
+        for (Component* c : owners) c->StartRoutine(WaitLong());
+        engine.Frame(kDt);
+        state.SetIterationTime(Since(start));
+    }
+}
+BENCHMARK(BM_RoutineStart)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_OwnerTeardown(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Engine engine;
+        std::vector<Component*> owners = Crowd(engine, n);
+        engine.Frame(kDt);
+        for (Component* c : owners) {
+            c->StartRoutine(WaitLong());
+            c->Invoke([] {}, 100.0f);
+        }
+        engine.Frame(kDt);
+        const auto start = Clock::now();
+        for (Component* c : owners) c->GetEntity().SetActive(false);
+        engine.Frame(kDt);
+        state.SetIterationTime(Since(start));
+    }
+}
+BENCHMARK(BM_OwnerTeardown)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_TweenedUnload(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Engine engine;
+        engine.Build().Add("tweened", [n](Scene& scene) {
+            Entity& root = scene.CreateEntity("root");
+            for (int i = 0; i < n; ++i) {
+                Entity& e = scene.CreateEntity("e", &root);
+                Tweens().MoveX(e, 10.0f, 100.0f);
+            }
+        });
+        engine.Build().Add("empty", nullptr);
+        engine.LoadSceneNow(0);
+        engine.Frame(kDt);
+        const auto start = Clock::now();
+        engine.LoadSceneNow(1);
+        engine.Frame(kDt);
+        state.SetIterationTime(Since(start));
+    }
+}
+BENCHMARK(BM_TweenedUnload)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+
+void BM_BodyRemoval(benchmark::State& state) {
+    const int n = static_cast<int>(state.range(0));
+    for (auto _ : state) {
+        Engine engine;
+        engine.AddSubsystem(std::make_unique<PhysicsWorld>());
+        PhysicsWorld& world = *engine.FindSubsystem<PhysicsWorld>();
+        std::vector<Entity*> bodies;
+        {
+            Engine::BuildScope scope(engine);
+            Scene& scene = engine.ActiveScene();
+            Entity& ground = scene.CreateEntity("Ground");
+            ground.SetPosition({0.0f, -0.5f, 0.0f});
+            ground.AddComponent<BoxCollider>().size = {1000.0f, 1.0f, 1000.0f};
+            // Apart from each other, each resting on the ground, with a trigger beside it.
+            const int side = static_cast<int>(std::ceil(std::sqrt(static_cast<double>(n))));
+            for (int i = 0; i < n; ++i) {
+                Entity& e = scene.CreateEntity("Piece");
+                e.SetPosition(
+                    {static_cast<float>(i % side) * 1.5f, 0.2f, static_cast<float>(i / side) * 1.5f});
+                e.AddComponent<BoxCollider>().size = glm::vec3(0.4f);
+                e.AddComponent<RigidBody>();
+                Entity& t = scene.CreateEntity("Zone", &e);
+                auto& zone = t.AddComponent<SphereCollider>();
+                zone.isTrigger = true;
+                zone.radius = 0.3f;
+                bodies.push_back(&e);
+            }
+        }
+        for (int i = 0; i < 60; ++i) world.PhysicsStep(0.02f);  // they settle and sleep
+        const auto start = Clock::now();
+        for (Entity* e : bodies) e->SetActive(false);
+        world.PhysicsStep(0.02f);
+        state.SetIterationTime(Since(start));
+    }
+}
+BENCHMARK(BM_BodyRemoval)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+
+std::unique_ptr<Engine> LevelEngine() {
+    auto engine = std::make_unique<Engine>();
+    engine->AddSubsystem(std::make_unique<CameraRig>());
+    engine->AddSubsystem(std::make_unique<PhysicsWorld>());
+    RegisterGame(*engine);
+    engine->AddSceneLoadedHook([](Scene& scene) { AddAutoplayBot(scene, false); });
+    engine->LoadSceneNow(kLevel);
+    for (int i = 0; i < 600 && MainController::instance->GameState() != GameState::Gameplay; ++i)
+        engine->Frame(kDt);
+    return engine;
+}
+
+void BM_LevelFrameHeadless(benchmark::State& state) {
+    UseLevelOfSize(static_cast<int>(state.range(0)));
+    auto engine = LevelEngine();
+    for (auto _ : state) engine->Frame(kDt);
+    state.counters["entities"] = static_cast<double>(engine->EntityCount());
+}
+BENCHMARK(BM_LevelFrameHeadless)
+    ->ArgName("size")
+    ->Arg(1)
+    ->Arg(16)
+    ->Unit(benchmark::kMicrosecond)
+    ->Iterations(1200);
+
+// Level 2 with one group of 320 enemies (16 abreast, 20 deep) shortly after the start, and no
+// boxes on the way: the timed frames are those from the volley at the group until it is over.
+json FightLevel() {
+    json level = OriginalLevel();
+    json enemies = json::array();
+    for (int i = 0; i < 320; ++i) enemies.push_back({-2.25 + 0.3 * (i % 16), 0.35 * (i / 16)});
+    level["enemyGroups"] = json::array({{{"at", 60}, {"x", 0}, {"speed", 1.5}, {"enemies", enemies}}});
+    level["boxes"] = json::array();
+    return level;
+}
+
+void BM_Fight(benchmark::State& state) {
+    UseLevelContent("fight320", FightLevel());
+    auto engine = LevelEngine();
+    EnemiesGroup* group = engine->FindComponent<EnemiesGroup>(true);
+    for (int i = 0; i < 3600 && group && !group->canMove; ++i) engine->Frame(kDt);
+    int frames = 0;
+    for (auto _ : state) {
+        engine->Frame(kDt);
+        ++frames;
+    }
+    state.counters["enemies"] = group ? group->ChildCount() : 0;
+    state.counters["fighting"] = group && group->canMove ? 1 : 0;
+}
+BENCHMARK(BM_Fight)->Unit(benchmark::kMicrosecond)->Iterations(240);
+
+void BM_LevelTwoRun(benchmark::State& state) {
+    UseLevelOfSize(1);
+    double busiest = 0.0, busiestAt = 0.0, total = 0.0;
+    int frames = 0;
+    size_t inactive = 0, entities = 0;
+    for (auto _ : state) {
+        total = 0.0;
+        auto engine = LevelEngine();
+        while (MainController::instance->GameState() == GameState::Gameplay &&
+               engine->GetTime().time < 300.0) {
+            auto start = Clock::now();
+            engine->Frame(kDt);
+            const double took = Since(start);
+            total += took;
+            ++frames;
+            if (took > busiest) busiest = took, busiestAt = engine->GetTime().time;
+        }
+        entities = engine->EntityCount();
+        inactive = 0;
+        std::vector<Entity*> stack(engine->ActiveScene().Roots().begin(),
+                                   engine->ActiveScene().Roots().end());
+        while (!stack.empty()) {
+            Entity* e = stack.back();
+            stack.pop_back();
+            inactive += !e->ActiveInHierarchy();
+            for (Entity* c : e->Children()) stack.push_back(c);
+        }
+    }
+    state.SetIterationTime(total);
+    state.counters["busiest_us"] = busiest * 1e6;
+    state.counters["busiest_at_s"] = busiestAt;
+    state.counters["mean_us"] = total * 1e6 / std::max(frames, 1);
+    state.counters["entities"] = static_cast<double>(entities);
+    state.counters["inactive"] = static_cast<double>(inactive);
+}
+BENCHMARK(BM_LevelTwoRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+}  // namespace
+
+BENCHMARK_MAIN();
