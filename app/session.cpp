@@ -97,9 +97,13 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     }
     if (!std::filesystem::is_directory(content + "/levels", ec))
         throw SessionError("content folder " + content + " has no levels folder");
+    bool defaultChecked = false;  // the level scenes without a file of their own share it
     for (int i = 0; i < _engine->Build().Count(); ++i) {
         bool level = i >= kFirstLevelScene && i <= kLastLevelScene;
-        if (!level && !HasLevelFile(i)) continue;
+        if (!HasLevelFile(i)) {
+            if (!level || defaultChecked) continue;
+            defaultChecked = true;
+        }
         try {
             // A level scene plays its own file or the default level: both must be sound.
             if (level)

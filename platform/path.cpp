@@ -33,15 +33,22 @@ void SplinePath::SetPoints(std::vector<glm::vec3> points) {
     for (const glm::vec3& p : points)
         if (_points.empty() || glm::length(p - _points.back()) > 1e-5f) _points.push_back(p);
     _table.clear();
+    _grid.reset();
     _length = 0.0f;
     if (_points.size() < 2) return;
 
     size_t segments = _points.size() - 1;
+    auto samplesOf = [](float chord) {
+        return static_cast<size_t>(
+            std::max(kMinSamples, static_cast<int>(std::ceil(chord / kSampleSpacing))));
+    };
+    size_t total = 1;
+    for (size_t s = 0; s < segments; ++s) total += samplesOf(glm::length(_points[s + 1] - _points[s]));
+    _table.reserve(total);
     _table.push_back({0.0f, 0, 0.0f, _points.front()});
     glm::vec3 previous = _points.front();
     for (size_t s = 0; s < segments; ++s) {
-        float chord = glm::length(_points[s + 1] - _points[s]);
-        int samples = std::max(kMinSamples, static_cast<int>(std::ceil(chord / kSampleSpacing)));
+        int samples = static_cast<int>(samplesOf(glm::length(_points[s + 1] - _points[s])));
         for (int k = 1; k <= samples; ++k) {
             float t = static_cast<float>(k) / static_cast<float>(samples);
             glm::vec3 p = Evaluate(s, t);
@@ -50,7 +57,6 @@ void SplinePath::SetPoints(std::vector<glm::vec3> points) {
             _table.push_back({_length, s, t, p});
         }
     }
-    BuildGrid();
 }
 
 namespace {
@@ -65,19 +71,22 @@ uint64_t CellKey(glm::ivec2 cell) {
 
 }  // namespace
 
-void SplinePath::BuildGrid() {
-    _grid.clear();
-    _grid.reserve(_table.size());
-    _gridMin = _gridMax = CellOf(_table.front().point, kCellSize);
+const SplinePath::Grid& SplinePath::GetGrid() const {
+    if (_grid) return *_grid;
+    auto grid = std::make_shared<Grid>();
+    grid->cells.reserve(_table.size());
+    grid->min = grid->max = CellOf(_table.front().point, kCellSize);
     for (size_t i = 0; i < _table.size(); ++i) {
         glm::ivec2 cell = CellOf(_table[i].point, kCellSize);
-        _gridMin = glm::min(_gridMin, cell);
-        _gridMax = glm::max(_gridMax, cell);
-        _grid.push_back({CellKey(cell), static_cast<uint32_t>(i)});
+        grid->min = glm::min(grid->min, cell);
+        grid->max = glm::max(grid->max, cell);
+        grid->cells.push_back({CellKey(cell), static_cast<uint32_t>(i)});
     }
-    std::sort(_grid.begin(), _grid.end(), [](const CellEntry& a, const CellEntry& b) {
-        return a.key != b.key ? a.key < b.key : a.sample < b.sample;
-    });
+    // Samples come in order along the curve: a stable sort by cell keeps each cell's in that order.
+    std::stable_sort(grid->cells.begin(), grid->cells.end(),
+                     [](const CellEntry& a, const CellEntry& b) { return a.key < b.key; });
+    _grid = std::move(grid);
+    return *_grid;
 }
 
 size_t SplinePath::NearestSample(glm::vec3 point) const {
@@ -88,8 +97,9 @@ size_t SplinePath::NearestSample(glm::vec3 point) const {
         // Among equals the earliest sample, as a walk along the table would find.
         if (d < bestDist || (d == bestDist && i < best)) bestDist = d, best = i;
     };
+    const Grid& grid = GetGrid();
     glm::ivec2 centre = CellOf(point, kCellSize);
-    glm::ivec2 reach = glm::max(glm::abs(centre - _gridMin), glm::abs(_gridMax - centre));
+    glm::ivec2 reach = glm::max(glm::abs(centre - grid.min), glm::abs(grid.max - centre));
     int last = std::max(reach.x, reach.y);
     for (int r = 0; r <= last; ++r) {
         // Every sample in ring r lies at least (r - 1) cells away on the ground.
@@ -101,9 +111,9 @@ size_t SplinePath::NearestSample(glm::vec3 point) const {
         }
         auto visit = [&](int x, int z) {
             uint64_t key = CellKey(centre + glm::ivec2(x, z));
-            auto it = std::lower_bound(_grid.begin(), _grid.end(), key,
+            auto it = std::lower_bound(grid.cells.begin(), grid.cells.end(), key,
                                        [](const CellEntry& e, uint64_t k) { return e.key < k; });
-            for (; it != _grid.end() && it->key == key; ++it) consider(it->sample);
+            for (; it != grid.cells.end() && it->key == key; ++it) consider(it->sample);
         };
         if (r == 0) {
             visit(0, 0);

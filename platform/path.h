@@ -58,7 +58,8 @@ class SplinePath {
     PathFrame FrameAt(float distance) const;
     // The distance of the curve point nearest to `point`: the nearest sample of the table, found
     // through a grid over the ground plane (a few cells for a point near the curve, whatever the
-    // path's length), then refined between its neighbours.
+    // path's length), then refined between its neighbours. The grid is made by the first call
+    // (on the frame thread, like every use of a path).
     float NearestDistance(glm::vec3 point) const;
 
   private:
@@ -66,16 +67,6 @@ class SplinePath {
     glm::vec3 Evaluate(size_t segment, float t) const;
     glm::vec3 Control(long index) const;
 
-    // The index of the table sample nearest to `point`.
-    size_t NearestSample(glm::vec3 point) const;
-    void BuildGrid();
-
-    struct Sample {
-        float distance;
-        size_t segment;
-        float t;
-        glm::vec3 point;
-    };
     // The ground plane (x, z) in square cells: each cell's samples, as (cell key, sample index)
     // pairs sorted by key.
     static constexpr float kCellSize = 1.0f;
@@ -83,10 +74,24 @@ class SplinePath {
         uint64_t key;
         uint32_t sample;
     };
+    struct Grid {
+        std::vector<CellEntry> cells;
+        glm::ivec2 min{0}, max{0};
+    };
+
+    // The index of the table sample nearest to `point`.
+    size_t NearestSample(glm::vec3 point) const;
+    const Grid& GetGrid() const;
+
+    struct Sample {
+        float distance;
+        size_t segment;
+        float t;
+        glm::vec3 point;
+    };
     std::vector<glm::vec3> _points;
     std::vector<Sample> _table;
-    std::vector<CellEntry> _grid;
-    glm::ivec2 _gridMin{0}, _gridMax{0};
+    mutable std::shared_ptr<const Grid> _grid;  // made on the first nearest-point query
     float _length = 0.0f;
 };
 

@@ -273,10 +273,20 @@ struct WorldImpl {
     void FreeRetired();
     void Validate(const ColliderProxy& p) const;
 
+    // Bullet's default pools hold 4,096 contact manifolds and pair algorithms, made and cleared at
+    // start (several megabytes, a good part of a headless start); a level has far fewer pairs at
+    // once, and past a pool's end Bullet allocates from the heap.
+    static btDefaultCollisionConstructionInfo SmallPools() {
+        btDefaultCollisionConstructionInfo info;
+        info.m_defaultMaxPersistentManifoldPoolSize = 512;
+        info.m_defaultMaxCollisionAlgorithmPoolSize = 512;
+        return info;
+    }
+
     // Bullet, in the order it must be built (and torn down in reverse).
     PairFilter _filter{*this};
     PairTracker _tracker{*this};
-    btDefaultCollisionConfiguration _config;
+    btDefaultCollisionConfiguration _config{SmallPools()};
     Dispatcher _dispatcher{&_config};
     btDbvtBroadphase _broadphase;
     btSequentialImpulseConstraintSolver _solver;
