@@ -1,5 +1,4 @@
 #include "bot/autoplay_bot.h"
-#include "bot/menu_bot.h"
 
 #include <algorithm>
 #include <climits>
@@ -8,6 +7,7 @@
 #include "AdEvent/power_up_controller.h"
 #include "army/bullet_snake_movement.h"
 #include "army/bullets_controller.h"
+#include "bot/menu_bot.h"
 #include "core/main_controller.h"
 #include "platform/input.h"
 #include "platform/log.h"

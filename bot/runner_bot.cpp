@@ -291,9 +291,10 @@ void RunnerBot::Steer(Player& player) {
     }
     _targetX = ChooseX(player);
     float x = player.GetEntity().Position().x;
-    float perPixel = GetEngine().GetTime().smoothDeltaTime * player.horizontal_speed;
+    float perPixel = player.steer_per_pixel();
     if (perPixel <= 0.0f) return;
-    float dx = std::clamp((_targetX - x) / perPixel, -maxDragPixels, maxDragPixels);
+    float most = maxDragPixelsPerSecond * GetEngine().GetTime().deltaTime;
+    float dx = std::clamp((_targetX - x) / perPixel, -most, most);
     glm::vec2 p = input.MousePosition();
     if (p.x + dx < 20.0f || p.x + dx > kScreenWidth - 20.0f) {
         // Lift the finger and put it down in the middle again, as a player would.

@@ -22,8 +22,8 @@ class RunnerBot : public Component {
     bool replay = false;
     // Seconds the bot looks at a screen before it taps, like a player reading it.
     float thinkSeconds = 0.5f;
-    // Most pointer travel in one frame, in screen pixels.
-    float maxDragPixels = 60.0f;
+    // Fastest pointer travel, in screen pixels a second of game time (alike at any frame rate).
+    float maxDragPixelsPerSecond = 3600.0f;
     // Runs played to an end panel since the bot was made.
     int Games() const { return _games; }
 

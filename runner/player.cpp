@@ -93,6 +93,12 @@ void Player::pistols_visible() {
         if (Entity* pistol = pistols[static_cast<size_t>(i)].Get()) ShowPistol(*pistol, true);
 }
 
+float Player::steer_per_pixel() const {
+    // The gain is taken at a frame of 1/60 s whatever the frame rate: the same drag moves the
+    // runner the same way on a slow phone and a fast one.
+    return horizontal_speed / 60.0f;
+}
+
 void Player::stop_run() {
     gamerun = false;
     if (RigidBody* body = rb.Get()) body->SetVelocity(glm::vec3(0.0f));
@@ -133,7 +139,7 @@ void Player::player_movements() {
     actualpos = input.MousePosition();
     Entity& e = GetEntity();
     glm::vec3 p = e.Position();
-    float x = p.x + (actualpos.x - presspos.x) * GetEngine().GetTime().smoothDeltaTime * horizontal_speed;
+    float x = p.x + (actualpos.x - presspos.x) * steer_per_pixel();
     x = std::min(std::max(x, -kSteerLimit), kSteerLimit);
     e.SetPosition({x, p.y, p.z});
     presspos = actualpos;

@@ -18,7 +18,7 @@ class Player : public Component {
   public:
     // Forward speed along world z, units per second.
     float speed_player = 16.0f;
-    // Steering gain: world units per screen pixel of drag and second of smoothed frame time.
+    // Steering gain: 60 × the world units the runner moves sideways per screen pixel of drag.
     float horizontal_speed = 1.7f;
     Ref<RigidBody> rb;
     glm::vec2 presspos{0.0f}, actualpos{0.0f};
@@ -39,6 +39,8 @@ class Player : public Component {
     void manage_pistols();
     // Ends the run where it stands: no more running, steering, firing or contacts.
     void stop_run();
+    // World units of sideways motion per screen pixel the finger moves.
+    float steer_per_pixel() const;
 
     void OnFirstFrame() override;
     void OnPhysicsStep() override;

@@ -184,5 +184,27 @@ TEST_F(RunnerTest, SteeringStopsAtTheRoadsEdges) {
     EXPECT_FLOAT_EQ(player->GetEntity().Position().x, -15.0f);
 }
 
+class SteeringAtFrameRate : public RunnerTest, public ::testing::WithParamInterface<int> {};
+
+TEST_P(SteeringAtFrameRate, TheSameDragMovesTheRunnerAlike) {
+    Build();
+    Frames(1);
+    player->gamerun = true;
+    const double dt = 1.0 / GetParam();
+    Input& input = engine.GetInput();
+    input.PointerDown({540.0f, 600.0f});
+    engine.Frame(dt);
+    // 120 pixels to the right over a tenth of a second, in steps of the frame.
+    int steps = GetParam() / 10;
+    for (int i = 1; i <= steps; ++i) {
+        input.PointerMove({540.0f + 120.0f * i / steps, 600.0f});
+        engine.Frame(dt);
+    }
+    EXPECT_NEAR(player->GetEntity().Position().x, 120.0f * player->steer_per_pixel(), 1e-3f);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, SteeringAtFrameRate, ::testing::Values(30, 60, 120),
+                         [](const auto& p) { return std::to_string(p.param) + "fps"; });
+
 }  // namespace
 }  // namespace salvo::testing
