@@ -22,11 +22,13 @@ namespace salvo {
 
 namespace {
 
-std::unique_ptr<AudioBackend> OpenSound() {
+// The sound device, or silence with the reason in `problem` (said once the session stands, so a
+// bad argument is the only line when there is one).
+std::unique_ptr<AudioBackend> OpenSound(std::string& problem) {
     try {
         return std::make_unique<OpenALAudio>();
     } catch (const std::exception& e) {
-        std::fprintf(stderr, "salvo: %s; playing without sound\n", e.what());
+        problem = e.what();
         return std::make_unique<NullAudio>();
     }
 }
@@ -45,6 +47,18 @@ int RunWindowLoop(const Options& options) {
     } catch (const FontError& e) {
         throw SessionError(e.what());
     }
+    // The session first: a bad scene, store or level file is said before any window opens. The
+    // window outlives the session, whose renderer draws into it.
+    std::unique_ptr<Window> window;
+    std::string soundProblem;
+    std::unique_ptr<AudioBackend> sound = OpenSound(soundProblem);
+    // With a sound device, every clip is mixed while the level loads rather than at its first play.
+    std::jthread mixing;
+    if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
+    Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
+    Engine& engine = session.GetEngine();
+    if (!soundProblem.empty())
+        std::fprintf(stderr, "salvo: %s; playing without sound\n", soundProblem.c_str());
     const bool screenshot = !options.screenshot.empty();
     WindowOptions windowOptions;
     windowOptions.width = options.width;
@@ -54,18 +68,11 @@ int RunWindowLoop(const Options& options) {
     windowOptions.vsync = !screenshot;
     // A screenshot run does not play in real time, so smooth edges cost it nothing.
     windowOptions.samples = options.msaa.value_or(screenshot ? kChosenSamples : kChooseSamples);
-    std::unique_ptr<Window> window;
     try {
         window = std::make_unique<Window>(windowOptions);
     } catch (const WindowError& e) {
         throw SessionError(std::string(e.what()) + " (for a run without a display, use --headless)");
     }
-    std::unique_ptr<AudioBackend> sound = OpenSound();
-    // With a sound device, every clip is mixed while the level loads rather than at its first play.
-    std::jthread mixing;
-    if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
-    Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
-    Engine& engine = session.GetEngine();
     engine.AddSubsystem(std::make_unique<GlRenderer>(*window));
     engine.LoadSceneNow(session.FirstScene());
 

@@ -166,6 +166,16 @@ TEST_F(CommandLine, AScriptedWindowRunReachesTheSameStateAsTheSameScriptHeadless
     EXPECT_TRUE(fs::exists(work / "shot.png"));
 }
 
+TEST_F(CommandLine, InTheWindowABadSceneIsTheOnlyLineEvenWithoutASoundCard) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    // Without ALSOFT_DRIVERS=null, sound probes the machine's card, of which there may be none.
+    Outcome o = Run({"-ALSOFT_DRIVERS"}, "--scene 99 --prefs :memory:");
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err.rfind("salvo: no scene \"99\" in the build", 0), 0u) << o.err;
+    EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+}
+
 TEST_F(CommandLine, HelpNamesTheDefaultsAndTheExitCodes) {
     for (const char* flag : {"--help", "-h"}) {
         Outcome o = Run({}, flag);
