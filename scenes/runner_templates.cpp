@@ -311,7 +311,7 @@ Entity& BuildPistol(Scene& scene, int skin) {
     const SkinLook& look = kSkins[skin];
     Entity& root = scene.CreateEntity("Pistol");
     Entity& model = scene.CreateEntity("Model", &root);
-    model.SetLocalScale(glm::vec3(1.5f));
+    model.SetLocalScale(glm::vec3(2.0f));
     AddMesh(model, MeshKind::Box, look.slide, {0.34f, 0.3f, 1.1f}, {0.0f, 0.2f, 0.1f}, look.shine);
     AddMesh(model, MeshKind::Box, look.grip, {0.3f, 0.55f, 0.34f}, {0.0f, -0.15f, -0.3f}, 0.1f);
     AddMesh(model, MeshKind::Box, look.grip, {0.06f, 0.16f, 0.3f}, {0.0f, -0.02f, 0.05f});
@@ -347,7 +347,7 @@ Entity& BuildPistol(Scene& scene, int skin) {
             break;
     }
     Entity& muzzle = scene.CreateEntity("Muzzle", &root);
-    muzzle.SetLocalPosition({0.0f, 0.3f, 1.4f});
+    muzzle.SetLocalPosition({0.0f, 0.4f, 1.8f});
     auto& pistol = root.AddComponent<Pistol>();
     pistol.pos_bullet = muzzle;
     pistol.speed_bullet = 55.0f;

@@ -33,6 +33,27 @@ TEST_F(RunnerSceneTest, TheBotPlaysARunToAnEndPanel) {
     EXPECT_FALSE(engine.Find("Player")->GetComponent<Player>()->gamerun);
 }
 
+struct OutcomeCase {
+    const char* label;
+    int count;
+    double after;
+};
+
+class RunnerBotOutcome : public ::testing::TestWithParam<OutcomeCase> {};
+
+TEST_P(RunnerBotOutcome, ReadsWhatTheDoorShows) {
+    EXPECT_DOUBLE_EQ(RunnerBot::Outcome(GetParam().label, GetParam().count), GetParam().after);
+}
+
+INSTANTIATE_TEST_SUITE_P(Runner, RunnerBotOutcome,
+                         ::testing::Values(OutcomeCase{"+12", 3, 15}, OutcomeCase{"-5", 3, -2},
+                                           OutcomeCase{"×3", 7, 21}, OutcomeCase{"÷2", 7, 3},
+                                           // A hidden door counts as the mean of what it may be,
+                                           // less when it may end the run.
+                                           OutcomeCase{"?", 100, (125.0 + 75.0 + 250.0 + 48.0) / 4.0},
+                                           OutcomeCase{"?", 4, (29.0 - 21.0 + 10.0 + 1.0) / 4.0 - 11.0}),
+                         [](const auto& p) { return "Case" + std::to_string(p.index); });
+
 class RunnerReplayTest : public RunnerSceneTest {
   protected:
     RunnerReplayTest() : RunnerSceneTest(true) {}
