@@ -29,19 +29,31 @@ void FpsShooter::OnFrame() {
 
 void FpsShooter::DragAim() {
     Input& input = GetEngine().GetInput();
-    if (input.TouchCount() != 1 || !_isScoped) return;
-    const Touch& touch = input.GetTouch(0);
-    if (touch.phase == TouchPhase::Began) {
-        touchStartPos = touch.position;
-    } else if (touch.phase == TouchPhase::Moved) {
-        touchDelta = touch.position - touchStartPos;
+    if (!_isScoped) return;
+    // One finger drags the aim; with no touch screen the mouse held down does the same.
+    bool began = false, moved = false;
+    glm::vec2 at{0.0f};
+    if (input.TouchCount() == 1) {
+        const Touch& touch = input.GetTouch(0);
+        at = touch.position;
+        began = touch.phase == TouchPhase::Began;
+        moved = touch.phase == TouchPhase::Moved;
+    } else if (input.TouchCount() == 0 && input.GetMouseButton(0)) {
+        at = input.MousePosition();
+        began = input.GetMouseButtonDown(0);
+        moved = !began && at != touchStartPos;
+    }
+    if (began) {
+        touchStartPos = at;
+    } else if (moved) {
+        touchDelta = at - touchStartPos;
         if (Entity* rig = _shootCamParent.Get()) {
             // Sideways drags turn the rig about its local y axis, upward ones about its local z.
             float k = DragDegreesPerPixel(GetTime().deltaTime, rotationSpeed);
             glm::vec3 e = rig->LocalEulerAngles();
             rig->SetLocalEulerAngles({e.x, e.y + k * touchDelta.x, e.z - k * touchDelta.y});
         }
-        touchStartPos = touch.position;
+        touchStartPos = at;
     }
 }
 

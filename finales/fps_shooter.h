@@ -1,7 +1,7 @@
-// The sniper: a press on the scope button zooms in; while aiming, a one-finger drag turns the
-// camera rig; releasing the finger fires one shot at the centre of the view and zooms out. When
-// the target is met, the closing hides the finale, shows the sniper collider's stars and returns
-// the level to Gameplay.
+// The sniper: a press on the scope button zooms in; while aiming, a one-finger drag (or, without a
+// touch screen, the mouse held down) turns the camera rig; releasing the finger fires one shot at the centre
+// of the view and zooms out. When the target is met, the closing hides the finale, shows the sniper
+// collider's stars and returns the level to Gameplay.
 #pragma once
 
 #include <glm/glm.hpp>

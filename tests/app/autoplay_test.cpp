@@ -101,7 +101,7 @@ TEST(Autoplay, TheBotPlaysLevelTwoAlikeAtAnyFrameRate) {
     }
 }
 
-TEST(Autoplay, TheBotWinsEachShootingFinaleAndTheArmyRunsOnToTheFinish) {
+TEST(Autoplay, TheBotWinsEachShootingFinaleAndPlaysOnToTheWin) {
     for (const char* level : {"3", "4", "5"}) {
         SCOPED_TRACE(level);
         Options o;
@@ -111,18 +111,23 @@ TEST(Autoplay, TheBotWinsEachShootingFinaleAndTheArmyRunsOnToTheFinish) {
         Session session(o);
         Engine& engine = session.GetEngine();
         engine.LoadSceneNow(session.FirstScene());
-        bool shot = false, backToGameplay = false;
-        while (engine.GetTime().time < 150.0) {
+        bool shot = false, backToGameplay = false, finished = false;
+        while (engine.GetTime().time < 200.0) {
             engine.Frame(1.0 / 60.0);
             GameState state = MainController::instance->GameState();
             shot = shot || state == GameState::Shooting;
             backToGameplay = backToGameplay || (shot && state == GameState::Gameplay);
-            if (state == GameState::FinishReached || state == GameState::Levelfail) break;
+            if (state == GameState::FinishReached && !finished) {
+                finished = true;
+                // The army ran on with the front half it kept.
+                EXPECT_GT(BulletsController::instance->_totalBullets, 0);
+            }
+            if (state == GameState::Levelwin || state == GameState::Levelfail) break;
         }
         EXPECT_TRUE(shot);
         EXPECT_TRUE(backToGameplay);
-        EXPECT_EQ(MainController::instance->GameState(), GameState::FinishReached);
-        EXPECT_GT(BulletsController::instance->_totalBullets, 0);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(MainController::instance->GameState(), GameState::Levelwin);
     }
 }
 

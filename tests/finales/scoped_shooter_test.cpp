@@ -244,6 +244,15 @@ TEST_F(ScopedShooterTest, TheSnipersOneFingerDragTurnsTheRigButNotOnReleaseOrWit
     Frames(1);
     EXPECT_FALSE(sniper._isScoped);
     EXPECT_NEAR(rig->LocalEulerAngles().y, turned.y, 1e-4f);
+
+    // With a mouse, the held button drags the aim the same way.
+    Seconds(2.5);
+    In().PointerDown(p);
+    Frames(1);
+    ASSERT_TRUE(sniper._isScoped);
+    In().PointerMove(p + glm::vec2(-50.0f, 0.0f));
+    Frames(1);
+    EXPECT_NEAR(Turn(rig->LocalEulerAngles().y - turned.y), -k * 50.0f, 1e-3f);
 }
 
 }  // namespace
