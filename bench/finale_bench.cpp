@@ -2,11 +2,13 @@
 // (half of them walking) and 5 driving tanks, the fire button held so a shot's ray is cast every
 // frame. Timed: whole frames of the finale (physics, the walkers and tanks, the ray, camera).
 #include <benchmark/benchmark.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <string>
 
 #include "army/bullet_interactions.h"
 #include "core/main_controller.h"
@@ -30,7 +32,8 @@ constexpr double kDt = 1.0 / 60.0;
 
 // A content folder holding level 4 with the bench's crowd, and the default level beside it.
 fs::path CrowdedContent() {
-    fs::path dir = fs::temp_directory_path() / "salvo-finale-bench";
+    // Its own name: other runs of the bench may share the temporary folder.
+    fs::path dir = fs::temp_directory_path() / ("salvo-finale-bench-" + std::to_string(getpid()));
     fs::create_directories(dir / "levels");
     fs::path shipped = fs::path(ContentDir()) / "levels";
     fs::copy_file(shipped / "default.json", dir / "levels" / "default.json",
