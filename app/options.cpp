@@ -24,6 +24,7 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
   --seed N             seed of the game's random generator (default 1)
   --report FILE|-      write the JSON report at the end of the run to FILE, or - for standard
                        output
+  --timing             print on standard error when the first frame is drawn (scripts/cold_start)
   --dt SECONDS         fixed time step of headless, scripted and screenshot runs, as seconds or a
                        fraction such as 1/30 (default 1/60)
 
@@ -138,7 +139,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return true;
         };
         std::string v;
-        if (hasInline && (flag == "--help" || flag == "--headless")) {
+        if (hasInline && (flag == "--help" || flag == "--headless" || flag == "--timing")) {
             error = flag + " takes no value, not \"" + inlineValue + "\"";
             return std::nullopt;
         }
@@ -204,6 +205,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.seed = static_cast<uint64_t>(n);
         } else if (flag == "--report") {
             if (!value(o.reportFile)) return std::nullopt;
+        } else if (flag == "--timing") {
+            o.timing = true;
         } else if (flag == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
         } else if (flag == "--at") {

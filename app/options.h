@@ -23,6 +23,7 @@ struct Options {
     uint64_t seed = 1;
     std::string reportFile;  // "-" for stdout
     std::string autoplay;    // "", "decline" or "watch"
+    bool timing = false;     // print on stderr when the first frame is drawn
     std::string screenshot;
     double screenshotAt = 1.0;
     int width = 540;

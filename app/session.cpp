@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <ctime>
 #include <fstream>
 #include <iostream>
 
@@ -200,6 +201,13 @@ void Session::WriteReport(const nlohmann::json& report) const {
         throw SessionError("--report " + file + ": cannot be written");
 }
 
+void PrintFirstFrameTime() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    std::fprintf(stderr, "salvo: first frame drawn at monotonic %lld ns\n",
+                 static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
+}
+
 int RunHeadless(const Options& options) {
     CheckOutputPaths(options);
     InputScript script = ReadInputScript(options);
@@ -215,6 +223,7 @@ int RunHeadless(const Options& options) {
     while (engine.GetTime().time < limit - 1e-9 && !engine.QuitRequested()) {
         script.Feed(engine, engine.GetTime().time + options.dt * engine.GetTime().timeScale);
         engine.Frame(options.dt);
+        if (options.timing && engine.GetTime().frameCount == 1) PrintFirstFrameTime();
         if (until && MainController::instance && MainController::instance->GameState() == *until) {
             reached = true;
             break;

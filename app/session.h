@@ -50,6 +50,10 @@ class Session {
 // The --input script, read and checked (empty without one). Throws SessionError.
 InputScript ReadInputScript(const Options& options);
 
+// For --timing: one line on stderr with the monotonic clock's reading now, when the first frame
+// has been drawn, so a script that started the program can tell how long it took.
+void PrintFirstFrameTime();
+
 // Runs headless as the options say and writes the report; returns the exit code.
 int RunHeadless(const Options& options);
 

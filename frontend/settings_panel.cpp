@@ -8,13 +8,13 @@
 
 namespace salvo {
 
-namespace {
-void Show(Label* label, Image* knob, const char* name, bool on, glm::vec4 onColor, glm::vec4 offColor) {
+void SettingsPanel::Show(Label* label, Image* track, const Ref<Entity>& knob, const char* name, bool on) {
     namespace t = frontend_texts;
     if (label) label->SetText(std::string(name) + "：" + (on ? t::kOn : t::kOff));
-    if (knob) knob->color = on ? onColor : offColor;
+    if (track) track->color = on ? onColor : offColor;
+    if (auto* rt = knob ? knob->GetComponent<RectTransform>() : nullptr)
+        rt->SetAnchoredPosition({on ? knobTravel : -knobTravel, 0.0f});
 }
-}  // namespace
 
 void SettingsPanel::OnActivate() {
     Refresh();
@@ -39,10 +39,9 @@ void SettingsPanel::Close() {
 }
 
 void SettingsPanel::Refresh() {
-    Show(soundText, soundSwitch, frontend_texts::kSound, GameSettings::SoundOn(GetEngine()), onColor,
-         offColor);
-    Show(vibrationText, vibrationSwitch, frontend_texts::kVibration, GameSettings::VibrationOn(GetEngine()),
-         onColor, offColor);
+    Show(soundText, soundSwitch, soundKnob, frontend_texts::kSound, GameSettings::SoundOn(GetEngine()));
+    Show(vibrationText, vibrationSwitch, vibrationKnob, frontend_texts::kVibration,
+         GameSettings::VibrationOn(GetEngine()));
 }
 
 }  // namespace salvo

@@ -8,11 +8,14 @@ namespace salvo {
 
 class SettingsPanel : public Component {
   public:
-    // The switches' captions ("音效：开") and their knobs' images, coloured by state.
+    // The switches' captions ("音效：开"), their tracks, coloured by state, and their knobs, at the
+    // right when on and at the left when off.
     Label* soundText = nullptr;
     Label* vibrationText = nullptr;
     Image* soundSwitch = nullptr;
     Image* vibrationSwitch = nullptr;
+    Ref<Entity> soundKnob, vibrationKnob;
+    float knobTravel = 50.0f;
     glm::vec4 onColor{0.2f, 0.78f, 0.35f, 1.0f};
     glm::vec4 offColor{0.55f, 0.57f, 0.62f, 1.0f};
 
@@ -24,6 +27,7 @@ class SettingsPanel : public Component {
 
   private:
     void Refresh();
+    void Show(Label* label, Image* track, const Ref<Entity>& knob, const char* name, bool on);
 };
 
 }  // namespace salvo

@@ -1,5 +1,6 @@
 #include "platform/ads.h"
 
+#include "platform/clear_data_dialog.h"
 #include "platform/loop.h"
 
 namespace salvo {
@@ -40,6 +41,11 @@ void AdService::DeliverMessages() {
         Handler handler = it->second;  // a copy: the handler may unsubscribe itself
         handler(key);
     }
+}
+
+void AdService::ShowPage(Page page) {
+    if (page != Page::ClearPackageData || !Engine::Exists()) return;
+    ShowClearDataDialog(Engine::Get(), [this] { Record("package data cleared"); });
 }
 
 size_t AdService::CountCalls(std::string_view what) const {

@@ -35,6 +35,8 @@ class AdService {
     void OpenPrivacyPolicy() { Open(Page::PrivacyPolicy, "privacy policy"); }
     void OpenCustomerService() { Open(Page::CustomerService, "customer service"); }
     void OpenMoreGames() { Open(Page::MoreGames, "more games"); }
+    // Asks the player first (a dialog with 确定 and 取消); only a confirmation deletes the data,
+    // which is recorded as "package data cleared", and restarts on the first scene.
     void ClearPackageData() { Open(Page::ClearPackageData, "clear package data"); }
     void HideLoadingPanel() { Record("hide loading panel"); }
     void DisableLogCanvas() { Record("disable log canvas"); }
@@ -56,8 +58,9 @@ class AdService {
   protected:
     // What the service does with a request, after it has been recorded.
     virtual void Show(AdKind kind, const std::vector<std::string>& args) = 0;
-    // What the service shows for one of its pages; nothing by default.
-    virtual void ShowPage(Page page) { (void)page; }
+    // What the service shows for one of its pages: by default nothing, but the confirmation
+    // before clearing the data.
+    virtual void ShowPage(Page page);
     void Record(std::string what, std::vector<std::string> args = {}) {
         _calls.push_back({std::move(what), std::move(args)});
     }

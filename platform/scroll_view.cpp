@@ -58,20 +58,20 @@ void ScrollView::FitContentToText() {
 
 void ScrollView::OnFrame() {
     FitContentToText();
-    Input& input = GetEngine().GetInput();
     auto* viewport = GetComponent<RectTransform>();
     if (!viewport) return;
-    glm::vec2 pointer = input.MousePosition();
-    if (input.GetMouseButtonDown(0) && viewport->ContainsScreenPoint(pointer)) {
+    // A UI element: it reads the pointer as it is, presses the UI keeps from the game included.
+    Input::Pointer pointer = GetEngine().GetInput().Raw();
+    if (pointer.pressed && viewport->ContainsScreenPoint(pointer.position)) {
         _dragging = true;
-        _lastY = pointer.y;
+        _lastY = pointer.position.y;
     }
-    if (_dragging && input.GetMouseButton(0)) {
+    if (_dragging && pointer.held) {
         // Dragging up (y grows upwards on screen) shows what lies further down.
-        ScrollTo(_offset + (pointer.y - _lastY));
-        _lastY = pointer.y;
+        ScrollTo(_offset + (pointer.position.y - _lastY));
+        _lastY = pointer.position.y;
     }
-    if (!input.GetMouseButton(0)) _dragging = false;
+    if (!pointer.held) _dragging = false;
 }
 
 bool ClipRectFor(const Entity& entity, Rect& clip) {

@@ -88,11 +88,11 @@ void SimulatedAdService::ShowPage(Page page) {
             Open("客服中心", texts.customerService, false);
             break;
         case Page::MoreGames:
-            Open("更多游戏", "这里会打开更多游戏的页面。", false);
+            Open("更多游戏", "更多精彩游戏即将上线，敬请期待！", false);
             break;
         case Page::ClearPackageData:
-            Open("清除数据", "这里会清除应用的全部数据并退出。", false);
-            break;
+            AdService::ShowPage(page);
+            return;
     }
     _rewarded = false;
     _counting = false;

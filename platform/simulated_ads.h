@@ -1,8 +1,8 @@
 // The ad service as the window shows it: a full-screen placeholder with a countdown and a close
 // button; it closes itself when the countdown ends. A rewarded video watched to the end reports
 // its key; one closed early reports nothing.
-// The service's pages (privacy policy, customer service, more games, clearing the package data)
-// open as a readable panel with a close button.
+// The service's pages (privacy policy, customer service, more games) open as a readable panel
+// with a close button; clearing the package data asks for confirmation first (clear_data_dialog.h).
 #pragma once
 
 #include <string>

@@ -3,8 +3,6 @@
 #include <string>
 
 #include "AdEvent/notification.h"
-#include "frontend/back_to_menu.h"
-#include "frontend/game_scene.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "scenes/front_scenes.h"

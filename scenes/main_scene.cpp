@@ -27,6 +27,8 @@ constexpr glm::vec4 kOrange{1.0f, 0.55f, 0.2f, 1.0f};
 constexpr glm::vec4 kWood{0.62f, 0.38f, 0.2f, 1.0f};
 constexpr glm::vec4 kWoodDark{0.45f, 0.26f, 0.13f, 1.0f};
 constexpr glm::vec4 kTrack{0.2f, 0.22f, 0.3f, 1.0f};
+constexpr glm::vec4 kModalPanel{0.15f, 0.18f, 0.27f, 1.0f};
+constexpr glm::vec4 kModalDim{0.02f, 0.03f, 0.08f, 0.7f};
 
 // The pacing of the menu's treasure box: the box advertisement first after 30 s, then every
 // 90 s; no interstitials on the menu.
@@ -40,9 +42,9 @@ constexpr float kBoxMaxValue = 10.0f;
 // A dimmed full-screen layer with a centred panel; returns the panel.
 Entity& Modal(Scene& scene, Entity& canvas, const std::string& name, glm::vec2 size, Entity*& root) {
     root = &ui::Fill(scene, canvas, name);
-    ui::AddImage(*root, ui::kDim, Image::Shape::Rect);
+    ui::AddImage(*root, kModalDim, Image::Shape::Rect);
     Entity& panel = ui::Box(scene, *root, "Panel", {0.5f, 0.5f}, {0, 0}, size);
-    ui::AddImage(panel, ui::kPanel, Image::Shape::Rounded, 56);
+    ui::AddImage(panel, kModalPanel, Image::Shape::Rounded, 56);
     return panel;
 }
 
@@ -97,16 +99,20 @@ void BuildQuitDialog(Scene& scene, Entity& canvas, MainMenu& menu) {
     menu.quitDialog = *root;
 }
 
-// One switch row: the caption on the left, a pill on the right that toggles.
-void SwitchRow(Scene& scene, Entity& panel, const std::string& name, float y, Label*& text, Image*& knob,
-               std::function<void()> toggle) {
+// One switch row: the caption on the left, a pill with a knob on the right that toggles.
+void SwitchRow(Scene& scene, Entity& panel, const std::string& name, float y, Label*& text, Image*& track,
+               Ref<Entity>& knob, std::function<void()> toggle) {
     Entity& row = ui::Box(scene, panel, name, {0.5f, y}, {0, 0}, {720, 140});
     ui::AddImage(row, {1.0f, 1.0f, 1.0f, 0.08f}, Image::Shape::Rounded, 36);
     Entity& caption = ui::Box(scene, row, "Text", {0.0f, 0.5f}, {200, 0}, {360, 110});
     text = &ui::AddLabel(caption, "", 58, ui::kWhite, TextAlign::Left);
     Button& pill = ui::MakeButton(scene, row, "Switch", "", {1.0f, 0.5f}, {-130, 0}, {200, 100}, ui::kGreen,
                                   std::move(toggle));
-    knob = pill.GetComponent<Image>();
+    pill.GetComponent<Image>()->cornerRadius = 50;
+    track = pill.GetComponent<Image>();
+    Entity& dot = ui::Box(scene, pill.GetEntity(), "Knob", {0.5f, 0.5f}, {50, 0}, {84, 84});
+    ui::AddImage(dot, ui::kWhite, Image::Shape::Circle).raycastTarget = false;
+    knob = dot;
 }
 
 void BuildSettingsPanel(Scene& scene, Entity& canvas) {
@@ -116,10 +122,10 @@ void BuildSettingsPanel(Scene& scene, Entity& canvas) {
     SettingsPanel* s = &settings;
     Entity& title = ui::Box(scene, panel, "Title", {0.5f, 0.86f}, {0, 0}, {760, 130});
     ui::AddLabel(title, t::kSettingsTitle, 90, ui::kGold);
-    SwitchRow(scene, panel, "Sound", 0.62f, settings.soundText, settings.soundSwitch,
+    SwitchRow(scene, panel, "Sound", 0.62f, settings.soundText, settings.soundSwitch, settings.soundKnob,
               [s] { s->OnClickSound(); });
     SwitchRow(scene, panel, "Vibration", 0.42f, settings.vibrationText, settings.vibrationSwitch,
-              [s] { s->OnClickVibration(); });
+              settings.vibrationKnob, [s] { s->OnClickVibration(); });
     ui::MakeButton(scene, panel, "Close", t::kClose, {0.5f, 0.15f}, {0, 0}, {420, 140}, ui::kBlue,
                    [s] { s->Close(); });
     root->SetActive(false);

@@ -58,6 +58,8 @@ TEST(Options, GoodFlags) {
     EXPECT_EQ(MustParse({"--msaa", "0"}).msaa, 0);
     EXPECT_EQ(MustParse({"--msaa", "8"}).msaa, 8);
     EXPECT_FALSE(MustParse({}).msaa) << "chosen for the machine";
+    EXPECT_TRUE(MustParse({"--timing"}).timing);
+    EXPECT_FALSE(defaults.timing);
     EXPECT_EQ(o.reportFile, "-");
     EXPECT_EQ(o.untilState, "Levelwin");
     EXPECT_EQ(o.inputFile, "in.json");
