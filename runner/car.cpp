@@ -60,11 +60,7 @@ void Car::decrease_car() {
         }
     }
     if (number != 1) {
-        --number;
-        if (Label* label = text.Get()) {
-            label->SetText(std::to_string(number));
-            punch(label->GetEntity(), 1.15f);
-        }
+        show_hit(text, --number, 1.15f);
         return;
     }
     active = false;

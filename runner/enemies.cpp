@@ -63,11 +63,7 @@ void DevilEnemy::OnFirstFrame() {
 
 void DevilEnemy::enemy_death() {
     if (number != 1) {
-        --number;
-        if (Label* label = text.Get()) {
-            label->SetText(std::to_string(number));
-            punch(label->GetEntity(), 1.15f);
-        }
+        show_hit(text, --number, 1.15f);
         return;
     }
     if (!active) return;

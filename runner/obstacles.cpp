@@ -21,10 +21,27 @@ void ShowNumber(const Ref<Label>& text, int number) {
     if (Label* label = text.Get()) label->SetText(std::to_string(number));
 }
 
-// A hit that counts down: the number pops.
-void ShowHit(const Ref<Label>& text, int number) {
-    ShowNumber(text, number);
-    if (Label* label = text.Get()) punch(label->GetEntity());
+// One bullet on a numbered obstacle: counts down, and is true for the hit that bursts it. A burst
+// obstacle takes no more hits.
+bool BurstingHit(int& number, bool& burst, const Ref<Label>& text) {
+    if (burst) return false;
+    if (number != 1) {
+        show_hit(text, --number);
+        return false;
+    }
+    burst = true;
+    return true;
+}
+
+// Throws the pieces of a burst obstacle, each with its own impulse, and removes them later.
+template <class Impulse>
+void ThrowPieces(const std::vector<Ref<Entity>>& parts, Impulse impulse, float seconds) {
+    for (const Ref<Entity>& part : parts) {
+        Entity* piece = part.Get();
+        if (!piece) continue;
+        if (auto* body = piece->GetComponent<RigidBody>()) launch_body(*body, impulse());
+        Destroy(*piece, seconds);
+    }
 }
 
 void Hide(const Ref<Entity>& e) {
@@ -56,23 +73,13 @@ void BarrellObstacle::generate_barrell() {
 }
 
 void BarrellObstacle::decrease_barrell() {
-    if (_burst) return;
-    if (number != 1) {
-        --number;
-        ShowHit(text, number);
-        return;
-    }
-    _burst = true;
+    if (!BurstingHit(number, _burst, text)) return;
     Hide(obstacle);
     HideLabel(text);
     PlaySound("barrell");
-    for (const Ref<Entity>& part : barrell_parts) {
-        Entity* piece = part.Get();
-        if (!piece) continue;
-        if (auto* body = piece->GetComponent<RigidBody>())
-            launch_body(*body, {10.0f * draw_between(-1, 0), 10.0f, 10.0f * draw_between(-1, 0)});
-        Destroy(*piece, 2.0f);
-    }
+    ThrowPieces(
+        barrell_parts,
+        [] { return glm::vec3(10.0f * draw_between(-1, 0), 10.0f, 10.0f * draw_between(-1, 0)); }, 2.0f);
 }
 
 void BarrellObstacle::OnTriggerContact(Collider& other) {
@@ -88,23 +95,13 @@ void WallObstacle::generate_wall() {
 }
 
 void WallObstacle::decrease_wall() {
-    if (_burst) return;
-    if (number != 1) {
-        --number;
-        ShowHit(text, number);
-        return;
-    }
-    _burst = true;
+    if (!BurstingHit(number, _burst, text)) return;
     HideLabel(text);
     Hide(obstacle);
     PlaySound("wall");
-    for (const Ref<Entity>& part : wall_parts) {
-        Entity* piece = part.Get();
-        if (!piece) continue;
-        if (auto* body = piece->GetComponent<RigidBody>())
-            launch_body(*body, {10.0f * draw_between(-2, 1), 10.0f, 10.0f * draw_between(1, 4)});
-        Destroy(*piece, 1.5f);
-    }
+    ThrowPieces(
+        wall_parts, [] { return glm::vec3(10.0f * draw_between(-2, 1), 10.0f, 10.0f * draw_between(1, 4)); },
+        1.5f);
 }
 
 }  // namespace salvo

@@ -345,11 +345,12 @@ void BuildRunnerScreen(Scene& scene) {
     UiManager* uiPtr = &ui;
     ui.money_anim = kMoneyFlourishTemplate;
 
+    // The level and the coins stay in sight from the start panel on; the panels draw over them.
+    Entity& top = ui::Fill(scene, canvas, "TopBar");
+    ui.level_nbr_txt = TopBadge(scene, top, "Level", {0.5f, 1.0f}, {0.0f, -110.0f}, {360.0f, 100.0f}, 60.0f);
+    ui.txt_mmoney = CoinBadge(scene, top, {-170.0f, -110.0f});
     Entity& ingame = ui::Fill(scene, canvas, "InGame");
     ui.ingame = ingame;
-    ui.level_nbr_txt =
-        TopBadge(scene, ingame, "Level", {0.5f, 1.0f}, {0.0f, -110.0f}, {360.0f, 100.0f}, 60.0f);
-    ui.txt_mmoney = CoinBadge(scene, ingame, {-170.0f, -110.0f});
     // The count, top left: a pistol drawn beside the number.
     Entity& count = ui::Box(scene, ingame, "Count", {0.0f, 1.0f}, {190.0f, -110.0f}, {320.0f, 110.0f});
     ui::AddImage(count, {0.2f, 0.5f, 0.95f, 0.92f}, Image::Shape::Rounded, 55.0f).raycastTarget = false;
