@@ -19,12 +19,6 @@ namespace salvo {
 
 using nlohmann::json;
 
-LevelDataError::LevelDataError(const std::string& file, const std::string& field, const std::string& reason)
-    : std::runtime_error(file + ": " + (field.empty() ? "" : field + ": ") + reason),
-      _file(file),
-      _field(field),
-      _reason(reason) {}
-
 std::string ContentDir() {
     if (const char* dir = std::getenv("SALVO_CONTENT_DIR"); dir && *dir) return dir;
 #ifdef SALVO_CONTENT_DIR

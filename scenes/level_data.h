@@ -9,25 +9,20 @@
 
 #include <glm/glm.hpp>
 #include <optional>
-#include <stdexcept>
 #include <string>
 #include <vector>
 
 #include "army/gate_element.h"
 #include "gun/pillar_element.h"
 #include "gun/shooter_gate_element.h"
+#include "platform/json_reader.h"
 
 namespace salvo {
 
-class LevelDataError : public std::runtime_error {
+// A fault of a level file: the file, the field (or the line and column) and the reason.
+class LevelDataError : public JsonError {
   public:
-    LevelDataError(const std::string& file, const std::string& field, const std::string& reason);
-    const std::string& File() const { return _file; }
-    const std::string& Field() const { return _field; }
-    const std::string& Reason() const { return _reason; }
-
-  private:
-    std::string _file, _field, _reason;
+    using JsonError::JsonError;
 };
 
 // A place along the track: `at` units of distance from the start, `x` units to the side (positive

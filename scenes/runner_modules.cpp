@@ -193,12 +193,6 @@ std::string ReadFile(const std::string& path, const std::string& name) {
 
 }  // namespace
 
-RunnerDataError::RunnerDataError(const std::string& file, const std::string& field, const std::string& reason)
-    : std::runtime_error(file + (field.empty() ? "" : ": " + field) + ": " + reason),
-      _file(file),
-      _field(field),
-      _reason(reason) {}
-
 std::string RunnerContentDir() {
     if (const char* dir = std::getenv("SALVO_CONTENT_DIR")) return std::string(dir) + "/runner";
     return std::string(SALVO_CONTENT_DIR) + "/runner";

@@ -7,21 +7,17 @@
 //   content/runner/modules/02_barrels.json: rows[1][0].x: 22 is out of range (-15 to 15)
 #pragma once
 
-#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "platform/json_reader.h"
+
 namespace salvo {
 
-class RunnerDataError : public std::runtime_error {
+// A fault of a track piece: the file, the field (or the line and column) and the reason.
+class RunnerDataError : public JsonError {
   public:
-    RunnerDataError(const std::string& file, const std::string& field, const std::string& reason);
-    const std::string& File() const { return _file; }
-    const std::string& Field() const { return _field; }
-    const std::string& Reason() const { return _reason; }
-
-  private:
-    std::string _file, _field, _reason;
+    using JsonError::JsonError;
 };
 
 // One thing standing in a row of the track.
