@@ -77,11 +77,11 @@ Entity& BuildStar(Scene& scene, Entity& parent, const std::string& name) {
 Entity& BuildDisplay(Scene& scene, Entity& collider, SniperColliderElement& element) {
     // Beside the road ahead, turned to the army's camera, and out of the finales' views.
     Entity& display = scene.CreateEntity("Display", &collider);
-    display.SetLocalPosition({-4.5f, 2.6f, 9.0f});
+    display.SetLocalPosition({-4.0f, 2.6f, 9.0f});
     display.SetLocalEulerAngles({0.0f, -14.0f, 0.0f});
 
     Entity& stars = scene.CreateEntity("Stars", &display);
-    stars.SetLocalPosition({0.0f, 2.1f, -0.2f});
+    stars.SetLocalPosition({0.6f, 2.1f, -0.2f});
     for (int i = 0; i < 3; ++i) {
         Entity& star = BuildStar(scene, stars, "Star " + std::to_string(i));
         star.SetLocalPosition({(static_cast<float>(i) - 1.0f) * 1.1f, i == 1 ? 0.25f : 0.0f, 0.0f});

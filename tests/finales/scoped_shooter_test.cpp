@@ -161,6 +161,18 @@ TEST_F(ScopedShooterTest, LateClosingsNeverPullTheLevelBack) {
     MainController::GameStateChanged.Unsubscribe(this);
 }
 
+TEST_F(ScopedShooterTest, WithoutAnActiveCameraRigTheShooterSaysSoAndDoesNothing) {
+    rig->SetActive(false);
+    auto& sniper = Make<FpsShooter>(1);
+    EXPECT_TRUE(Logged("no active \"ShootCam\""));
+    EXPECT_EQ(sniper.shooterCam, nullptr);
+    EnemyElement& enemy = Enemy(0.0f, 10.0f);
+    PressButton();
+    In().PointerUp(ButtonPoint());
+    Seconds(1.0);
+    EXPECT_FALSE(enemy.IsDead());
+}
+
 TEST_F(ScopedShooterTest, AHitWithoutAnEnemyComponentOrOnACorpseCountsNothing) {
     auto& sniper = Make<FpsShooter>(3);
     Entity& decoy = engine.ActiveScene().CreateEntity("Enemy Decoy");
