@@ -3,12 +3,19 @@
 
 #include <glm/glm.hpp>
 
+#include "platform/render.h"
 #include "platform/scene.h"
 
 namespace salvo {
 
 void BuildStartScene(Scene& scene);
 void BuildMainScene(Scene& scene);
+
+// The sky and camera behind a front-end screen; returns the sky to tint.
+Sky& BuildBackdrop(Scene& scene);
+
+// Makes an entity swell to `scale` and back, over and over: what invites a tap.
+void AddPulse(Entity& e, float scale, float seconds);
 
 // The game's logo, drawn in code: three rounds in a golden disc, centred on `anchor`.
 Entity& BuildLogo(Scene& scene, Entity& parent, glm::vec2 anchor, float diameter);

@@ -145,11 +145,7 @@ void BuildChest(Scene& scene, Entity& parent, glm::vec2 anchor) {
     }
     Entity& lock = ui::Box(scene, chest, "Lock", {0.5f, 0.5f}, {0, 0}, {96, 110});
     ui::AddImage(lock, ui::kGold, Image::Shape::Rounded, 24).raycastTarget = false;
-    auto& wobble = chest.AddComponent<TweenAnimation>();
-    wobble.kind = TweenAnimation::Kind::Scale;
-    wobble.to = glm::vec3(1.06f);
-    wobble.duration = 0.35f;
-    wobble.ease = Ease::InOutSine;
+    AddPulse(chest, 1.06f, 0.35f);
 }
 
 Entity& BuildBoxPanel(Scene& scene, Entity& canvas) {
@@ -189,13 +185,9 @@ Entity& BuildBoxPanel(Scene& scene, Entity& canvas) {
 }  // namespace
 
 void BuildMainScene(Scene& scene) {
-    Entity& sky = scene.CreateEntity("Sky");
-    auto& gradient = sky.AddComponent<Sky>();
+    Sky& gradient = BuildBackdrop(scene);
     gradient.top = {0.36f, 0.64f, 0.96f, 1.0f};
     gradient.bottom = {0.86f, 0.94f, 1.0f, 1.0f};
-    Entity& camera = scene.CreateEntity("Main Camera");
-    camera.SetTag("MainCamera");
-    camera.AddComponent<Camera>();
 
     Entity& canvas = ui::MakeCanvas(scene, "Canvas");
     auto& menu = canvas.AddComponent<MainMenu>();
@@ -210,11 +202,7 @@ void BuildMainScene(Scene& scene) {
 
     Button& start = ui::MakeButton(scene, canvas, "StartButton", t::kStartGame, {0.5f, 0.36f}, {0, 0},
                                    {660, 190}, ui::kGreen, [m] { m->StartGame(); });
-    auto& pulse = start.GetEntity().AddComponent<TweenAnimation>();
-    pulse.kind = TweenAnimation::Kind::Scale;
-    pulse.to = glm::vec3(1.05f);
-    pulse.duration = 0.5f;
-    pulse.ease = Ease::InOutSine;
+    AddPulse(start.GetEntity(), 1.05f, 0.5f);
     ui::MakeButton(scene, canvas, "RunnerButton", t::kRunnerMode, {0.5f, 0.25f}, {0, 0}, {660, 160},
                    ui::kBlue, [m] { m->Start2(); });
 

@@ -57,12 +57,7 @@ Entity& BuildAgreeForm(Scene& scene, Entity& canvas, StartUiManage& start) {
 Entity& BuildSplashForm(Scene& scene, Entity& canvas) {
     Entity& splash = ui::Fill(scene, canvas, "SplashForm");
     ui::AddImage(splash, kSplashBlue, Image::Shape::Rect);
-    Entity& logo = BuildLogo(scene, splash, {0.5f, 0.62f}, 460);
-    auto& pulse = logo.AddComponent<TweenAnimation>();
-    pulse.kind = TweenAnimation::Kind::Scale;
-    pulse.to = glm::vec3(1.05f);
-    pulse.duration = 0.6f;
-    pulse.ease = Ease::InOutSine;
+    AddPulse(BuildLogo(scene, splash, {0.5f, 0.62f}, 460), 1.05f, 0.6f);
     Entity& title = ui::Box(scene, splash, "Title", {0.5f, 0.44f}, {0, 0}, {1000, 180});
     Label& titleText = ui::AddLabel(title, ConstantData::BuildValues().productTitle, 130, ui::kGold);
     titleText.outline = true;
@@ -75,6 +70,22 @@ Entity& BuildSplashForm(Scene& scene, Entity& canvas) {
 }
 
 }  // namespace
+
+Sky& BuildBackdrop(Scene& scene) {
+    Entity& sky = scene.CreateEntity("Sky");
+    Entity& camera = scene.CreateEntity("Main Camera");
+    camera.SetTag("MainCamera");
+    camera.AddComponent<Camera>();
+    return sky.AddComponent<Sky>();
+}
+
+void AddPulse(Entity& e, float scale, float seconds) {
+    auto& pulse = e.AddComponent<TweenAnimation>();
+    pulse.kind = TweenAnimation::Kind::Scale;
+    pulse.to = glm::vec3(scale);
+    pulse.duration = seconds;
+    pulse.ease = Ease::InOutSine;
+}
 
 Entity& BuildLogo(Scene& scene, Entity& parent, glm::vec2 anchor, float diameter) {
     Entity& disc = ui::Box(scene, parent, "Logo", anchor, {0, 0}, {diameter, diameter});
@@ -101,11 +112,7 @@ Entity& BuildLogo(Scene& scene, Entity& parent, glm::vec2 anchor, float diameter
 }
 
 void BuildStartScene(Scene& scene) {
-    Entity& sky = scene.CreateEntity("Sky");
-    sky.AddComponent<Sky>();
-    Entity& camera = scene.CreateEntity("Main Camera");
-    camera.SetTag("MainCamera");
-    camera.AddComponent<Camera>();
+    BuildBackdrop(scene);
 
     Entity& canvas = ui::MakeCanvas(scene, "Canvas");
     auto& start = canvas.AddComponent<StartUiManage>();

@@ -90,6 +90,23 @@ TEST_F(MainMenuTest, TheLinksCallTheServiceWithEmptyArguments) {
                                                "privacy policy", "customer service"}));
 }
 
+TEST_F(MainMenuTest, TheBoxButtonOpensTheBoxAndTheMenuAsksForABoxAdAt30SecondsThenEvery90) {
+    EXPECT_FALSE(Active(engine, "Canvas/BoxPanel"));
+    Tap("Canvas/BoxButton");
+    ASSERT_TRUE(Active(engine, "Canvas/BoxPanel"));
+    for (int i = 0; i < 5; ++i) Must(engine, "Canvas/BoxPanel/Panel/Tap").GetComponent<Button>()->Click();
+    Frames(1);
+    EXPECT_FALSE(Active(engine, "Canvas/BoxPanel")) << "half full: opened";
+    EXPECT_EQ(engine.Ads().CountCalls("rewarded video"), 1u);
+    RunFor(engine, 29.5);
+    EXPECT_EQ(engine.Ads().CountCalls("treasure box"), 0u);
+    RunFor(engine, 1.0);
+    EXPECT_EQ(engine.Ads().CountCalls("treasure box"), 1u);
+    RunFor(engine, 90.0);
+    EXPECT_EQ(engine.Ads().CountCalls("treasure box"), 2u);
+    EXPECT_EQ(engine.Ads().CountCalls("interstitial"), 0u) << "no interstitials on the menu";
+}
+
 TEST_F(MainMenuTest, BackAsksBeforeQuitting) {
     EXPECT_FALSE(Active(engine, "Canvas/QuitDialog"));
     Back();
