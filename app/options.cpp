@@ -4,6 +4,8 @@
 #include <cmath>
 #include <set>
 
+#include "bot/bot_skill.h"
+
 namespace salvo {
 
 const char* UsageText() {
@@ -21,6 +23,8 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
   --autoplay[=watch|=replay]
                        a bot plays the level (declines offers, or watches their videos); in
                        "levels", =replay plays run after run and spends coins in the shop
+  --bot-skill S        how well the bot steers the army and the gun: best (default), fair or weak
+                       (a reaction delay and a steering error drawn from --seed)
   --seed N             seed of the game's random generator (default 1)
   --report FILE|-      write the JSON report at the end of the run to FILE, or - for standard
                        output
@@ -101,6 +105,8 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, std::string
         {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--ads", o.headless, "is for --headless runs; the window shows its own ads"},
         {"--at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
+        {"--bot-skill", !o.autoplay.empty(),
+         "is how well the --autoplay bot plays, and no bot was asked for"},
         {"--dt", fixedStep,
          "is for fixed-step runs (--headless, --input or --screenshot); the window keeps real time"},
     };
@@ -193,6 +199,13 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.autoplay = hasInline ? inlineValue : "decline";
             if (o.autoplay != "decline" && o.autoplay != "watch" && o.autoplay != "replay") {
                 error = "--autoplay takes nothing, =watch or =replay, not \"" + o.autoplay + "\"";
+                return std::nullopt;
+            }
+        } else if (flag == "--bot-skill") {
+            if (!value(o.botSkill)) return std::nullopt;
+            if (!BotSkill::Named(o.botSkill)) {
+                error =
+                    std::string("--bot-skill takes ") + BotSkill::Names() + ", not \"" + o.botSkill + "\"";
                 return std::nullopt;
             }
         } else if (flag == "--seed") {

@@ -22,7 +22,8 @@ struct Options {
     std::string ads = "close";  // how scripted rewarded videos end: "reward" or "close"
     uint64_t seed = 1;
     std::string reportFile;  // "-" for stdout
-    std::string autoplay;    // "", "decline" or "watch"
+    std::string autoplay;    // "", "decline", "watch" or "replay"
+    std::string botSkill = "best";  // how well the bot steers: "best", "fair" or "weak"
     bool timing = false;     // print on stderr when the first frame is drawn
     std::string screenshot;
     double screenshotAt = 1.0;

@@ -81,8 +81,10 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     if (!options.autoplay.empty()) {
         bool watch = options.autoplay == "watch";
         bool replay = options.autoplay == "replay";
-        _engine->AddSceneLoadedHook([watch, replay](Scene& scene) {
-            AddAutoplayBot(scene, watch);
+        BotSkill skill = *BotSkill::Named(options.botSkill);
+        uint64_t seed = options.seed;
+        _engine->AddSceneLoadedHook([watch, replay, skill, seed](Scene& scene) {
+            AddAutoplayBot(scene, watch, skill, seed);
             AddRunnerBot(scene, replay);
         });
     }

@@ -31,7 +31,7 @@ constexpr double kWatchPatience = 3.0;
 // nowhere after this long is given up on.
 constexpr double kClaimPatience = 6.0;
 
-AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer) {
+AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill, uint64_t seed) {
     // On the consent form and the menu, the bot taps its way to the stored level.
     if (scene.Name() == "Start" || scene.Name() == "Main") {
         scene.CreateEntity("Autoplay").AddComponent<MenuBot>();
@@ -42,6 +42,7 @@ AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer) {
     auto& bot = scene.CreateEntity("Autoplay").AddComponent<AutoplayBot>();
     bot.head = *head;
     bot.watchOffer = watchOffer;
+    bot.hand = SteeringHand(skill, seed);
     return &bot;
 }
 
@@ -260,7 +261,8 @@ void AutoplayBot::Steer(PathFollower& follower) {
     BulletSnakeMovement* movement = head->GetComponentInParent<BulletSnakeMovement>();
     float xSpeed = movement ? movement->xSpeed : 20.0f;
     float minX = movement ? movement->minX : -2.3f, maxX = movement ? movement->maxX : 2.3f;
-    float target = std::clamp(_targetX, minX + 0.1f, maxX - 0.1f);
+    float wanted = hand.Steer(GetEngine().GetTime().time, _targetX);
+    float target = std::clamp(wanted, minX + 0.1f, maxX - 0.1f);
 
     DragBy(target - follower.motionOffset.x, xSpeed);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "army/gate_element.h"
+#include "bot/bot_skill.h"
 #include "bot/finale_bot.h"
 #include "gun/shooter_gate_element.h"
 #include "platform/entity.h"
@@ -31,6 +32,8 @@ class AutoplayBot : public Component {
     float maxDragPixelsPerSecond = 840.0f;
     // The screen point where the finger rests.
     glm::vec2 restPoint{540.0f, 560.0f};
+    // The hand that steers the army and the gun: exact, or handicapped to play like a weaker player.
+    SteeringHand hand{BotSkill{}, 1};
 
     // A gate (or the single gate of a lone place) the bot has seen along the track.
     struct GateSight {
@@ -105,6 +108,6 @@ class AutoplayBot : public Component {
 // Puts a bot into a freshly built scene when it holds something the bot can play (an army level:
 // "Army/Head"); on the consent form and the menu, a MenuBot. Other scenes are left as they are.
 // Returns the army bot, or null.
-AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer);
+AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill = {}, uint64_t seed = 1);
 
 }  // namespace salvo

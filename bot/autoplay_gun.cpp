@@ -113,7 +113,8 @@ void AutoplayBot::PlayGun() {
         return;
     }
     glm::vec3 at = gun->GetEntity().Position();
-    float target = std::clamp(GunTargetX(at.x, at.z), gun->minX + 0.2f, gun->maxX - 0.2f);
+    float wanted = hand.Steer(GetEngine().GetTime().time, GunTargetX(at.x, at.z));
+    float target = std::clamp(wanted, gun->minX + 0.2f, gun->maxX - 0.2f);
     DragBy(target - at.x, gun->xSpeed);
 }
 

@@ -1,0 +1,25 @@
+#include "bot/bot_skill.h"
+
+namespace salvo {
+
+std::optional<BotSkill> BotSkill::Named(const std::string& name) {
+    if (name == "best") return BotSkill{};
+    if (name == "fair") return BotSkill{0.3f, 1.2f};
+    if (name == "weak") return BotSkill{0.6f, 2.2f};
+    return std::nullopt;
+}
+
+float SteeringHand::Steer(double now, float wanted) {
+    if (_wishes.empty() || _wishes.back().second != wanted) _wishes.emplace_back(now, wanted);
+    // The newest wish old enough to act on; older ones are done with.
+    while (_wishes.size() > 1 && _wishes[1].first <= now - _skill.reactionSeconds) _wishes.pop_front();
+    float acted = _wishes.front().second;
+    if (_skill.steerNoise <= 0.0f) return acted;
+    if (now >= _errorUntil) {
+        _error = _random.Range(-_skill.steerNoise, _skill.steerNoise);
+        _errorUntil = now + _skill.noiseSeconds;
+    }
+    return acted + _error;
+}
+
+}  // namespace salvo

@@ -1,0 +1,43 @@
+// How well the bot plays: a reaction delay and a steering noise, so that it can stand in for
+// players of different skill. The noise comes from the bot's own generator, seeded from the run's
+// seed, so a handicapped run replays and leaves the game's own draws untouched.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+#include <utility>
+
+#include "platform/random.h"
+
+namespace salvo {
+
+struct BotSkill {
+    // Seconds between the bot seeing where it wants to steer and starting to steer there.
+    float reactionSeconds = 0.0f;
+    // Largest sideways error of where it steers, in world units; a fresh error every
+    // `noiseSeconds`.
+    float steerNoise = 0.0f;
+    float noiseSeconds = 0.5f;
+
+    // "best" (no handicap), "fair" or "weak"; nothing for another name.
+    static std::optional<BotSkill> Named(const std::string& name);
+    static const char* Names() { return "best, fair or weak"; }
+};
+
+// Turns the sideways place the bot wants into the one its handicapped hand steers for.
+class SteeringHand {
+  public:
+    SteeringHand(BotSkill skill, uint64_t seed) : _skill(skill), _random(seed) {}
+    // `wanted` at game time `now`: the wish of `reactionSeconds` ago, plus the current error.
+    float Steer(double now, float wanted);
+
+  private:
+    BotSkill _skill;
+    Random _random;
+    std::deque<std::pair<double, float>> _wishes;  // (since when, wanted), oldest first
+    float _error = 0.0f;
+    double _errorUntil = -1.0;
+};
+
+}  // namespace salvo
