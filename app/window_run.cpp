@@ -76,7 +76,9 @@ int RunWindowLoop(const Options& options) {
     } catch (const WindowError& e) {
         throw SessionError(std::string(e.what()) + " (for a run without a display, use --headless)");
     }
-    engine.AddSubsystem(std::make_unique<GlRenderer>(*window));
+    auto drawn = std::make_unique<GlRenderer>(*window);
+    GlRenderer& renderer = *drawn;
+    engine.AddSubsystem(std::move(drawn));
     engine.LoadSceneNow(session.FirstScene());
 
     // A scripted or screenshot run steps a fixed --dt (1/fps with --fps) as headless runs do: the
@@ -104,7 +106,10 @@ int RunWindowLoop(const Options& options) {
         double dt = std::clamp(elapsed, 0.0, 0.1);
         last = now;
         if (fixedStep) dt = minFrame > 0.0 ? minFrame : options.dt;
-        script.Feed(engine, engine.GetTime().time + dt * engine.GetTime().timeScale);
+        const double frameEnd = engine.GetTime().time + dt * engine.GetTime().timeScale;
+        script.Feed(engine, frameEnd);
+        // A screenshot run draws only the frame it takes: the game up to it is the same undrawn.
+        if (screenshot) renderer.drawing = frameEnd >= options.screenshotAt - 1e-9;
         engine.Frame(dt);
         if (screenshot && engine.GetTime().time >= options.screenshotAt - 1e-9) {
             std::string why;
@@ -112,7 +117,7 @@ int RunWindowLoop(const Options& options) {
                 throw SessionError("--screenshot " + options.screenshot + ": " + why);
             break;
         }
-        window->Present();
+        if (renderer.drawing) window->Present();
         if (options.timing && engine.GetTime().frameCount == 1) PrintFirstFrameTime();
     }
     if (!options.reportFile.empty()) session.WriteReport(session.Report());

@@ -784,7 +784,7 @@ GlRenderer::~GlRenderer() {
 }
 
 void GlRenderer::Draw() {
-    _impl->DrawFrame();
+    if (drawing) _impl->DrawFrame();
 }
 
 int GlRenderer::DrawCalls() const {

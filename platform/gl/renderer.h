@@ -40,6 +40,9 @@ class GlRenderer : public Subsystem {
 
     void Draw() override;
 
+    // Off: frames are stepped but not drawn, as a screenshot run does up to the frame it takes.
+    bool drawing = true;
+
     // Figures of the last frame drawn.
     int DrawCalls() const;
     const RenderStats& Stats() const;
