@@ -102,6 +102,8 @@ INSTANTIATE_TEST_SUITE_P(
                  "content/levels/level_02.json: track.points[1]: is less than 0.5 from the point before it"},
         BadLevel{"MoneyOffTheRoad", [](json& j) { j["money"][0]["x"] = 5; },
                  "content/levels/level_02.json: money[0].x: 5 is out of range (-3.5 to 3.5)"},
+        BadLevel{"GateOffTheRoad", [](json& j) { j["gates"][1]["x"] = -4; },
+                 "content/levels/level_02.json: gates[1].x: -4 is out of range (-3.5 to 3.5)"},
         BadLevel{"BoxBeyondTheFinish", [](json& j) { j["boxes"][0]["at"] = 95; },
                  "content/levels/level_02.json: boxes[0].at: 95 is at or beyond the finish line at 90"},
         BadLevel{"PastTheTrack", [](json& j) { j["finish"]["at"] = 140; },
