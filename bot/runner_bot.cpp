@@ -37,6 +37,13 @@ constexpr float kPassed = 3.2f;
 constexpr float kShotsPerSecond = 4.0f;
 constexpr float kBulletReach = 60.0f;
 constexpr double kDeath = -1e9;
+// A row closer than this is too near to cross in front of: moving sideways means passing beside it.
+constexpr float kCrossingReach = 6.0f;
+
+// How far `x` lies from the span [lo, hi].
+float SegmentGap(float x, float lo, float hi) {
+    return x < lo ? lo - x : (x > hi ? x - hi : 0.0f);
+}
 
 bool Shown(const Ref<Entity>& e) {
     return e && e->ActiveInHierarchy();
@@ -50,23 +57,40 @@ struct Thing {
     int number = 0;     // blocks: hits still needed
 };
 
-void Gather(Engine& engine, float fromZ, std::vector<Thing>& out) {
+// Where a sliding door will be after `seconds`: it goes back and forth between x = 0 and 15.
+float SlideAhead(const OperationsOneDoor& door, float seconds) {
+    float x = door.GetEntity().Position().x, dir = door.Direction().x;
+    float left = door.speed * seconds;
+    for (int bounces = 0; left > 0.0f && bounces < 64; ++bounces) {
+        float room = dir > 0.0f ? 15.0f - x : x;
+        if (room >= left || room < 0.0f) return room < 0.0f ? x : x + dir * left;
+        x += dir * room;
+        left -= room;
+        dir = -dir;
+    }
+    return x;
+}
+
+void Gather(Engine& engine, float fromZ, float speed, std::vector<Thing>& out) {
     auto ahead = [&](const Entity& e) {
         float z = e.Position().z;
         return z > fromZ - kPassed && z < fromZ + kLookAhead;
     };
-    auto door = [&](const Ref<Label>& label, const Ref<OperationType>& op, float half) {
+    auto door = [&](const Ref<Label>& label, const Ref<OperationType>& op, float half, float x) {
         if (!label || !op || !op->active) return;
         const Entity& e = op->GetEntity();
-        if (ahead(e)) out.push_back({Thing::Kind::Door, e.Position().x, half, e.Position().z, label->Text()});
+        if (ahead(e)) out.push_back({Thing::Kind::Door, x, half, e.Position().z, label->Text()});
     };
     for (OperationsTwoDoors* pair : engine.FindComponents<OperationsTwoDoors>()) {
-        door(pair->text_1, pair->collider1, 7.4f);
-        door(pair->text_2, pair->collider2, 7.4f);
+        for (const auto& [label, op] :
+             {std::pair{pair->text_1, pair->collider1}, std::pair{pair->text_2, pair->collider2}})
+            if (op) door(label, op, 7.4f, op->GetEntity().Position().x);
     }
     for (OperationsOneDoor* single : engine.FindComponents<OperationsOneDoor>()) {
         auto* box = single->collider ? single->collider->GetComponent<BoxCollider>() : nullptr;
-        door(single->text, single->collider, box ? box->size.x * 0.5f : 6.0f);
+        float x = single->GetEntity().Position().x;
+        if (single->animated) x = SlideAhead(*single, (single->GetEntity().Position().z - fromZ) / speed);
+        door(single->text, single->collider, box ? box->size.x * 0.5f : 6.0f, x);
     }
     for (BarrellObstacle* barrel : engine.FindComponents<BarrellObstacle>())
         if (!barrel->Burst() && ahead(barrel->GetEntity()))
@@ -232,7 +256,7 @@ float RunnerBot::ChooseX(Player& player) {
     Entity& runner = player.GetEntity();
     float z = runner.Position().z;
     std::vector<Thing> things;
-    Gather(GetEngine(), z, things);
+    Gather(GetEngine(), z, std::max(player.speed_player, 1.0f), things);
     if (things.empty()) return _targetX;
     float rowZ = std::numeric_limits<float>::max();
     for (const Thing& t : things)
@@ -249,6 +273,8 @@ float RunnerBot::ChooseX(Player& player) {
     float fire = std::max(0.0f, std::min(distance, kBulletReach) / speed - 0.15f);
     double best = -std::numeric_limits<double>::infinity();
     float bestX = runner.Position().x;
+    const float fromX = runner.Position().x;
+    const bool near = rowZ - z < kCrossingReach;
     for (float x = -kSteerLimit; x <= kSteerLimit + 1e-3f; x += 0.5f) {
         double score = -0.02 * std::abs(x - runner.Position().x);
         // Every door the runner would brush counts; the worst of them is what to expect.
@@ -264,6 +290,8 @@ float RunnerBot::ChooseX(Player& player) {
                     throughDoor = true;
                 }
             } else if (t.kind == Thing::Kind::Block) {
+                // Beside a row, the way over to x counts too: the runner would brush what it crosses.
+                if (near) gap = SegmentGap(t.x, std::min(x, fromX), std::max(x, fromX));
                 if (gap >= t.half + kRunnerHalf + 0.5f) continue;
                 int aligned = 0;
                 for (float m : muzzles) aligned += std::abs(x + m - t.x) < t.half + 0.3f ? 1 : 0;
