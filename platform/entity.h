@@ -115,8 +115,29 @@ class Component {
     bool _active = false;   // OnActivate has run and OnDeactivate has not
     bool _started = false;  // OnFirstFrame has run
     bool _queuedStart = false;
-    size_t _registryIndex = 0;  // position in the engine's tick list
+    // Which of the per-frame hooks this component's class overrides (bits of TickHook), set by
+    // AddComponent; the engine's tick lists hold only those.
+    uint8_t _tickHooks = 0;
+    uint64_t _addOrder = 0;               // order of addition, the order components tick in
+    int32_t _tickSlot[3] = {-1, -1, -1};  // place in each tick list (see Engine::TickList)
+    size_t _startSlot = 0;                // place in the engine's first-frame queue
+    size_t _buildSlot = 0;                // place in the engine's build queue
 };
+
+// The per-frame hooks, as bits of Component::_tickHooks.
+enum TickHook : uint8_t { kTickPhysics = 0, kTickFrame = 1, kTickLate = 2 };
+
+// The per-frame hooks a component class overrides. A hook named through the class resolves to
+// the most derived declaration: its type names Component only when nothing overrides it.
+template <class T>
+constexpr uint8_t OverriddenTicks() {
+    uint8_t mask = 0;
+    if constexpr (!std::is_same_v<decltype(&T::OnPhysicsStep), void (Component::*)()>)
+        mask |= 1u << kTickPhysics;
+    if constexpr (!std::is_same_v<decltype(&T::OnFrame), void (Component::*)()>) mask |= 1u << kTickFrame;
+    if constexpr (!std::is_same_v<decltype(&T::OnLateFrame), void (Component::*)()>) mask |= 1u << kTickLate;
+    return mask;
+}
 
 class Entity {
   public:
@@ -197,6 +218,7 @@ class Entity {
     T& AddComponent(Args&&... args) {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
+        static_cast<Component&>(*component)._tickHooks = OverriddenTicks<T>();
         T& result = *component;
         Attach(std::move(component));
         return result;

@@ -171,12 +171,69 @@ Engine::BuildScope::~BuildScope() {
 // ---- lifecycle ----
 
 void Engine::ComponentAdded(Component& component) {
-    component._registryIndex = _components.size();
-    _components.push_back(&component);
-    if (_buildDepth > 0)
+    component._addOrder = _nextAddOrder++;
+    if (_buildDepth > 0) {
+        component._buildSlot = _buildQueue.size();
         _buildQueue.push_back(&component);
-    else
+    } else {
         Awaken(component);
+    }
+}
+
+// ---- tick lists ----
+
+void Engine::EnterTicks(Component& c) {
+    for (int hook = 0; hook < 3; ++hook) {
+        if (!(c._tickHooks & (1u << hook)) || c._tickSlot[hook] != -1) continue;
+        TickList& list = _ticks[hook];
+        c._tickSlot[hook] = -2 - static_cast<int32_t>(list.pending.size());
+        list.pending.push_back(&c);
+    }
+}
+
+void Engine::LeaveTicks(Component& c) {
+    for (int hook = 0; hook < 3; ++hook) {
+        int32_t slot = c._tickSlot[hook];
+        if (slot == -1) continue;
+        TickList& list = _ticks[hook];
+        if (slot >= 0)
+            list.items[static_cast<size_t>(slot)] = nullptr;
+        else
+            list.pending[static_cast<size_t>(-2 - slot)] = nullptr;
+        list.holes = true;
+        c._tickSlot[hook] = -1;
+    }
+}
+
+void Engine::FoldTicks(TickList& list, int hook) {
+    if (list.pending.empty() && !list.holes) return;
+    std::erase(list.pending, nullptr);
+    std::sort(list.pending.begin(), list.pending.end(),
+              [](const Component* a, const Component* b) { return a->_addOrder < b->_addOrder; });
+    std::vector<Component*> merged;
+    merged.reserve(list.items.size() + list.pending.size());
+    auto p = list.pending.begin();
+    for (Component* c : list.items) {
+        if (!c) continue;
+        while (p != list.pending.end() && (*p)->_addOrder < c->_addOrder) merged.push_back(*p++);
+        merged.push_back(c);
+    }
+    merged.insert(merged.end(), p, list.pending.end());
+    for (size_t i = 0; i < merged.size(); ++i) merged[i]->_tickSlot[hook] = static_cast<int32_t>(i);
+    list.items = std::move(merged);
+    list.pending.clear();
+    list.holes = false;
+}
+
+template <class Hook>
+void Engine::Tick(int hook, Hook call) {
+    TickList& list = _ticks[hook];
+    FoldTicks(list, hook);
+    // Components that start ticking during the pass wait for the next one; those that stop leave
+    // a hole that the pass skips.
+    const size_t count = list.items.size();
+    for (size_t i = 0; i < count; ++i)
+        if (Component* c = list.items[i]) call(*c);
 }
 
 void Engine::Awaken(Component& c) {
@@ -193,8 +250,11 @@ void Engine::Activate(Component& c) {
     if (c._active) return;
     c._active = true;
     c.OnActivate();
-    if (!c._started && !c._queuedStart) {
+    if (c._started) {
+        if (c._active) EnterTicks(c);
+    } else if (!c._queuedStart) {
         c._queuedStart = true;
+        c._startSlot = _startQueue.size();
         _startQueue.push_back(&c);
     }
 }
@@ -202,6 +262,7 @@ void Engine::Activate(Component& c) {
 void Engine::Deactivate(Component& c) {
     if (!c._active) return;
     c._active = false;
+    LeaveTicks(c);
     _scheduler.StopOwner(&c);
     _tweens->KillOwnedBy(c);
     c.OnDeactivate();
@@ -265,19 +326,25 @@ void Engine::DestroyTree(Entity& root) {
         _scheduler.StopOwner(&c);
         _tweens->KillOwnedBy(c);
         if (c._created) c.OnDestroy();
-        _components[c._registryIndex] = nullptr;
-        _componentHoles = true;
-        // Only a component waiting for its first frame or its creation is in those queues.
+        LeaveTicks(c);
+        // Only a component waiting for its first frame or its creation is in those queues; its
+        // slot says where (the first-frame queue may have become this frame's due list).
+        auto strike = [&c](std::vector<Component*>& queue, size_t slot) {
+            if (slot < queue.size() && queue[slot] == &c) queue[slot] = nullptr;
+        };
         if (c._queuedStart) {
-            std::replace(_startQueue.begin(), _startQueue.end(), &c, static_cast<Component*>(nullptr));
-            std::replace(_firstFrameDue.begin(), _firstFrameDue.end(), &c, static_cast<Component*>(nullptr));
+            strike(_startQueue, c._startSlot);
+            strike(_firstFrameDue, c._startSlot);
         }
-        if (!c._born)
-            std::replace(_buildQueue.begin(), _buildQueue.end(), &c, static_cast<Component*>(nullptr));
+        if (!c._born) strike(_buildQueue, c._buildSlot);
     }
     _tweens->KillAll(root);
+    // Scenes are taken apart from the last child up, so the one to remove is usually last.
     auto& siblings = root.SiblingList();
-    siblings.erase(std::remove(siblings.begin(), siblings.end(), &root), siblings.end());
+    if (!siblings.empty() && siblings.back() == &root)
+        siblings.pop_back();
+    else
+        siblings.erase(std::find(siblings.begin(), siblings.end(), &root));
     root._life->alive = false;
     root.GetScene().Release(root);  // the returned owner deletes the entity here
 }
@@ -297,6 +364,8 @@ void Engine::RunFirstFrames() {
         c->_started = true;
         c->_queuedStart = false;
         c->OnFirstFrame();
+        // Ticking from the next pass, if it is still running after its first frame.
+        if (c->_active) EnterTicks(*c);
     }
     _firstFrameDue.clear();
 }
@@ -315,11 +384,8 @@ void Engine::ProcessDestroyQueue() {
     }
     for (auto& w : _destroyQueue) waiting.push_back(w);
     _destroyQueue = std::move(waiting);
-    // The tick list keeps holes where components were destroyed; close them once a frame.
-    if (!_componentHoles) return;
-    _componentHoles = false;
-    std::erase(_components, nullptr);
-    for (size_t i = 0; i < _components.size(); ++i) _components[i]->_registryIndex = i;
+    // The tick lists keep holes where components left; close them once a frame.
+    for (int hook = 0; hook < 3; ++hook) FoldTicks(_ticks[hook], hook);
 }
 
 // ---- the frame ----
@@ -355,23 +421,17 @@ void Engine::Frame(double dt) {
     while (_physicsAccumulator >= fixed - 1e-9 && steps < kMaxPhysicsSteps) {
         _physicsAccumulator -= fixed;
         ++steps;
-        size_t count = _components.size();
-        for (size_t i = 0; i < count; ++i)
-            if (Component* c = _components[i]; c && c->_active && c->_started) c->OnPhysicsStep();
+        Tick(kTickPhysics, [](Component& c) { c.OnPhysicsStep(); });
         for (auto& s : _subsystems) s->PhysicsStep(static_cast<float>(fixed));
     }
     if (steps == kMaxPhysicsSteps) _physicsAccumulator = std::min(_physicsAccumulator, fixed);
 
-    size_t count = _components.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Component* c = _components[i]; c && c->_active && c->_started) c->OnFrame();
+    Tick(kTickFrame, [](Component& c) { c.OnFrame(); });
 
     _scheduler.Step();
     _tweens->Step(scaled, static_cast<float>(dt));
 
-    count = _components.size();
-    for (size_t i = 0; i < count; ++i)
-        if (Component* c = _components[i]; c && c->_active && c->_started) c->OnLateFrame();
+    Tick(kTickLate, [](Component& c) { c.OnLateFrame(); });
 
     for (auto& s : _subsystems) s->CameraStep();
     for (auto& s : _subsystems) s->Draw();

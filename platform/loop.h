@@ -210,8 +210,22 @@ class Engine {
     Scheduler _scheduler;
     double _physicsAccumulator = 0.0;
 
-    std::vector<Component*> _components;  // every live component, in the order added
-    bool _componentHoles = false;         // _components holds nulls of destroyed components
+    // One list per per-frame hook, of the active, started components whose class overrides it,
+    // in the order they were added. Leaving clears a slot (a hole); entering waits in `pending`.
+    // Both are folded in before the hook's next pass and at the end of the frame, so a frame costs
+    // the components that tick, and a change costs O(1) until then.
+    struct TickList {
+        std::vector<Component*> items;
+        std::vector<Component*> pending;
+        bool holes = false;
+    };
+    TickList _ticks[3];
+    uint64_t _nextAddOrder = 0;
+    void EnterTicks(Component& component);
+    void LeaveTicks(Component& component);
+    void FoldTicks(TickList& list, int hook);
+    template <class Hook>
+    void Tick(int hook, Hook call);
     std::vector<Component*> _startQueue;
     std::vector<Component*> _firstFrameDue;  // this frame's first-frame calls, while they run
     std::vector<Component*> _buildQueue;

@@ -28,21 +28,28 @@ Scheduler::~Scheduler() {
         if (r->handle) r->handle.destroy();
 }
 
+void Scheduler::End(RoutineEntry& entry) {
+    entry.stopped = true;
+    _tombstones = true;
+    if (!entry.running && entry.handle) {
+        entry.handle.destroy();
+        entry.handle = {};
+    }
+}
+
 int Scheduler::Start(Component* owner, Routine routine) {
     auto entry = std::make_unique<RoutineEntry>();
     entry->id = _nextId++;
     entry->owner = owner;
     if (owner) entry->ownerEntity = Ref<Entity>(owner->GetEntity());
     entry->handle = routine.Release();
-    if (owner) ++_ownedBy[owner];
     entry->wait = WaitKind::None;
     RoutineEntry& e = *entry;
     _routines.push_back(std::move(entry));
-    int id = e.id;
-    ++_stepDepth;
-    if (Resume(e)) e.stopped = true;
-    --_stepDepth;
-    if (_stepDepth == 0) Compact();
+    _routineById[e.id] = &e;
+    if (owner) _byOwner[owner].routines.push_back(&e);
+    const int id = e.id;
+    if (Resume(e)) End(e);
     return id;
 }
 
@@ -53,31 +60,29 @@ int Scheduler::Schedule(Component* owner, std::function<void()> call, double del
     entry->owner = owner;
     if (owner) entry->ownerEntity = Ref<Entity>(owner->GetEntity());
     entry->call = std::move(call);
-    if (owner) ++_ownedBy[owner];
     entry->due = (realTime ? _clock.realTime : _clock.gameTime) + std::max(delay, 0.0);
     entry->interval = interval;
     entry->realTime = realTime;
-    int id = entry->id;
+    CallEntry& c = *entry;
     _calls.push_back(std::move(entry));
-    return id;
+    _callById[c.id] = &c;
+    if (owner) _byOwner[owner].calls.push_back(&c);
+    return c.id;
 }
 
 void Scheduler::Stop(int id) {
-    for (auto& r : _routines)
-        if (r->id == id) r->stopped = true;
-    for (auto& c : _calls)
-        if (c->id == id) c->stopped = true;
-    if (_stepDepth == 0) Compact();
+    if (auto r = _routineById.find(id); r != _routineById.end()) End(*r->second);
+    if (auto c = _callById.find(id); c != _callById.end()) c->second->stopped = _tombstones = true;
 }
 
 void Scheduler::StopOwner(const Component* owner) {
-    // Most components own nothing: they cost no scan when they are deactivated or destroyed.
-    if (_ownedBy.find(owner) == _ownedBy.end()) return;
-    for (auto& r : _routines)
-        if (r->owner == owner) r->stopped = true;
-    for (auto& c : _calls)
-        if (c->owner == owner) c->stopped = true;
-    if (_stepDepth == 0) Compact();
+    auto it = _byOwner.find(owner);
+    if (it == _byOwner.end()) return;
+    // Taken out of the index first: a routine's frame freed here may end other work of its owner.
+    Owned owned = std::move(it->second);
+    _byOwner.erase(it);
+    for (RoutineEntry* r : owned.routines) End(*r);
+    for (CallEntry* c : owned.calls) c->stopped = _tombstones = true;
 }
 
 bool Scheduler::Resume(RoutineEntry& entry) {
@@ -124,20 +129,18 @@ bool Scheduler::IsDue(const RoutineEntry& r) const {
 }
 
 void Scheduler::Step() {
-    ++_stepDepth;
     // Only entries that exist now take part; what they start waits for the next step.
     size_t routineCount = _routines.size();
     for (size_t i = 0; i < routineCount; ++i) {
         RoutineEntry& r = *_routines[i];
         if (r.stopped) continue;
         if (r.owner && !r.ownerEntity) {
-            r.stopped = true;
+            End(r);
             continue;
         }
         // A wait already due when it begins goes on in this step; the owner may end meanwhile.
         while (!r.stopped && IsDue(r)) {
-            if (Resume(r)) r.stopped = true;
-            if (r.owner && !r.ownerEntity) r.stopped = true;
+            if (Resume(r) || (r.owner && !r.ownerEntity)) End(r);
         }
     }
     size_t callCount = _calls.size();
@@ -145,7 +148,7 @@ void Scheduler::Step() {
         CallEntry& c = *_calls[i];
         if (c.stopped) continue;
         if (c.owner && !c.ownerEntity) {
-            c.stopped = true;
+            c.stopped = _tombstones = true;
             continue;
         }
         const double now = c.realTime ? _clock.realTime : _clock.gameTime;
@@ -153,7 +156,7 @@ void Scheduler::Step() {
         // the last due time; zero intervals fire once a frame.
         while (!c.stopped && now >= c.due - kTimeTolerance) {
             if (c.interval < 0)
-                c.stopped = true;
+                c.stopped = _tombstones = true;
             else if (c.interval > 0)
                 c.due += c.interval;
             else
@@ -161,51 +164,52 @@ void Scheduler::Step() {
             // Copied: the call may stop itself or schedule others.
             auto call = c.call;
             call();
-            if (c.owner && !c.ownerEntity) c.stopped = true;
+            if (c.owner && !c.ownerEntity) c.stopped = _tombstones = true;
         }
     }
-    --_stepDepth;
-    if (_stepDepth == 0) Compact();
+    Compact();
 }
 
 void Scheduler::Compact() {
-    for (auto& r : _routines)
-        if (r->stopped && !r->running && r->handle) {
-            r->handle.destroy();
-            r->handle = {};
-        }
-    auto release = [this](const Component* owner) {
+    if (!_tombstones) return;
+    _tombstones = false;
+    auto dropFromOwner = [this](const Component* owner, auto member, const auto* entry) {
         if (!owner) return;
-        auto it = _ownedBy.find(owner);
-        if (it != _ownedBy.end() && --it->second == 0) _ownedBy.erase(it);
+        auto it = _byOwner.find(owner);
+        if (it == _byOwner.end()) return;
+        std::erase(it->second.*member, entry);
+        if (it->second.routines.empty() && it->second.calls.empty()) _byOwner.erase(it);
     };
     std::erase_if(_routines, [&](const auto& r) {
-        if (r->handle) return false;
-        release(r->owner);
+        if (!r->stopped) return false;
+        if (r->handle) r->handle.destroy();  // ended while it ran
+        _routineById.erase(r->id);
+        dropFromOwner(r->owner, &Owned::routines, r.get());
         return true;
     });
     std::erase_if(_calls, [&](const auto& c) {
         if (!c->stopped) return false;
-        release(c->owner);
+        _callById.erase(c->id);
+        dropFromOwner(c->owner, &Owned::calls, c.get());
         return true;
     });
 }
 
 size_t Scheduler::RoutineCount() const {
-    return static_cast<size_t>(
-        std::count_if(_routines.begin(), _routines.end(), [](const auto& r) { return !r->stopped; }));
+    size_t stopped = 0;
+    for (const auto& r : _routines) stopped += r->stopped;
+    return _routines.size() - stopped;
 }
 
 size_t Scheduler::DelayedCallCount() const {
-    return static_cast<size_t>(
-        std::count_if(_calls.begin(), _calls.end(), [](const auto& c) { return !c->stopped; }));
+    size_t stopped = 0;
+    for (const auto& c : _calls) stopped += c->stopped;
+    return _calls.size() - stopped;
 }
 
 bool Scheduler::IsRunning(int id) const {
-    for (const auto& r : _routines)
-        if (r->id == id) return !r->stopped;
-    for (const auto& c : _calls)
-        if (c->id == id) return !c->stopped;
+    if (auto r = _routineById.find(id); r != _routineById.end()) return !r->second->stopped;
+    if (auto c = _callById.find(id); c != _callById.end()) return !c->second->stopped;
     return false;
 }
 

@@ -151,16 +151,27 @@ class Scheduler {
     bool Resume(RoutineEntry& entry);
     bool IsDue(const RoutineEntry& entry) const;
     void ArmWait(RoutineEntry& entry);
+    // Marks a routine ended and frees its frame at once, unless it is the one running now (its
+    // frame is then freed by the next compaction).
+    void End(RoutineEntry& entry);
+    // Drops ended entries from the lists and the indices: once a frame, at the end of a step.
     void Compact();
 
     const Clock& _clock;
     int _nextId = 1;
-    // Entries are boxed: a step may start new routines or calls while an entry is running.
+    // Entries are boxed: a step may start new routines or calls while an entry is running. Ended
+    // entries stay in the lists as tombstones until the next compaction.
     std::vector<std::unique_ptr<RoutineEntry>> _routines;
     std::vector<std::unique_ptr<CallEntry>> _calls;
-    // How many entries of each owner the lists hold, stopped ones included until compaction.
-    std::unordered_map<const Component*, int> _ownedBy;
-    int _stepDepth = 0;
+    // Live entries by owner and by id, so stopping costs what it stops.
+    struct Owned {
+        std::vector<RoutineEntry*> routines;
+        std::vector<CallEntry*> calls;
+    };
+    std::unordered_map<const Component*, Owned> _byOwner;
+    std::unordered_map<int, RoutineEntry*> _routineById;
+    std::unordered_map<int, CallEntry*> _callById;
+    bool _tombstones = false;
 };
 
 }  // namespace salvo

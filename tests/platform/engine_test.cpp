@@ -178,6 +178,30 @@ TEST(EngineFrame, PhysicsStepsFollowTheFixedStep) {
     }
 }
 
+TEST_F(EngineTest, ComponentsTickInTheOrderAddedThroughDeactivationAndDestruction) {
+    Recorder& a = Make("A");
+    Recorder& b = Make("B");
+    Make("C");
+    Frames(1);
+    a.GetEntity().SetActive(false);
+    a.GetEntity().SetActive(true);  // back in its place, not at the end
+    b.on["frame"] = [&] {
+        // Deactivated later in this pass: it does not tick again until reactivated.
+        engine.Find("C")->SetActive(false);
+        b.on.erase("frame");
+    };
+    journal.Take();
+    Frames(1);
+    EXPECT_EQ(journal.Take(), (Lines{"A.physics", "B.physics", "C.physics", "A.frame", "B.frame",
+                                     "C.deactivate", "A.late", "B.late"}));
+    engine.Find("C")->SetActive(true);
+    Destroy(a.GetEntity());
+    Frames(1);
+    journal.Take();
+    Frames(1);
+    EXPECT_EQ(journal.Take(), (Lines{"B.physics", "C.physics", "B.frame", "C.frame", "B.late", "C.late"}));
+}
+
 TEST_F(EngineTest, FirstFrameRunsOnceBeforeTheFirstTick) {
     Make("A");
     journal.Take();
