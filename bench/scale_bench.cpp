@@ -173,13 +173,15 @@ BENCHMARK(BM_LevelFrameHeadless)
     ->Unit(benchmark::kMicrosecond)
     ->Iterations(1200);
 
-// Level 2 with one group of 320 enemies (16 abreast, 20 deep) shortly after the start, and no
-// boxes on the way: the timed frames are those from the volley at the group until it is over.
+// Level 2 with 320 enemies in two groups of 160 (16 abreast, 10 deep, a level file holds at most
+// 200 a group) one behind the other shortly after the start, and no boxes on the way: the timed
+// frames are those from the volley at the first group on.
 json FightLevel() {
     json level = OriginalLevel();
     json enemies = json::array();
-    for (int i = 0; i < 320; ++i) enemies.push_back({-2.25 + 0.3 * (i % 16), 0.35 * (i / 16)});
-    level["enemyGroups"] = json::array({{{"at", 60}, {"x", 0}, {"speed", 1.5}, {"enemies", enemies}}});
+    for (int i = 0; i < 160; ++i) enemies.push_back({-2.4 + 0.32 * (i % 16), 0.4 * (i / 16)});
+    level["enemyGroups"] = json::array({{{"at", 60}, {"x", 0}, {"speed", 1.5}, {"enemies", enemies}},
+                                        {{"at", 64}, {"x", 0}, {"speed", 1.5}, {"enemies", enemies}}});
     level["boxes"] = json::array();
     return level;
 }
@@ -194,7 +196,9 @@ void BM_Fight(benchmark::State& state) {
         engine->Frame(kDt);
         ++frames;
     }
-    state.counters["enemies"] = group ? group->ChildCount() : 0;
+    int enemies = 0;
+    for (EnemiesGroup* g : engine->FindComponents<EnemiesGroup>(true)) enemies += g->ChildCount();
+    state.counters["enemies"] = enemies;
     state.counters["fighting"] = group && group->canMove ? 1 : 0;
 }
 BENCHMARK(BM_Fight)->Unit(benchmark::kMicrosecond)->Iterations(240);
