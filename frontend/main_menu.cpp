@@ -36,11 +36,18 @@ void MainMenu::OnFirstFrame() {
 
 void MainMenu::OnFrame() {
     if (!GetEngine().GetInput().BackPressed()) return;
-    // Back asks first; Back again while asking means "stay".
-    if (quitDialog && quitDialog->ActiveSelf())
+    // Back closes what is open first; then it asks, and Back again while asking means "stay".
+    if (quitDialog && quitDialog->ActiveSelf()) {
         OnClickStay();
-    else
-        SetActive(quitDialog, true);
+        return;
+    }
+    for (const Ref<Entity>& panel : closeOnBack) {
+        if (panel && panel->ActiveSelf()) {
+            panel->SetActive(false);
+            return;
+        }
+    }
+    SetActive(quitDialog, true);
 }
 
 void MainMenu::StartGame() {

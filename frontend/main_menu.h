@@ -3,6 +3,8 @@
 // level, and asks before the Back key quits the game.
 #pragma once
 
+#include <vector>
+
 #include "platform/entity.h"
 #include "platform/ui.h"
 
@@ -20,6 +22,8 @@ class MainMenu : public Component {
     Label* moneyText = nullptr;
     Label* levelText = nullptr;
     Ref<Entity> quitDialog;
+    // Panels the Back key closes, when one is open, before it asks about quitting.
+    std::vector<Ref<Entity>> closeOnBack;
 
     void StartGame();
     void Start2();

@@ -226,6 +226,7 @@ void BuildMainScene(Scene& scene) {
 
     BuildLinks(scene, canvas, menu, apk);
     BuildQuitDialog(scene, canvas, menu);
+    menu.closeOnBack = {boxPanel, *settingsPanel};
     // The panels draw over everything else on the menu.
     boxPanel.SetAsLastSibling();
     settingsPanel->SetAsLastSibling();

@@ -118,6 +118,11 @@ TEST_F(MainMenuTest, BackAsksBeforeQuitting) {
     Tap("Canvas/QuitDialog/Panel/Stay");
     EXPECT_FALSE(Active(engine, "Canvas/QuitDialog"));
     EXPECT_FALSE(engine.QuitRequested());
+    // An open panel closes first.
+    Tap("Canvas/SettingsButton");
+    Back();
+    EXPECT_FALSE(Active(engine, "Canvas/SettingsPanel"));
+    EXPECT_FALSE(Active(engine, "Canvas/QuitDialog"));
     Back();
     Tap("Canvas/QuitDialog/Panel/Quit");
     EXPECT_TRUE(engine.QuitRequested());

@@ -152,6 +152,17 @@ TEST(OpenALAudio, PlaysStopsAndReclaimsSources) {
     EXPECT_FALSE(audio.IsPlaying(0));
 }
 
+TEST(OpenALAudio, TheSoundSwitchSilencesEverySourceAndKeepsLoopsGoing) {
+    OpenALAudio audio(4);
+    auto loop = audio.Play(TestClip("loop", 0.02), 1.0f, 1.0f, true);
+    audio.SetSoundOn(false);
+    EXPECT_FLOAT_EQ(audio.ListenerGain(), 0.0f);
+    EXPECT_TRUE(audio.IsPlaying(loop)) << "silenced, not stopped";
+    audio.SetSoundOn(true);
+    EXPECT_FLOAT_EQ(audio.ListenerGain(), 1.0f);
+    EXPECT_TRUE(audio.IsPlaying(loop));
+}
+
 TEST(OpenALAudio, UploadsEachClipOnce) {
     OpenALAudio audio;
     ClipRef a = TestClip("a", 0.5), b = TestClip("b", 0.5);
