@@ -14,6 +14,7 @@
 #include "platform/json_reader.h"
 #include "platform/path.h"
 #include "platform/ui.h"
+#include "scenes/level_reader.h"
 
 namespace salvo {
 
@@ -30,32 +31,10 @@ std::string ContentDir() {
 
 namespace {
 
-// The level's reader: the strict JSON reader with the level's own kinds of value.
-class Reader : public JsonReader {
-  public:
-    using JsonReader::JsonReader;
-
-    float Number(const json& j, const std::string& path, double min = -1e6, double max = 1e6) const {
-        return static_cast<float>(JsonReader::Number(j, path, min, max));
-    }
-
-    glm::vec4 Color(const json& j, const std::string& path) const {
-        glm::vec4 c;
-        if (!j.is_string() || !ParseHexColor(j.get<std::string>(), c))
-            Fail(path, "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
-        return c;
-    }
-
-    glm::vec3 Point(const json& j, const std::string& path) const {
-        if (!j.is_array() || j.size() != 3) Fail(path, "must be a point [x, y, z]");
-        return {Number(j[0], Index(path, 0)), Number(j[1], Index(path, 1)), Number(j[2], Index(path, 2))};
-    }
-
-    glm::vec2 Pair(const json& j, const std::string& path) const {
-        if (!j.is_array() || j.size() != 2) Fail(path, "must be a pair [x, y]");
-        return {Number(j[0], Index(path, 0)), Number(j[1], Index(path, 1))};
-    }
-};
+using level_file::Bounds;
+using level_file::Place;
+using level_file::Reader;
+using level_file::ReadSniper;
 
 std::string Num(double v) {
     return JsonReader::Num(v);
@@ -135,19 +114,6 @@ void CheckTrackKeepsApart(const Reader& r, const SplinePath& path, float width) 
                 }
         grid[keyOf(c)].push_back({at, p});
     }
-}
-
-struct Bounds {
-    float length;
-    float halfWidth;
-};
-
-TrackPlace Place(const Reader& r, const json& obj, const std::string& path, const Bounds& bounds) {
-    TrackPlace p;
-    p.at = r.Number(r.Required(obj, path, "at"), Reader::Key(path, "at"), 0.0, bounds.length);
-    if (const json* x = r.Optional(obj, "x"))
-        p.x = r.Number(*x, Reader::Key(path, "x"), -bounds.halfWidth, bounds.halfWidth);
-    return p;
 }
 
 // The gun's half of a level: the straight track past the finish line and what stands on it.
@@ -276,154 +242,6 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
         }
     }
     return g;
-}
-
-std::vector<glm::vec3> Points(const Reader& r, const json& j, const std::string& path, size_t least) {
-    r.Array(j, path);
-    if (j.size() < least) r.Fail(path, "needs at least " + std::to_string(least) + " points");
-    std::vector<glm::vec3> points;
-    for (size_t i = 0; i < j.size(); ++i) points.push_back(r.Point(j[i], Reader::Index(path, i)));
-    return points;
-}
-
-LevelFinaleCamera ReadFinaleCamera(const Reader& r, const json& j) {
-    const std::string p = "sniper.camera";
-    r.Object(j, p, {"position", "lookAt", "fov", "zoomFov", "zoomSpeed", "rotationSpeed"});
-    LevelFinaleCamera c;
-    c.position = r.Point(r.Required(j, p, "position"), Reader::Key(p, "position"));
-    c.lookAt = r.Point(r.Required(j, p, "lookAt"), Reader::Key(p, "lookAt"));
-    if (glm::length(c.lookAt - c.position) < 0.5f)
-        r.Fail(Reader::Key(p, "lookAt"), "must be at least 0.5 from the camera's position");
-    if (const json* v = r.Optional(j, "fov")) c.fov = r.Number(*v, Reader::Key(p, "fov"), 10.0, 120.0);
-    if (const json* v = r.Optional(j, "zoomFov"))
-        c.zoomFov = r.Number(*v, Reader::Key(p, "zoomFov"), 1.0, 120.0);
-    if (c.zoomFov >= c.fov)
-        r.Fail(Reader::Key(p, "zoomFov"), Num(c.zoomFov) + " must be below the fov of " + Num(c.fov));
-    if (const json* v = r.Optional(j, "zoomSpeed"))
-        c.zoomSpeed = r.Number(*v, Reader::Key(p, "zoomSpeed"), 1.0, 1000.0);
-    if (const json* v = r.Optional(j, "rotationSpeed"))
-        c.rotationSpeed = r.Number(*v, Reader::Key(p, "rotationSpeed"), 0.0, 100.0);
-    return c;
-}
-
-LevelSniper ReadSniper(const Reader& r, const json& j, const Bounds& bounds) {
-    const std::string p = "sniper";
-    r.Object(j, p,
-             {"at", "x", "kind", "targetKills", "shotCapacity", "camera", "enemies", "tanks", "buildings",
-              "commando"});
-    LevelSniper s;
-    s.place = Place(r, j, p, bounds);
-    std::string kind = r.String(r.Required(j, p, "kind"), "sniper.kind");
-    if (kind == "sniper")
-        s.kind = FinaleKind::Sniper;
-    else if (kind == "minigun")
-        s.kind = FinaleKind::Minigun;
-    else if (kind == "commando")
-        s.kind = FinaleKind::Commando;
-    else
-        r.Fail("sniper.kind", "must be \"sniper\", \"minigun\" or \"commando\", not \"" + kind + "\"");
-    bool commando = s.kind == FinaleKind::Commando;
-    s.camera = ReadFinaleCamera(r, r.Required(j, p, "camera"));
-
-    if (const json* list = r.Optional(j, "enemies")) {
-        r.Array(*list, "sniper.enemies");
-        for (size_t i = 0; i < list->size(); ++i) {
-            std::string ep = Reader::Index("sniper.enemies", i);
-            const json& e = r.Object((*list)[i], ep, {"position", "path", "speed"});
-            LevelFinaleEnemy enemy;
-            enemy.position = r.Point(r.Required(e, ep, "position"), Reader::Key(ep, "position"));
-            if (const json* path = r.Optional(e, "path"))
-                enemy.path = Points(r, *path, Reader::Key(ep, "path"), 1);
-            if (const json* v = r.Optional(e, "speed"))
-                enemy.speed = r.Number(*v, Reader::Key(ep, "speed"), 0.1, 30.0);
-            s.enemies.push_back(enemy);
-        }
-    }
-    if (const json* list = r.Optional(j, "tanks")) {
-        r.Array(*list, "sniper.tanks");
-        if (commando && !list->empty()) r.Fail("sniper.tanks", "the commando cannot shoot tanks");
-        for (size_t i = 0; i < list->size(); ++i) {
-            std::string tp = Reader::Index("sniper.tanks", i);
-            const json& t = r.Object((*list)[i], tp, {"path", "speed", "rider"});
-            LevelFinaleTank tank;
-            tank.path = Points(r, r.Required(t, tp, "path"), Reader::Key(tp, "path"), 2);
-            if (const json* v = r.Optional(t, "speed"))
-                tank.speed = r.Number(*v, Reader::Key(tp, "speed"), 0.1, 30.0);
-            if (const json* v = r.Optional(t, "rider")) tank.rider = r.Bool(*v, Reader::Key(tp, "rider"));
-            s.tanks.push_back(tank);
-        }
-    }
-    if (const json* list = r.Optional(j, "buildings")) {
-        r.Array(*list, "sniper.buildings");
-        for (size_t i = 0; i < list->size(); ++i) {
-            std::string bp = Reader::Index("sniper.buildings", i);
-            const json& b = r.Object((*list)[i], bp, {"position", "yaw", "parts"});
-            LevelBuilding building;
-            building.position = r.Point(r.Required(b, bp, "position"), Reader::Key(bp, "position"));
-            if (const json* v = r.Optional(b, "yaw"))
-                building.yaw = r.Number(*v, Reader::Key(bp, "yaw"), -360.0, 360.0);
-            std::string pp = Reader::Key(bp, "parts");
-            const json& parts = r.Array(r.Required(b, bp, "parts"), pp);
-            if (parts.empty()) r.Fail(pp, "needs at least one part");
-            for (size_t k = 0; k < parts.size(); ++k) {
-                std::string kp = Reader::Index(pp, k);
-                const json& part = r.Object(parts[k], kp, {"position", "size"});
-                LevelBuildingPart bpart;
-                bpart.position = r.Point(r.Required(part, kp, "position"), Reader::Key(kp, "position"));
-                bpart.size = r.Point(r.Required(part, kp, "size"), Reader::Key(kp, "size"));
-                if (bpart.size.x < 0.05f || bpart.size.y < 0.05f || bpart.size.z < 0.05f)
-                    r.Fail(Reader::Key(kp, "size"), "every side must be at least 0.05");
-                building.parts.push_back(bpart);
-            }
-            s.buildings.push_back(building);
-        }
-    }
-
-    const json* commandoJson = r.Optional(j, "commando");
-    if (commando != (commandoJson != nullptr))
-        r.Fail("sniper.commando",
-               commando ? "is missing (the commando's cover, firing point, spawn point and second wave)"
-                        : "belongs to a commando finale only");
-    if (commando) {
-        const std::string cp = "sniper.commando";
-        r.Object(*commandoJson, cp, {"cover", "firingPoint", "spawn", "secondWave"});
-        LevelCommando c;
-        c.cover = r.Point(r.Required(*commandoJson, cp, "cover"), cp + ".cover");
-        c.firingPoint = r.Point(r.Required(*commandoJson, cp, "firingPoint"), cp + ".firingPoint");
-        c.spawn = r.Point(r.Required(*commandoJson, cp, "spawn"), cp + ".spawn");
-        if (const json* wave = r.Optional(*commandoJson, "secondWave"))
-            c.secondWave = Points(r, *wave, cp + ".secondWave", 0);
-        s.commando = c;
-    }
-
-    // The kills asked for must be there to make, or the finale would never end.
-    const json* kills = r.Optional(j, "targetKills");
-    const json* shots = r.Optional(j, "shotCapacity");
-    if (commando) {
-        if (kills) r.Fail("sniper.targetKills", "a commando finale counts shotCapacity instead");
-        if (!shots) r.Fail("sniper.shotCapacity", "is missing");
-        s.shotCapacity = r.Int(*shots, "sniper.shotCapacity", 1, 1000);
-        int first = static_cast<int>(s.enemies.size());
-        int second = static_cast<int>(s.commando->secondWave.size());
-        int half = s.shotCapacity / 2;
-        if (half >= 1 && first < half)
-            r.Fail("sniper.enemies", std::to_string(first) +
-                                         " enemies cannot bring the second wave, which comes at " +
-                                         std::to_string(half) + " kills");
-        int reachable = first + (half >= 1 ? second : 0);
-        if (reachable < s.shotCapacity)
-            r.Fail("sniper.shotCapacity", std::to_string(s.shotCapacity) + " kills, but only " +
-                                              std::to_string(reachable) + " enemies come");
-    } else {
-        if (shots) r.Fail("sniper.shotCapacity", "belongs to a commando finale; this one counts targetKills");
-        if (!kills) r.Fail("sniper.targetKills", "is missing");
-        int targets = static_cast<int>(s.enemies.size() + s.tanks.size());
-        s.targetKills = r.Int(*kills, "sniper.targetKills", 1, 1000);
-        if (s.targetKills > targets)
-            r.Fail("sniper.targetKills", std::to_string(s.targetKills) + " kills, but only " +
-                                             std::to_string(targets) + " enemies and tanks stand there");
-    }
-    return s;
 }
 
 }  // namespace

@@ -1,0 +1,62 @@
+// The level file's reader, shared by the parts of the level format read in their own files: the
+// strict JSON reader with the level's own kinds of value, places along the track, and the
+// shooting finale's entry.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "platform/json_reader.h"
+#include "platform/ui.h"
+#include "scenes/level_data.h"
+
+namespace salvo::level_file {
+
+using nlohmann::json;
+
+// The level's reader: the strict JSON reader with the level's own kinds of value.
+class Reader : public JsonReader {
+  public:
+    using JsonReader::JsonReader;
+
+    float Number(const json& j, const std::string& path, double min = -1e6, double max = 1e6) const {
+        return static_cast<float>(JsonReader::Number(j, path, min, max));
+    }
+
+    glm::vec4 Color(const json& j, const std::string& path) const {
+        glm::vec4 c;
+        if (!j.is_string() || !ParseHexColor(j.get<std::string>(), c))
+            Fail(path, "must be a colour \"#RRGGBB\" or \"#RRGGBBAA\"");
+        return c;
+    }
+
+    glm::vec3 Point(const json& j, const std::string& path) const {
+        if (!j.is_array() || j.size() != 3) Fail(path, "must be a point [x, y, z]");
+        return {Number(j[0], Index(path, 0)), Number(j[1], Index(path, 1)), Number(j[2], Index(path, 2))};
+    }
+
+    glm::vec2 Pair(const json& j, const std::string& path) const {
+        if (!j.is_array() || j.size() != 2) Fail(path, "must be a pair [x, y]");
+        return {Number(j[0], Index(path, 0)), Number(j[1], Index(path, 1))};
+    }
+};
+
+// The track's length and half its width: what every place along it is checked against.
+struct Bounds {
+    float length;
+    float halfWidth;
+};
+
+inline TrackPlace Place(const Reader& r, const json& obj, const std::string& path, const Bounds& bounds) {
+    TrackPlace p;
+    p.at = r.Number(r.Required(obj, path, "at"), Reader::Key(path, "at"), 0.0, bounds.length);
+    if (const json* x = r.Optional(obj, "x"))
+        p.x = r.Number(*x, Reader::Key(path, "x"), -bounds.halfWidth, bounds.halfWidth);
+    return p;
+}
+
+// The `sniper` entry: the sniper collider's place and its shooting finale.
+LevelSniper ReadSniper(const Reader& r, const json& j, const Bounds& bounds);
+
+}  // namespace salvo::level_file
