@@ -81,6 +81,9 @@ class Component {
     virtual void OnDeactivate() {}
     virtual void OnDestroy() {}
     virtual void OnTriggerContact(Collider& other) { (void)other; }
+    // A trigger contact that OnTriggerContact reported has ended: the shapes parted, or one of
+    // the colliders left the physics world while it still exists (see physics.h).
+    virtual void OnTriggerExit(Collider& other) { (void)other; }
 
     Entity& GetEntity() const { return *_entity; }
     Engine& GetEngine() const;

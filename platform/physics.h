@@ -25,7 +25,10 @@
 // entry, on every active and enabled component of each side's entity (and of its body's entity
 // when the body sits on an ancestor), the trigger's side first. Entries of one step are delivered
 // in the order of the colliders' creation. A contact ends when the shapes part or either collider
-// leaves the world; entering again fires again. A contact whose collider left the world during
+// leaves the world; entering again fires again. When it ends, OnTriggerExit(other) runs on the
+// same components, in the step that finds it ended and before that step's entries, for each side
+// still in the world whose other side still exists (a collider that was destroyed is named to
+// nobody). A contact whose collider left the world during
 // the delivery of an earlier contact of the same step is skipped. Motion does not matter: a trigger
 // spawned or enabled where a static collider stands meets it too (use layers to keep, say, gates
 // and the road apart).

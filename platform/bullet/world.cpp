@@ -988,7 +988,7 @@ void WorldImpl::Narrow(Candidate& c) {
 }
 
 void WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept) {
-    auto [it, added] = _contacts.try_emplace(KeyOf(p, q), Contact{_step});
+    auto [it, added] = _contacts.try_emplace(KeyOf(p, q), Contact{_step, {}, {}, 0, 0});
     if (!added) {
         // A path that crosses a collider it was already touching says nothing about the end pose.
         if (!swept) it->second.seen = _step;
@@ -999,7 +999,9 @@ void WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept) {
     ColliderProxy* second = &q;
     if (first->trigger != second->trigger ? !first->trigger : first->serial > second->serial)
         std::swap(first, second);
-    _events.push_back({first, second, std::min(p.serial, q.serial), std::max(p.serial, q.serial)});
+    const uint64_t lo = std::min(p.serial, q.serial), hi = std::max(p.serial, q.serial);
+    _events.push_back({first, second, lo, hi});
+    it->second = Contact{_step, Ref<Collider>(first->collider), Ref<Collider>(second->collider), lo, hi};
 }
 
 void WorldImpl::Sweep(ColliderProxy& p) {
@@ -1024,29 +1026,73 @@ void WorldImpl::EvaluateContacts() {
         for (ColliderProxy* p : _stepList)
             if (p->hasStepPose && p->alive && p->shape) Sweep(*p);
     }
+    // A contact not seen in this step has ended: its shapes parted, or a collider left the world
+    // (its pairs are gone, and a collider that joins again is a new one).
     for (auto it = _contacts.begin(); it != _contacts.end();) {
-        if (it->second.seen != _step)
+        if (it->second.seen != _step) {
+            Contact& c = it->second;
+            _exits.push_back({std::move(c.first), std::move(c.second), c.lo, c.hi});
             it = _contacts.erase(it);
-        else
+        } else {
             ++it;
+        }
     }
 }
 
 namespace {
 
-// Calls OnTriggerContact(other) on each active component of `recipient`, while both stay alive.
-void CallAll(const Ref<Entity>& recipient, const Ref<Entity>& otherEntity, Collider& other) {
+using TriggerHook = void (Component::*)(Collider&);
+
+// Calls the hook (OnTriggerContact or OnTriggerExit) with `other` on each active component of
+// `recipient`, while both stay alive.
+void CallAll(const Ref<Entity>& recipient, const Ref<Entity>& otherEntity, Collider& other,
+             TriggerHook hook = &Component::OnTriggerContact) {
     for (size_t i = 0;; ++i) {
         Entity* e = recipient.Get();
         if (!e || !otherEntity.Get() || i >= e->Components().size()) return;
         Component* c = e->Components()[i].get();
-        if (c->IsActiveAndEnabled()) c->OnTriggerContact(other);
+        if (c->IsActiveAndEnabled()) (c->*hook)(other);
     }
+}
+
+// The entity of a collider's body when the body sits on an ancestor, or null.
+Ref<Entity> BodyEntityOf(const Collider& c) {
+    RigidBody* body = c.AttachedRigidBody();
+    if (!body || &body->GetEntity() == &c.GetEntity()) return {};
+    return Ref<Entity>(body->GetEntity());
 }
 
 }  // namespace
 
+void WorldImpl::DeliverExits() {
+    if (_exits.empty()) return;
+    std::vector<ExitEvent> exits;
+    exits.swap(_exits);
+    std::sort(exits.begin(), exits.end(), [](const ExitEvent& x, const ExitEvent& y) {
+        return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
+    });
+    _delivering = true;
+    // Each side that is still in the world hears that the other, which still exists, has gone; a
+    // collider that was destroyed has nobody left to tell, and nothing left to name.
+    for (const ExitEvent& ev : exits) {
+        Collider* a = ev.first.Get();
+        Collider* b = ev.second.Get();
+        if (!a || !b) continue;
+        const Ref<Entity> ea(a->GetEntity()), eb(b->GetEntity());
+        if (a->InWorld()) {
+            CallAll(ea, eb, *b, &Component::OnTriggerExit);
+            if (Ref<Entity> body = BodyEntityOf(*a)) CallAll(body, eb, *b, &Component::OnTriggerExit);
+        }
+        if (ev.second.Get() && ev.first.Get() && b->InWorld()) {
+            CallAll(eb, ea, *a, &Component::OnTriggerExit);
+            if (Ref<Entity> body = BodyEntityOf(*b)) CallAll(body, ea, *a, &Component::OnTriggerExit);
+        }
+    }
+    _delivering = false;
+}
+
 void WorldImpl::Deliver() {
+    DeliverExits();
     if (_events.empty()) return;
     std::vector<Event> events;
     events.swap(_events);

@@ -242,6 +242,13 @@ struct WorldImpl {
         uint64_t lo;
         uint64_t hi;
     };
+    // A contact that ended: its colliders by handle, as either may be gone by the time it is told.
+    struct ExitEvent {
+        Ref<Collider> first;
+        Ref<Collider> second;
+        uint64_t lo;
+        uint64_t hi;
+    };
 
     static ContactKey KeyOf(const ColliderProxy& p, const ColliderProxy& q) {
         return p.regId < q.regId ? ContactKey{p.regId, q.regId} : ContactKey{q.regId, p.regId};
@@ -270,6 +277,7 @@ struct WorldImpl {
     void Sweep(ColliderProxy& p);
     void EvaluateContacts();
     void Deliver();
+    void DeliverExits();
     void FreeRetired();
     void Validate(const ColliderProxy& p) const;
 
@@ -328,9 +336,15 @@ struct WorldImpl {
     std::unordered_map<PairKey, size_t, PairKeyHash> _candidateIndex;
     struct Contact {
         int64_t seen;
+        // Who hears the exit, in the order they heard the entry, and the delivery order key.
+        Ref<Collider> first;
+        Ref<Collider> second;
+        uint64_t lo;
+        uint64_t hi;
     };
     std::unordered_map<ContactKey, Contact, ContactKeyHash> _contacts;
     std::vector<Event> _events;
+    std::vector<ExitEvent> _exits;
     std::vector<ColliderProxy*> _stepList;
     std::vector<ColliderProxy*> _pending;  // colliders whose Bullet object must be rebuilt or moved
 

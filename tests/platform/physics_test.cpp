@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -20,8 +21,12 @@ struct Recorder : Component {
         std::string otherName;
     };
     std::vector<Heard> heard;
+    std::vector<Heard> left;  // exits
     void OnTriggerContact(Collider& other) override {
         heard.push_back({Physics().StepCount(), &other, other.GetEntity().Name()});
+    }
+    void OnTriggerExit(Collider& other) override {
+        left.push_back({Physics().StepCount(), &other, other.GetEntity().Name()});
     }
     int CountFrom(const std::string& name) const {
         int n = 0;
@@ -120,6 +125,47 @@ TEST_P(TriggerEntry, EntersOnceAtTheStepOfFirstOverlapOnBothSidesAndExits) {
     EXPECT_EQ(headEars.heard[0].step, start + 9);
     EXPECT_EQ(gateEars.heard[0].other, head.GetComponent<Collider>());
     EXPECT_EQ(headEars.heard[0].other, gate.GetComponent<Collider>());
+    // Out again in the first step without overlap, once on each side.
+    ASSERT_EQ(gateEars.left.size(), 1u);
+    ASSERT_EQ(headEars.left.size(), 1u);
+    EXPECT_EQ(gateEars.left[0].step, start + 12);
+    EXPECT_EQ(headEars.left[0].step, start + 12);
+    EXPECT_EQ(gateEars.left[0].other, head.GetComponent<Collider>());
+    EXPECT_EQ(headEars.left[0].other, gate.GetComponent<Collider>());
+}
+
+TEST_F(PhysicsTest, AColliderLeavingTheWorldEndsItsContactsForTheOtherSideOnly) {
+    struct Case {
+        const char* how;
+        std::function<void(Engine&, Entity& runner)> leave;
+        bool named;  // the zone hears the exit (the runner still exists)
+    };
+    const Case cases[] = {
+        {"deactivated", [](Engine&, Entity& r) { r.SetActive(false); }, true},
+        {"collider disabled", [](Engine&, Entity& r) { r.GetComponent<Collider>()->SetEnabled(false); },
+         true},
+        {"destroyed", [](Engine& e, Entity& r) { e.DestroyImmediate(r); }, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Entity& zone = Make("Zone", {0.0f, 0.0f, 0.0f});
+        AddBox(zone, glm::vec3(2.0f), true);
+        auto& zoneEars = zone.AddComponent<Recorder>();
+        Entity& runner = Make("Runner", {0.0f, 0.0f, 0.0f});
+        AddSphere(runner, 0.3f);
+        auto& runnerEars = runner.AddComponent<Recorder>();
+        Ref<Entity> kept = runner;
+        Step(2);
+        ASSERT_EQ(zoneEars.heard.size(), 1u);
+        c.leave(engine, runner);
+        Step(2);
+        EXPECT_EQ(zoneEars.left.size(), c.named ? 1u : 0u);
+        if (kept) {
+            EXPECT_TRUE(runnerEars.left.empty()) << "a collider out of the world hears nothing";
+            engine.DestroyImmediate(*kept);
+        }
+        engine.DestroyImmediate(zone);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(
