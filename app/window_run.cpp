@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <future>
 #include <memory>
 #include <thread>
 
@@ -18,6 +19,7 @@
 #include "platform/sdl/window.h"
 #include "platform/simulated_ads.h"
 #include "platform/text.h"
+#include "platform/ui.h"
 
 namespace salvo {
 
@@ -71,6 +73,12 @@ int RunWindowLoop(const Options& options) {
     windowOptions.vsync = !screenshot;
     // A screenshot run does not play in real time, so smooth edges cost it nothing.
     windowOptions.samples = options.msaa.value_or(screenshot ? kChosenSamples : kChooseSamples);
+    // The first scene loads on a worker while the window and its GL context open here (SDL's video
+    // stays on this thread), and the worker lays out its labels' glyphs too.
+    std::future<void> loading = std::async(std::launch::async, [&engine, &session] {
+        engine.LoadSceneNow(session.FirstScene());
+        PrepareGlyphs(engine, Font::Default());
+    });
     try {
         window = std::make_unique<Window>(windowOptions);
     } catch (const WindowError& e) {
@@ -78,8 +86,8 @@ int RunWindowLoop(const Options& options) {
     }
     auto drawn = std::make_unique<GlRenderer>(*window);
     GlRenderer& renderer = *drawn;
+    loading.get();
     engine.AddSubsystem(std::move(drawn));
-    engine.LoadSceneNow(session.FirstScene());
 
     // A scripted or screenshot run steps a fixed --dt (1/fps with --fps) as headless runs do: the
     // script's times are game seconds, so it replays the same game, and "at 1 s" is the same frame

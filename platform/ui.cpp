@@ -236,4 +236,15 @@ UiSystem& Ui() {
     return *Engine::Get().FindSubsystem<UiSystem>();
 }
 
+void PrepareGlyphs(Engine& engine, Font& font) {
+    // A box no text fills: every glyph is placed, whatever the wrapping.
+    const glm::vec2 unbounded(1e6f, 1e6f);
+    for (const Label* label : engine.FindComponents<Label>(true)) {
+        TextStyle style = label->Style();
+        if (!label->Text().empty()) font.Layout(label->Text(), style, unbounded);
+        style.richText = false;
+        font.Layout("0123456789+-×÷%", style, unbounded);
+    }
+}
+
 }  // namespace salvo

@@ -180,4 +180,10 @@ class UiSystem : public Subsystem {
 // The running engine's UI system (added by the engine itself).
 UiSystem& Ui();
 
+// Rasterises ahead, into the font's atlas, the glyphs of every label of the engine's scenes
+// (shown or not yet) and the digits and signs at each label's size, as counters change: the first
+// frames then draw without stopping to rasterise. Needs no window; nothing else may use the font
+// meanwhile.
+void PrepareGlyphs(Engine& engine, Font& font);
+
 }  // namespace salvo

@@ -312,5 +312,31 @@ TEST_F(UiTest, AnchoredPositionIsMeasuredFromTheAnchors) {
     EXPECT_EQ(rt.ScreenCenter(), glm::vec2(305, 345));
 }
 
+// The glyphs of every label, shown or not yet, and the digits at each label's size are in the
+// atlas before the first frame: drawing the labels, or a counter going up, rasterises nothing.
+TEST_F(UiTest, PreparedGlyphsCoverTheLabelsAndTheirCounters) {
+    Font font(Font::DefaultPath());
+    Entity& hud = SceneNow().CreateEntity("HUD");
+    auto& money = SceneNow().CreateEntity("Money", &hud).AddComponent<Label>();
+    money.fontSize = 58;
+    money.SetText("0");
+    Entity& later = SceneNow().CreateEntity("WinScreen", &hud);
+    auto& title = later.AddComponent<Label>();
+    title.fontSize = 110;
+    title.SetText("<color=#FFD700>胜利！</color> 下一关");
+    later.SetActive(false);
+
+    PrepareGlyphs(engine, font);
+    const uint64_t prepared = font.Atlas().Version();
+    EXPECT_GT(prepared, 0u);
+    const glm::vec2 box(1000, 400);
+    font.Layout(title.Text(), title.Style(), box);
+    money.SetText("+1250 ×3");
+    font.Layout(money.Text(), money.Style(), box);
+    EXPECT_EQ(font.Atlas().Version(), prepared) << "nothing new to rasterise";
+    font.Layout("终", money.Style(), box);
+    EXPECT_GT(font.Atlas().Version(), prepared) << "a glyph no label showed is still made when asked";
+}
+
 }  // namespace
 }  // namespace salvo
