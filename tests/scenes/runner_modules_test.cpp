@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <set>
 
 namespace salvo {
@@ -81,6 +83,20 @@ INSTANTIATE_TEST_SUITE_P(
                  "{\"rows\": [[{\"kind\": \"enemy\", \"coins\": 18446744073709551615}]]}",
                  "m.json: rows[0][0].coins: 1.84467e+19 is out of range (0 to 8)"}),
     [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RunnerModules, TheExampleOfTheContentReadmeLoads) {
+    std::ifstream in(RunnerContentDir() + "/../README.md");
+    ASSERT_TRUE(in) << RunnerContentDir();
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t section = text.find("## Pistol runner track");
+    ASSERT_NE(section, std::string::npos);
+    size_t start = text.find("```json\n", section);
+    ASSERT_NE(start, std::string::npos);
+    start += 8;
+    std::string example = text.substr(start, text.find("```", start) - start);
+    RunnerModule module = ParseRunnerPiece(example, "README.md", "module");
+    EXPECT_EQ(module.rows.size(), 4u);
+}
 
 TEST(RunnerModules, AnEmptyModuleIsAllowed) {
     EXPECT_TRUE(ParseRunnerPiece("{\"name\": \"pause\", \"rows\": []}", "m.json", "module").rows.empty());
