@@ -153,14 +153,15 @@ Entity& BuildMinigunRig(Scene& scene, Entity& env, const LevelFinaleCamera& came
     AddFinaleCamera(eye, camera.fov);
 
     Entity& gun = scene.CreateEntity("Minigun", &rig);
-    gun.SetLocalPosition({0.24f, -0.3f, 1.0f});
-    AddMesh(gun, MeshKind::Box, {0.2f, 0.21f, 0.24f, 1.0f}, {0.22f, 0.2f, 0.5f}, {0.0f, 0.0f, -0.2f}, 0.5f);
+    gun.SetLocalPosition({0.22f, -0.28f, 1.0f});
+    AddMesh(gun, MeshKind::Box, {0.2f, 0.21f, 0.24f, 1.0f}, {0.13f, 0.12f, 0.34f}, {0.0f, 0.0f, -0.12f},
+            0.5f);
     Entity& barrels = scene.CreateEntity("Barrels", &gun);
-    barrels.SetLocalPosition({0.0f, 0.0f, 0.3f});
+    barrels.SetLocalPosition({0.0f, 0.0f, 0.2f});
     for (int i = 0; i < 6; ++i) {
         float a = static_cast<float>(i) * 1.0471976f;
         Entity& barrel = scene.CreateEntity("Barrel " + std::to_string(i), &barrels);
-        barrel.SetLocalPosition({std::cos(a) * 0.05f, std::sin(a) * 0.05f, 0.0f});
+        barrel.SetLocalPosition({std::cos(a) * 0.035f, std::sin(a) * 0.035f, 0.0f});
         barrel.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
         AddMesh(barrel, MeshKind::Cylinder, {0.12f, 0.12f, 0.14f, 1.0f}, {0.035f, 0.6f, 0.035f},
                 glm::vec3(0.0f), 0.7f);
@@ -174,7 +175,7 @@ Entity& BuildMinigunRig(Scene& scene, Entity& env, const LevelFinaleCamera& came
     shooter.firingMuzzleAnim = &spin;
 
     Entity& flash = scene.CreateEntity("Muzzle Flash", &gun);
-    flash.SetLocalPosition({0.0f, 0.0f, 0.66f});
+    flash.SetLocalPosition({0.0f, 0.0f, 0.46f});
     AddMesh(flash, MeshKind::Sphere, {1.0f, 0.85f, 0.3f, 1.0f}, {0.2f, 0.2f, 0.32f}).material.unlit = true;
     auto& flicker = flash.AddComponent<TweenAnimation>();
     flicker.kind = TweenAnimation::Kind::Scale;
@@ -251,6 +252,8 @@ void ConfigureScoped(ScopedShooter& shooter, const LevelSniper& finale, Entity& 
     shooter.scopeView = scopeView;
     shooter.scopeButton = button;
     shooter.killCounterText = &kills;
+    kills.SetText("0\\" +
+                  std::to_string(finale.targetKills));  // as the shooter shows it from its first frame
     shooter.shotLayers = kShootingLayerMask;
 }
 
