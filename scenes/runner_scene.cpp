@@ -356,7 +356,9 @@ void BuildRunnerScreen(Scene& scene) {
     ui::AddImage(count, {0.2f, 0.5f, 0.95f, 0.92f}, Image::Shape::Rounded, 55.0f).raycastTarget = false;
     Entity& icon = ui::Box(scene, count, "Icon", {0.0f, 0.5f}, {62.0f, 0.0f}, {130.0f, 80.0f});
     icon.SetLocalScale(glm::vec3(0.42f));
-    DrawPistolIcon(scene, icon, 0);
+    // The pistol of the skin in use (the first one while none is stored, or a stored one is off).
+    int skin = scene.GetEngine().Prefs().GetInt(runner_keys::kActiveSkin, 0);
+    DrawPistolIcon(scene, icon, skin >= 0 && skin < kSkinCount ? skin : 0);
     Entity& countText = ui::Box(scene, count, "Text", {0.5f, 0.5f}, {45.0f, 0.0f}, {220.0f, 100.0f});
     ui.counter = ui::AddLabel(countText, "1", 84.0f, ui::kWhite);
     ingame.SetActive(false);
