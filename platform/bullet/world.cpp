@@ -226,6 +226,7 @@ void WorldImpl::AddBody(RigidBody& r) {
     owned->dynamic = !r.isKinematic;
     r._record = owned.get();
     r._world = &owner;
+    owned->index = _bodies.size();
     _bodies.push_back(std::move(owned));
     for (Collider* c : r.GetEntity().GetComponentsInChildren<Collider>(true)) {
         if (!c->_proxy) continue;
@@ -245,23 +246,31 @@ void WorldImpl::RemoveBody(RigidBody& r) {
         WakeTouching(b->bt);
         RemoveObject(*b);
     }
-    for (auto& p : _proxies) {
-        if (p->part == b || p->wantPart == b || p->owner == b) {
-            p->part = nullptr;
-            p->wantPart = nullptr;
-            p->owner = nullptr;
-            p->placementDirty = true;
-            p->needsRebuild = true;
-            Unquiet(*p);
-        }
-    }
+    // Only the body's own colliders can point at it: its parts, and the colliders of its entity
+    // and below (the body a collider belongs to is the nearest one above it).
+    auto release = [&](ColliderProxy& p) {
+        if (p.part != b && p.wantPart != b && p.owner != b) return;
+        p.part = nullptr;
+        p.wantPart = nullptr;
+        p.owner = nullptr;
+        p.placementDirty = true;
+        p.needsRebuild = true;
+        Unquiet(p);
+    };
+    for (ColliderProxy* p : b->parts) release(*p);
+    for (Collider* c : r.GetEntity().GetComponentsInChildren<Collider>(true))
+        if (c->_proxy) release(*c->_proxy);
     b->parts.clear();
     b->alive = false;
     r._record = nullptr;
     r._world = nullptr;
-    auto it = std::find_if(_bodies.begin(), _bodies.end(), [&](const auto& u) { return u.get() == b; });
-    _retiredBodies.push_back(std::move(*it));
-    _bodies.erase(it);
+    const size_t index = b->index;
+    _retiredBodies.push_back(std::move(_bodies[index]));
+    if (index + 1 != _bodies.size()) {
+        _bodies[index] = std::move(_bodies.back());
+        _bodies[index]->index = index;
+    }
+    _bodies.pop_back();
 }
 
 void WorldImpl::Adopt() {
@@ -312,16 +321,28 @@ void WorldImpl::UpdateAabb(ObjectRecord& r) {
         _world.updateSingleAabb(r.bt);
 }
 
-void WorldImpl::WakeTouching(btCollisionObject* o) {
-    if (!o) return;
-    // Bodies resting on something that leaves or changes must not stay asleep in the air.
-    for (int i = 0; i < _dispatcher.getNumManifolds(); ++i) {
-        btPersistentManifold* m = _dispatcher.getManifoldByIndexInternal(i);
-        if (m->getBody0() == o)
-            const_cast<btCollisionObject*>(m->getBody1())->activate();
-        else if (m->getBody1() == o)
-            const_cast<btCollisionObject*>(m->getBody0())->activate();
+namespace {
+// Wakes every sleeping dynamic body whose box meets the given one.
+struct WakeInBox : btBroadphaseAabbCallback {
+    const btCollisionObject* except;
+    explicit WakeInBox(const btCollisionObject* o) : except(o) {}
+    bool process(const btBroadphaseProxy* proxy) override {
+        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (o && o != except && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate();
+        return true;
     }
+};
+}  // namespace
+
+void WorldImpl::WakeTouching(btCollisionObject* o) {
+    if (!o || !o->getBroadphaseHandle()) return;
+    // Bodies resting on something that leaves or changes must not stay asleep in the air. What
+    // touches it lies within its box: a query of the broadphase finds that without a walk of every
+    // contact in the world.
+    const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
+    btVector3 margin(0.05f, 0.05f, 0.05f);
+    WakeInBox wake(o);
+    _broadphase.aabbTest(proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, wake);
 }
 
 void WorldImpl::BuildShape(ColliderProxy& p) {
@@ -895,6 +916,8 @@ void WorldImpl::AddCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
     PairKey key{a, b};
     if (_candidateIndex.count(key)) return;
     _candidateIndex.emplace(key, _candidates.size());
+    a->pairedWith.push_back(b);
+    b->pairedWith.push_back(a);
     _candidates.push_back({a,
                            b,
                            static_cast<btCollisionObject*>(p0->m_clientObject),
@@ -904,14 +927,14 @@ void WorldImpl::AddCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
                            {}});
 }
 
-void WorldImpl::RemoveCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
-    ObjectRecord* a = RecordOf(p0);
-    ObjectRecord* b = RecordOf(p1);
+void WorldImpl::DropCandidate(ObjectRecord* a, ObjectRecord* b) {
     if (a > b) std::swap(a, b);
     auto it = _candidateIndex.find(PairKey{a, b});
     if (it == _candidateIndex.end()) return;
     size_t index = it->second;
     _candidateIndex.erase(it);
+    std::erase(a->pairedWith, b);
+    std::erase(b->pairedWith, a);
     if (index + 1 != _candidates.size()) {
         _candidates[index] = std::move(_candidates.back());
         _candidateIndex[PairKey{_candidates[index].a, _candidates[index].b}] = index;
@@ -919,17 +942,18 @@ void WorldImpl::RemoveCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
     _candidates.pop_back();
 }
 
+void WorldImpl::RemoveCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    ObjectRecord* a = RecordOf(p0);
+    ObjectRecord* b = RecordOf(p1);
+    if (a && b) DropCandidate(a, b);
+}
+
 void WorldImpl::RemoveCandidatesOf(btBroadphaseProxy* p) {
     ObjectRecord* r = RecordOf(p);
-    for (size_t i = _candidates.size(); i-- > 0;) {
-        if (_candidates[i].a != r && _candidates[i].b != r) continue;
-        _candidateIndex.erase(PairKey{_candidates[i].a, _candidates[i].b});
-        if (i + 1 != _candidates.size()) {
-            _candidates[i] = std::move(_candidates.back());
-            _candidateIndex[PairKey{_candidates[i].a, _candidates[i].b}] = i;
-        }
-        _candidates.pop_back();
-    }
+    if (!r) return;
+    // Its own pairs only: leaving the world costs no walk of every pair.
+    const std::vector<ObjectRecord*> others = r->pairedWith;
+    for (ObjectRecord* other : others) DropCandidate(r, other);
 }
 
 namespace {

@@ -59,6 +59,8 @@ struct ObjectRecord {
     bool inWorld = false;
     bool inTriggerWorld = false;
     BodyRecord* owner = nullptr;  // the body this object belongs to (objects of one body never meet)
+    // The objects it shares a trigger candidate pair with, so that leaving costs its own pairs.
+    std::vector<ObjectRecord*> pairedWith;
     btCollisionObject* bt = nullptr;
     Chain chain;
 };
@@ -110,6 +112,7 @@ struct BodyRecord : ObjectRecord {
     BodyRecord() : ObjectRecord(Type::Body) { owner = this; }
 
     RigidBody* rb = nullptr;
+    size_t index = 0;  // in the world's list of bodies
     bool alive = true;
     bool kinematicField = false;
     bool useGravity = true;
@@ -197,6 +200,7 @@ struct WorldImpl {
     void AddCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1);
     void RemoveCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1);
     void RemoveCandidatesOf(btBroadphaseProxy* p);
+    void DropCandidate(ObjectRecord* a, ObjectRecord* b);
 
     size_t ColliderCount() const { return _proxies.size(); }
     size_t BodyCount() const { return _bodies.size(); }
