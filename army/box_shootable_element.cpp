@@ -24,7 +24,9 @@ void BoxShootableElement::OnTriggerContact(Collider& other) {
     Entity& shot = other.GetEntity();
     if (!shot.CompareTag("BulletShootable")) return;
     Damage();
+    // Spent: gone at the end of the frame, hidden at once.
     shot.SetActive(false);
+    Destroy(shot);
 }
 
 void BoxShootableElement::Damage() {

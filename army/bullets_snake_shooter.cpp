@@ -85,7 +85,11 @@ Routine BulletsSnakeShooter::ShootEnemies(int chilCount) {
 Entity* BulletsSnakeShooter::SpawnProjectile(glm::vec3 position) {
     // As built, not through Engine::Spawn, which would replace the template's own rotation.
     Entity* shot = SpawnAsBuilt(GetEngine(), bulletPrefab);
-    if (shot) shot->SetPosition(position);
+    if (!shot) return nullptr;
+    shot->SetPosition(position);
+    ++shotsFired;
+    // A shot that meets nothing (its enemy fell to another one) is spent all the same.
+    GetEngine().Destroy(*shot, kShotLifeSeconds);
     return shot;
 }
 

@@ -24,6 +24,10 @@ class BulletsSnakeShooter : public Component {
     static constexpr double kShotInterval = 0.05;
     static constexpr float kBoxFlightSeconds = 0.06f;
     static constexpr float kEnemyFlightSeconds = 0.02f;
+    // How long a shot outlives its flight at most before it is freed.
+    static constexpr float kShotLifeSeconds = 1.0f;
+    // Shots fired so far (they are freed once spent, so the scene does not keep count).
+    int shotsFired = 0;
     // Projectiles aim this far above an enemy's feet.
     static constexpr float kEnemyAimHeight = 0.4f;
     // An enemy volley draws its muzzle among the first few shoot points only.

@@ -82,8 +82,12 @@ void SmallEnemyElement::OnTriggerContact(Collider& other) {
         // Left in the world where the enemy fell.
         fx->SetParent(nullptr, true);
         if (auto* animator = fx->GetComponent<Animator>()) animator->Play("death");
+        // Freed once it has faded out.
+        Destroy(*fx, kDeathFxSeconds);
     }
+    // Spent: gone at the end of the frame, hidden at once.
     shot.SetActive(false);
+    Destroy(shot);
     Vibrate(20);
     GetEntity().SetActive(false);
 }

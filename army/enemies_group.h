@@ -53,8 +53,9 @@ class EnemiesGroup : public Component {
 class SmallEnemyElement : public Component {
   public:
     // The hit effect, a child of the enemy until the enemy is hit; its Animator, if any, plays
-    // "death" where the enemy fell.
+    // "death" where the enemy fell, and it is freed this long after.
     Ref<Entity> hitFx;
+    static constexpr float kDeathFxSeconds = 0.5f;
 
     void OnTriggerContact(Collider& other) override;
 };

@@ -1,5 +1,7 @@
 #include "gun/effects_controller.h"
 
+#include <algorithm>
+
 #include "core/ui_controller.h"
 #include "gun/bullet_pool.h"
 #include "platform/camera.h"
@@ -20,6 +22,15 @@ void EffectsController::OnFirstFrame() {
     }
 }
 
+namespace {
+// A bundle of icons whose i-th flies for `base` + i / 10 whole seconds is freed once the last has
+// landed, so finished effects do not pile up on the canvas.
+void FreeWhenDone(Entity& bundle, float base) {
+    const int last = std::max(bundle.ChildCount() - 1, 0);
+    Destroy(bundle, base + static_cast<float>(last / 10) + 0.05f);
+}
+}  // namespace
+
 void EffectsController::PlayMoneyCollectionEffect(glm::vec3 playerPos) {
     Engine& engine = GetEngine();
     if (_camera && _canvasTransform && _moneyIconRt && !moneyUiBundlePrefab.empty()) {
@@ -37,6 +48,7 @@ void EffectsController::PlayMoneyCollectionEffect(glm::vec3 playerPos) {
                         if (handle) handle->SetActive(false);
                     });
             }
+            FreeWhenDone(*bundle, 0.5f);
         }
     }
     if (UIController::instance) UIController::instance->UpdateMoneyCount(2);
@@ -58,6 +70,7 @@ Routine EffectsController::PlayBulletsCollectionEffect(int val) {
                     .Move(*icon, destination, 0.25f + static_cast<float>(i / 10))
                     .OnComplete([icon] { SetActive(icon, false); });
             }
+            FreeWhenDone(*bundle, 0.25f);
         }
         co_await Seconds(0.02);
     }

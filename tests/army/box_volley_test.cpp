@@ -26,7 +26,7 @@ TEST_F(VolleyTest, ABoxVolleyFiresTheLargestMultipleOfTheMuzzlesNotAboveTheHealt
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.points << " points, health " << c.health);
         SetShootPoints(c.points);
-        const size_t shotsBefore = Projectiles().size();
+        const int shotsBefore = Fired();
         const int spentBefore = BulletsSpent();
         BoxShootableElement& box = PlaceBox(c.health, z);
         Frames(1);
@@ -35,12 +35,12 @@ TEST_F(VolleyTest, ABoxVolleyFiresTheLargestMultipleOfTheMuzzlesNotAboveTheHealt
         EXPECT_FLOAT_EQ(movement->moveSpeed, c.shots > 0 ? kArmySpeed / 2.5f : kArmySpeed)
             << "slowed while shooting; with no shot, slowed and restored in the same frame";
         RunFor(c.shots * 0.05 + 0.3);
-        EXPECT_EQ(static_cast<int>(Projectiles().size() - shotsBefore), c.shots);
+        EXPECT_EQ(Fired() - shotsBefore, c.shots);
         EXPECT_EQ(BulletsSpent() - spentBefore, c.shots);
         EXPECT_EQ(box.Health(), c.health - c.shots) << "every shot hit";
         EXPECT_EQ(box.healthText->Text(), c.text);
         EXPECT_EQ(box.GetEntity().ActiveSelf(), c.standing);
-        EXPECT_EQ(ActiveProjectiles(), 0) << "each copy is switched off where it hit";
+        EXPECT_TRUE(Projectiles().empty()) << "each copy is freed where it hit";
         EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed);
         // The front collider is spent: off and out of the box.
         Entity* front = S().Find("BoxShootable");
@@ -114,12 +114,12 @@ TEST_F(VolleyTest, ANewerBoxTakesTheRestOfAnEarlierVolley) {
     };
     shooter->OnTriggerContact(front(first));
     RunFor(0.2);
-    const int firedAtFirst = static_cast<int>(Projectiles().size());
+    const int firedAtFirst = Fired();
     ASSERT_GT(firedAtFirst, 0);
     shooter->OnTriggerContact(front(second));
     EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed / 2.5f / 2.5f);
     RunFor(1.5);
-    EXPECT_EQ(static_cast<int>(Projectiles().size()), 30);
+    EXPECT_EQ(Fired(), 30);
     EXPECT_EQ(BulletsSpent(), 30);
     EXPECT_EQ(20 - first.Health(), firedAtFirst)
         << "only the shots fired before the second box reached the first";

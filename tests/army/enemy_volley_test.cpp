@@ -26,7 +26,7 @@ TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
     float z = 10.0f;
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.enemies << " enemies, " << c.alreadyDown << " down");
-        const size_t shotsBefore = Projectiles().size();
+        const int shotsBefore = Fired();
         const int spentBefore = BulletsSpent();
         const size_t pulsesBefore = engine.GetVibration().Pulses().size();
         EnemiesGroup& group = PlaceGroup(c.enemies, z);
@@ -39,7 +39,7 @@ TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
         // none), and stops before that shot lands.
         int stoppedAt = 0;
         for (int frame = 0; frame < 40 && !stoppedAt; ++frame) {
-            int fired = static_cast<int>(Projectiles().size() - shotsBefore);
+            int fired = Fired() - shotsBefore;
             if (!LoopPlaying(group))
                 stoppedAt = fired;
             else
@@ -50,7 +50,7 @@ TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
             EXPECT_TRUE(group._enemiesList.back()->ActiveSelf()) << "the last target is still standing";
         }
         RunFor(c.enemies * 0.05 + 0.3);
-        EXPECT_EQ(static_cast<int>(Projectiles().size() - shotsBefore), c.enemies);
+        EXPECT_EQ(Fired() - shotsBefore, c.enemies);
         EXPECT_EQ(BulletsSpent() - spentBefore, c.enemies);
         int standing = 0;
         for (const Ref<Entity>& e : group._enemiesList) standing += e->ActiveSelf();
@@ -59,7 +59,7 @@ TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
         for (size_t i = pulsesBefore; i < engine.GetVibration().Pulses().size(); ++i)
             EXPECT_EQ(engine.GetVibration().Pulses()[i].milliseconds, 20);
         EXPECT_EQ(ActiveProjectiles(), c.enemies - c.hits)
-            << "a shot without a target stays where it was fired";
+            << "a shot without a target stays where it was fired until it is spent";
         EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed);
 
         for (Entity* e : Projectiles()) e->SetActive(false);
@@ -104,6 +104,9 @@ TEST_F(VolleyTest, EnemyShotsLeaveFromTheFirstFiveMuzzles) {
                 fromUsable |= glm::distance(shot->Position(), shooter->shootPoints[i]->Position()) < 1e-3f;
             EXPECT_TRUE(fromUsable) << "a shot left from x = " << shot->Position().x;
         }
+        // A shot that met nothing is freed all the same once its time is up.
+        RunFor(BulletsSnakeShooter::kShotLifeSeconds);
+        EXPECT_TRUE(Projectiles().empty());
         group.GetEntity().Parent()->SetActive(false);
     }
 }

@@ -94,6 +94,8 @@ class VolleyTest : public ::testing::Test {
         for (BulletShootable* b : S().FindComponents<BulletShootable>(true)) shots.push_back(&b->GetEntity());
         return shots;
     }
+    // Shots fired so far, freed ones included.
+    int Fired() const { return shooter->shotsFired; }
     int ActiveProjectiles() {
         int n = 0;
         for (Entity* e : Projectiles()) n += e->ActiveSelf();
