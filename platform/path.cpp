@@ -85,6 +85,12 @@ const SplinePath::Grid& SplinePath::GetGrid() const {
     // Samples come in order along the curve: a stable sort by cell keeps each cell's in that order.
     std::stable_sort(grid->cells.begin(), grid->cells.end(),
                      [](const CellEntry& a, const CellEntry& b) { return a.key < b.key; });
+    for (uint32_t i = 0, n = static_cast<uint32_t>(grid->cells.size()); i < n;) {
+        uint32_t j = i;
+        while (j < n && grid->cells[j].key == grid->cells[i].key) ++j;
+        grid->ranges.emplace(grid->cells[i].key, std::make_pair(i, j));
+        i = j;
+    }
     _grid = std::move(grid);
     return *_grid;
 }
@@ -110,10 +116,10 @@ size_t SplinePath::NearestSample(glm::vec3 point) const {
             break;
         }
         auto visit = [&](int x, int z) {
-            uint64_t key = CellKey(centre + glm::ivec2(x, z));
-            auto it = std::lower_bound(grid.cells.begin(), grid.cells.end(), key,
-                                       [](const CellEntry& e, uint64_t k) { return e.key < k; });
-            for (; it != grid.cells.end() && it->key == key; ++it) consider(it->sample);
+            auto found = grid.ranges.find(CellKey(centre + glm::ivec2(x, z)));
+            if (found == grid.ranges.end()) return;
+            for (uint32_t i = found->second.first; i < found->second.second; ++i)
+                consider(grid.cells[i].sample);
         };
         if (r == 0) {
             visit(0, 0);
@@ -197,17 +203,21 @@ PathFrame SplinePath::FrameAt(float distance) const {
 float SplinePath::NearestDistance(glm::vec3 point) const {
     if (_table.empty()) return 0.0f;
     size_t best = NearestSample(point);
-    // Refine between the neighbouring samples by ternary search on the distance.
-    float lo = _table[best == 0 ? 0 : best - 1].distance;
-    float hi = _table[std::min(best + 1, _table.size() - 1)].distance;
-    for (int i = 0; i < 40; ++i) {
-        float m1 = lo + (hi - lo) / 3.0f, m2 = hi - (hi - lo) / 3.0f;
-        if (glm::length(PointAt(m1) - point) < glm::length(PointAt(m2) - point))
-            hi = m2;
-        else
-            lo = m1;
+    // Refined on the chords to the neighbouring samples, a few hundredths long: along them the
+    // curve strays from the chord by far less than a thousandth.
+    float at = _table[best].distance, nearest = glm::length(_table[best].point - point);
+    for (size_t other : {best - 1, best + 1}) {
+        if (other >= _table.size()) continue;  // past either end (best - 1 wraps at 0)
+        const Sample& a = _table[best];
+        const Sample& b = _table[other];
+        glm::vec3 chord = b.point - a.point;
+        float length2 = glm::dot(chord, chord);
+        if (length2 <= 0.0f) continue;
+        float u = std::clamp(glm::dot(point - a.point, chord) / length2, 0.0f, 1.0f);
+        float d = glm::length(a.point + chord * u - point);
+        if (d < nearest) nearest = d, at = a.distance + (b.distance - a.distance) * u;
     }
-    return 0.5f * (lo + hi);
+    return at;
 }
 
 void PathFollower::Advance(float seconds) {

@@ -20,6 +20,8 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <memory>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "platform/entity.h"
@@ -58,7 +60,7 @@ class SplinePath {
     PathFrame FrameAt(float distance) const;
     // The distance of the curve point nearest to `point`: the nearest sample of the table, found
     // through a grid over the ground plane (a few cells for a point near the curve, whatever the
-    // path's length), then refined between its neighbours. The grid is made by the first call
+    // path's length), then refined on the chords to its neighbours. The grid is made by the first call
     // (on the frame thread, like every use of a path).
     float NearestDistance(glm::vec3 point) const;
 
@@ -67,15 +69,16 @@ class SplinePath {
     glm::vec3 Evaluate(size_t segment, float t) const;
     glm::vec3 Control(long index) const;
 
-    // The ground plane (x, z) in square cells: each cell's samples, as (cell key, sample index)
-    // pairs sorted by key.
-    static constexpr float kCellSize = 1.0f;
+    // The ground plane (x, z) in square cells: the samples sorted by cell, and each cell's range
+    // of them.
+    static constexpr float kCellSize = 2.0f;
     struct CellEntry {
         uint64_t key;
         uint32_t sample;
     };
     struct Grid {
         std::vector<CellEntry> cells;
+        std::unordered_map<uint64_t, std::pair<uint32_t, uint32_t>> ranges;
         glm::ivec2 min{0}, max{0};
     };
 
