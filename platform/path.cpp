@@ -33,11 +33,14 @@ void SplinePath::SetPoints(std::vector<glm::vec3> points) {
     for (const glm::vec3& p : points)
         if (_points.empty() || glm::length(p - _points.back()) > 1e-5f) _points.push_back(p);
     _table.clear();
+    _segments.clear();
     _grid.reset();
     _length = 0.0f;
     if (_points.size() < 2) return;
 
     size_t segments = _points.size() - 1;
+    _segments.reserve(segments);
+    for (size_t s = 0; s < segments; ++s) _segments.push_back(MakeSegment(s));
     auto samplesOf = [](float chord) {
         return static_cast<size_t>(
             std::max(kMinSamples, static_cast<int>(std::ceil(chord / kSampleSpacing))));
@@ -145,18 +148,28 @@ glm::vec3 SplinePath::Control(long index) const {
     return _points[static_cast<size_t>(index)];
 }
 
-glm::vec3 SplinePath::Evaluate(size_t segment, float t) const {
+SplinePath::Segment SplinePath::MakeSegment(size_t segment) const {
     long i = static_cast<long>(segment);
-    glm::vec3 p0 = Control(i - 1), p1 = Control(i), p2 = Control(i + 1), p3 = Control(i + 2);
+    Segment s;
+    s.p0 = Control(i - 1);
+    s.p1 = Control(i);
+    s.p2 = Control(i + 1);
+    s.p3 = Control(i + 2);
+    // The knots of the centripetal parametrisation, from t0 = 0.
+    s.t1 = Knot(s.p0, s.p1);
+    s.t2 = s.t1 + Knot(s.p1, s.p2);
+    s.t3 = s.t2 + Knot(s.p2, s.p3);
+    return s;
+}
+
+glm::vec3 SplinePath::Evaluate(size_t segment, float t) const {
+    const Segment& s = _segments[segment];
     // Barry and Goldman's pyramid for a non-uniform Catmull-Rom segment.
-    float t0 = 0.0f;
-    float t1 = t0 + Knot(p0, p1);
-    float t2 = t1 + Knot(p1, p2);
-    float t3 = t2 + Knot(p2, p3);
+    const float t0 = 0.0f, t1 = s.t1, t2 = s.t2, t3 = s.t3;
     float u = t1 + (t2 - t1) * t;
-    glm::vec3 a1 = Mix(p0, p1, t0, t1, u);
-    glm::vec3 a2 = Mix(p1, p2, t1, t2, u);
-    glm::vec3 a3 = Mix(p2, p3, t2, t3, u);
+    glm::vec3 a1 = Mix(s.p0, s.p1, t0, t1, u);
+    glm::vec3 a2 = Mix(s.p1, s.p2, t1, t2, u);
+    glm::vec3 a3 = Mix(s.p2, s.p3, t2, t3, u);
     glm::vec3 b1 = Mix(a1, a2, t0, t2, u);
     glm::vec3 b2 = Mix(a2, a3, t1, t3, u);
     return Mix(b1, b2, t1, t2, u);

@@ -68,6 +68,12 @@ class SplinePath {
     // The curve of segment i (from point i to point i + 1) at t in [0, 1].
     glm::vec3 Evaluate(size_t segment, float t) const;
     glm::vec3 Control(long index) const;
+    // A segment's four control points and knots, worked out once.
+    struct Segment {
+        glm::vec3 p0, p1, p2, p3;
+        float t1, t2, t3;
+    };
+    Segment MakeSegment(size_t segment) const;
 
     // The ground plane (x, z) in square cells: the samples sorted by cell, and each cell's range
     // of them.
@@ -94,6 +100,7 @@ class SplinePath {
     };
     std::vector<glm::vec3> _points;
     std::vector<Sample> _table;
+    std::vector<Segment> _segments;
     mutable std::shared_ptr<const Grid> _grid;  // made on the first nearest-point query
     float _length = 0.0f;
 };
