@@ -924,6 +924,7 @@ void WorldImpl::AddCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
                            static_cast<btCollisionObject*>(p1->m_clientObject),
                            0,
                            0,
+                           {},
                            {}});
 }
 
@@ -1011,12 +1012,12 @@ void WorldImpl::Narrow(Candidate& c) {
     _world.contactPairTest(c.oa, c.ob, collector);
 }
 
-void WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept) {
+WorldImpl::Contact* WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept) {
     auto [it, added] = _contacts.try_emplace(KeyOf(p, q), Contact{_step, {}, {}, 0, 0});
     if (!added) {
         // A path that crosses a collider it was already touching says nothing about the end pose.
         if (!swept) it->second.seen = _step;
-        return;
+        return &it->second;
     }
     // The trigger's side hears first; between two triggers, the older collider.
     ColliderProxy* first = &p;
@@ -1026,6 +1027,7 @@ void WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept) {
     const uint64_t lo = std::min(p.serial, q.serial), hi = std::max(p.serial, q.serial);
     _events.push_back({first, second, lo, hi});
     it->second = Contact{_step, Ref<Collider>(first->collider), Ref<Collider>(second->collider), lo, hi};
+    return &it->second;
 }
 
 void WorldImpl::Sweep(ColliderProxy& p) {
@@ -1043,8 +1045,12 @@ void WorldImpl::EvaluateContacts() {
             Narrow(c);
             c.va = c.a->version;
             c.vb = c.b->version;
+            c.contacts.clear();
+            for (auto& [p, q] : c.touching) c.contacts.push_back(Touch(*p, *q, false));
+        } else {
+            // Still touching as in the last step, whose records stand (each was seen then).
+            for (Contact* contact : c.contacts) contact->seen = _step;
         }
-        for (auto& [p, q] : c.touching) Touch(*p, *q, false);
     }
     if (_triggerObjects > 0) {
         for (ColliderProxy* p : _stepList)

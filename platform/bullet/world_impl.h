@@ -221,6 +221,14 @@ struct WorldImpl {
             return std::hash<uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6)));
         }
     };
+    struct Contact {
+        int64_t seen;
+        // Who hears the exit, in the order they heard the entry, and the delivery order key.
+        Ref<Collider> first;
+        Ref<Collider> second;
+        uint64_t lo;
+        uint64_t hi;
+    };
     struct Candidate {
         ObjectRecord* a;
         ObjectRecord* b;
@@ -229,6 +237,9 @@ struct WorldImpl {
         uint64_t va = 0;
         uint64_t vb = 0;
         std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching;
+        // The contact records of `touching` (the map's nodes stay put): a pair whose objects did
+        // not change marks them seen without a lookup.
+        std::vector<Contact*> contacts;
     };
     struct ContactKey {
         uint64_t lo;
@@ -276,7 +287,7 @@ struct WorldImpl {
     void RemoveObject(ObjectRecord& r);
     void WakeTouching(btCollisionObject* o);
     void MarkStep(ColliderProxy& p);
-    void Touch(ColliderProxy& p, ColliderProxy& q, bool swept);
+    Contact* Touch(ColliderProxy& p, ColliderProxy& q, bool swept);
     void Narrow(Candidate& c);
     void Sweep(ColliderProxy& p);
     void EvaluateContacts();
@@ -338,14 +349,6 @@ struct WorldImpl {
 
     std::vector<Candidate> _candidates;
     std::unordered_map<PairKey, size_t, PairKeyHash> _candidateIndex;
-    struct Contact {
-        int64_t seen;
-        // Who hears the exit, in the order they heard the entry, and the delivery order key.
-        Ref<Collider> first;
-        Ref<Collider> second;
-        uint64_t lo;
-        uint64_t hi;
-    };
     std::unordered_map<ContactKey, Contact, ContactKeyHash> _contacts;
     std::vector<Event> _events;
     std::vector<ExitEvent> _exits;
