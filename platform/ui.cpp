@@ -11,6 +11,15 @@ void Canvas::OnCreate() {
     // A screen canvas covers the reference screen, its pivot at the centre.
     Entity& e = GetEntity();
     if (!e.Parent()) e.SetLocalPosition(glm::vec3(kScreenWidth / 2, kScreenHeight / 2, 0.0f));
+    _created = ++Ui()._canvasesMade;
+}
+
+void Canvas::OnActivate() {
+    Ui()._canvases.push_back(this);
+}
+
+void Canvas::OnDeactivate() {
+    std::erase(Ui()._canvases, this);
 }
 
 // ---- RectTransform ----
@@ -161,26 +170,27 @@ void CollectUi(Entity* e, std::vector<Entity*>& out) {
     for (Entity* child : e->Children()) CollectUi(child, out);
 }
 
-void CollectCanvases(Scene& scene, std::vector<Canvas*>& out) {
-    for (Entity* root : scene.Roots()) {
-        auto found = root->GetComponentsInChildren<Canvas>();
-        for (Canvas* c : found) {
-            bool nested = false;
-            for (Entity* p = c->GetEntity().Parent(); p && !nested; p = p->Parent())
-                nested = p->GetComponent<Canvas>();
-            if (c->IsActiveAndEnabled() && !nested) out.push_back(c);
-        }
-    }
+bool Nested(const Canvas& c) {
+    for (Entity* p = c.GetEntity().Parent(); p; p = p->Parent())
+        if (p->GetComponent<Canvas>()) return true;
+    return false;
 }
 }  // namespace
 
 std::vector<Entity*> UiSystem::DrawOrder() const {
     Engine& engine = Engine::Get();
+    // Outermost canvases by sort order; among equals, the loaded scene's before the kept ones,
+    // each in the order they were made.
     std::vector<Canvas*> canvases;
-    CollectCanvases(engine.ActiveScene(), canvases);
-    CollectCanvases(engine.PersistentScene(), canvases);
-    std::stable_sort(canvases.begin(), canvases.end(),
-                     [](Canvas* a, Canvas* b) { return a->sortOrder < b->sortOrder; });
+    for (Canvas* c : _canvases)
+        if (!Nested(*c)) canvases.push_back(c);
+    Scene* kept = &engine.PersistentScene();
+    std::sort(canvases.begin(), canvases.end(), [kept](const Canvas* a, const Canvas* b) {
+        if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
+        const bool ka = &a->GetEntity().GetScene() == kept, kb = &b->GetEntity().GetScene() == kept;
+        if (ka != kb) return kb;
+        return a->_created < b->_created;
+    });
     std::vector<Entity*> order;
     for (Canvas* c : canvases) CollectUi(&c->GetEntity(), order);
     return order;

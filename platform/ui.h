@@ -34,6 +34,12 @@ class Canvas : public Component {
   public:
     int sortOrder = 0;
     void OnCreate() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+
+  private:
+    friend class UiSystem;
+    uint64_t _created = 0;  // creation order: the order of canvases of one sort order
 };
 
 class RectTransform : public Component {
@@ -172,6 +178,10 @@ class UiSystem : public Subsystem {
     void MarkDirty(Label& label) { _dirty.emplace_back(label); }
 
   private:
+    friend class Canvas;
+    // The active canvases, kept as they come and go, so drawing never walks the whole scene.
+    std::vector<Canvas*> _canvases;
+    uint64_t _canvasesMade = 0;
     std::vector<Ref<Label>> _dirty;
     Ref<Entity> _selected;
     Ref<Button> _pressed;
