@@ -616,34 +616,18 @@ bool WorldImpl::ReadChain(ObjectRecord& r, const Entity& e) {
 
 bool WorldImpl::Unchanged(const Hot& h) {
     const Collider& c = *h.collider;
-    const Entity& e = *h.entity;
-    if (e.Parent() != h.parent || e.LocalPosition() != h.position || e.LocalRotation() != h.rotation ||
-        e.LocalScale() != h.scale)
-        return false;
-    if (c.isTrigger != h.isTrigger || c.layer != h.layer || c.center != h.center ||
-        c.friction != h.friction || c.bounciness != h.bounciness || c.Shape() != h.desc)
-        return false;
-    if (!h.parent) return true;
-    const std::vector<ChainLink>& up = h.proxy->chain.up;
-    size_t i = 0;
-    for (const Entity* x = h.parent; x; x = x->Parent(), ++i) {
-        if (i >= up.size()) return false;
-        const ChainLink& l = up[i];
-        if (l.entity != x || l.position != x->LocalPosition() || l.rotation != x->LocalRotation() ||
-            l.scale != x->LocalScale())
-            return false;
-    }
-    return i == up.size();
+    // The entity's transform version changes with any change of its or an ancestor's transform
+    // or of its parent: one comparison stands for the walk up the chain.
+    if (h.entity->TransformVersion() != h.transformVersion) return false;
+    return c.isTrigger == h.isTrigger && c.layer == h.layer && c.center == h.center &&
+           c.friction == h.friction && c.bounciness == h.bounciness && c.Shape() == h.desc;
 }
 
 void WorldImpl::Snapshot(Hot& h) {
     const ColliderProxy& p = *h.proxy;
     const Collider& c = *h.collider;
     const Entity& e = *h.entity;
-    h.parent = e.Parent();
-    h.position = e.LocalPosition();
-    h.rotation = e.LocalRotation();
-    h.scale = e.LocalScale();
+    h.transformVersion = e.TransformVersion();
     h.isTrigger = c.isTrigger;
     h.layer = c.layer;
     h.center = c.center;

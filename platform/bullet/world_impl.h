@@ -325,7 +325,7 @@ struct WorldImpl {
         ColliderProxy* proxy;
         Collider* collider;
         const Entity* entity;
-        const Entity* parent = nullptr;
+        uint64_t transformVersion = 0;
         bool quiet = false;
         bool isTrigger = false;
         int layer = 0;
