@@ -169,7 +169,9 @@ struct GlRenderer::Impl {
     void DrawFrame();
 
     void CountDraw() { ++building.drawCalls; }
-    void DrawSky(Engine& engine);
+    // With `behindWorld`, only where nothing opaque was drawn: after the opaque meshes, the sky's
+    // pixels under them are not shaded at all.
+    void DrawSky(Engine& engine, bool behindWorld);
     void DrawWorld(Engine& engine, Camera& camera);
     void CollectInstances(Engine& engine, Camera& camera, const glm::mat4& viewProjection);
     void DrawInstances(const glm::mat4& viewProjection, Engine& engine, Camera& camera);
@@ -379,12 +381,19 @@ void GlRenderer::Impl::AddGlyphs(std::vector<QuadVertex>& out, const TextLayout&
 
 // ---- the frame ----
 
-void GlRenderer::Impl::DrawSky(Engine& engine) {
+void GlRenderer::Impl::DrawSky(Engine& engine, bool behindWorld) {
     static const Sky kDefaultSky;
     const Sky* s = engine.FindComponent<Sky>();
     if (s && !s->IsActiveAndEnabled()) s = nullptr;
     if (!s) s = &kDefaultSky;
-    glDisable(GL_DEPTH_TEST);
+    if (behindWorld) {
+        // The sky lies on the far plane, at the depth the frame was cleared to.
+        glEnable(GL_DEPTH_TEST);
+        glDepthFunc(GL_LEQUAL);
+        glDepthMask(GL_FALSE);
+    } else {
+        glDisable(GL_DEPTH_TEST);
+    }
     glDisable(GL_BLEND);
     glDisable(GL_CULL_FACE);
     sky.Use();
@@ -479,7 +488,10 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
         for (size_t i : run) instances.push_back(translucent[i].instance);
     }
     building.meshInstances = static_cast<int>(instances.size());
-    if (instances.empty()) return;
+    if (instances.empty()) {
+        DrawSky(engine, false);
+        return;
+    }
 
     glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
@@ -524,7 +536,15 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     int unlitState = -1;
+    bool skyDrawn = false;
     for (const Draw& d : draws) {
+        if (d.blended && !skyDrawn) {
+            // Between the opaque and the translucent: what blends, blends over the sky.
+            DrawSky(engine, true);
+            skyDrawn = true;
+            mesh.Use();
+            unlitState = -1;
+        }
         const GpuMesh& m = meshes[static_cast<size_t>(d.key.mesh)];
         if (d.blended) {
             glEnable(GL_BLEND);
@@ -561,6 +581,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
                                 static_cast<GLsizei>(d.count));
         CountDraw();
     }
+    if (!skyDrawn) DrawSky(engine, true);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
@@ -750,8 +771,11 @@ void GlRenderer::Impl::DrawFrame() {
     glEnable(GL_SCISSOR_TEST);
     glScissor(v.x, v.y, v.width, v.height);
 
-    DrawSky(engine);
-    if (Camera* camera = Camera::Main()) DrawWorld(engine, *camera);
+    // The sky is drawn with the world (behind its opaque meshes), or alone without a camera.
+    if (Camera* camera = Camera::Main())
+        DrawWorld(engine, *camera);
+    else
+        DrawSky(engine, false);
 
     CollectUi();
     building.uiQuads = static_cast<int>(ui.size() / 4);

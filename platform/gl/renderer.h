@@ -1,14 +1,14 @@
 // The OpenGL ES 3.0 renderer: draws the engine's active and persistent scenes into the window.
 //
 // Each frame, in the window's letterboxed 9:16 viewport:
-//   1. the sky gradient (the scene's Sky, or a default one);
-//   2. opaque meshes and sprites, instanced by (mesh, unlit), lit by the scene's DirectionalLight;
+//   1. opaque meshes and sprites, instanced by (mesh, unlit), lit by the scene's DirectionalLight;
+//   2. the sky gradient (the scene's Sky, or a default one), where they left the far plane;
 //   3. translucent meshes and sprites, back to front, instanced too where the blending allows
 //      (see draw_order.h);
 //   4. world labels (worldSpace, or under no canvas) as glyph quads at their entity;
-// Meshes, sprites and world labels wholly outside the camera's view are left out (culling.h).
 //   5. the screen UI: images and labels in the UI system's draw order;
 //   6. the debug overlay, when the window shows it.
+// Meshes, sprites and world labels wholly outside the camera's view are left out (culling.h).
 // A running vibration shakes the whole frame by a few pixels.
 #pragma once
 
