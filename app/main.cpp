@@ -14,6 +14,11 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
 }
+// Those leaks are known: a table of the suppressions used would only add lines to standard
+// error, where an error is one line.
+extern "C" const char* __lsan_default_options() {
+    return "print_suppressions=0";
+}
 
 int main(int argc, char** argv) {
     std::vector<std::string> args(argv + 1, argv + argc);

@@ -50,6 +50,13 @@ int RunWindowLoop(const Options& options) {
     } catch (const FontError& e) {
         throw SessionError(e.what());
     }
+    // SDL's video starts before the sound, mixing and loading threads do: it may fork a helper,
+    // which a lock held by one of them at that moment would leave stuck (see StartVideo).
+    try {
+        StartVideo();
+    } catch (const WindowError& e) {
+        throw SessionError(std::string(e.what()) + " (for a run without a display, use --headless)");
+    }
     // The session first: a bad scene, store or level file is said before any window opens. The
     // window outlives the session, whose renderer draws into it.
     std::unique_ptr<Window> window;

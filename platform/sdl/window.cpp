@@ -54,6 +54,8 @@ bool ChosenDriver() {
     return driver && *driver;
 }
 
+}  // namespace
+
 // SDL's video and the GL library stay loaded from the first window to the end of the process:
 // reopening a window (tests, benchmarks) then reuses the driver, and the driver's own state stays
 // reachable instead of being dropped at each unload.
@@ -79,8 +81,6 @@ void StartVideo() {
     }();
     (void)started;
 }
-
-}  // namespace
 
 std::string MissingDisplay() {
 #if defined(__linux__) && !defined(__ANDROID__)

@@ -52,6 +52,12 @@ struct WindowOptions {
 // video driver on purpose). Looks at the environment only, so it is cheap and prints nothing.
 std::string MissingDisplay();
 
+// Starts SDL's video for the rest of the process, once; a Window starts it too. Call it before
+// any other thread starts: on X11 with no session bus, libdbus forks a helper while SDL's video
+// starts, and a child forked while another thread holds a lock (the allocator's, say) waits on
+// that lock for ever and never runs the helper, so the window never opens. Throws WindowError.
+void StartVideo();
+
 constexpr int kChooseSamples = -1;
 constexpr int kChosenSamples = 4;
 
