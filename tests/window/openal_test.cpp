@@ -212,7 +212,8 @@ TEST(OpenALAudio, DrivesSoundPlayersOfAnEngine) {
     p.clip = TestClip("shot", 0.3);
     p.loop = true;
     p.Play();
-    p.PlayOneShot(TestClip("click", 0.1));
+    // Long enough that the one-shot still plays at the first frame however slowly the machine runs.
+    p.PlayOneShot(TestClip("click", 5.0));
     engine.Frame(1.0 / 60);
     EXPECT_TRUE(p.IsPlaying());
     EXPECT_EQ(static_cast<OpenALAudio&>(engine.Audio()).BusySources(), 2);
