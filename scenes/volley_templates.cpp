@@ -109,6 +109,7 @@ Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name) {
 
     auto& collider = enemy.AddComponent<CapsuleCollider>();
     collider.isTrigger = true;
+    collider.layer = kEnemyLayer;
     collider.radius = 0.3f;
     collider.height = kEnemyHeight;
     collider.center = {0.0f, kEnemyHeight * 0.5f, 0.0f};
@@ -204,6 +205,7 @@ Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float
 Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float triggerDistance,
                        float triggerWidth) {
     Entity& post = scene.CreateEntity("EnemyPost");
+    if (PhysicsWorld* physics = FindPhysics()) physics->SetLayerCollision(kEnemyLayer, kEnemyLayer, false);
 
     Entity& range = scene.CreateEntity("TowerRange", &post);
     range.SetLocalPosition({0.0f, 0.03f, 0.0f});

@@ -18,6 +18,9 @@ struct LevelEnemyGroup;
 inline constexpr const char* kBulletShootableTemplate = "BulletShootable";
 inline constexpr const char* kShootableBoxTemplate = "ShootableBox";
 inline constexpr const char* kEnemiesGroupTemplate = "EnemiesGroup";
+// The small enemies' colliders: they meet the army and its shots, never each other (a group stands
+// and walks shoulder to shoulder, and what two enemies touch means nothing to the game).
+inline constexpr int kEnemyLayer = 12;
 
 // The number of muzzles AddVolleyShooter gives the army.
 inline constexpr int kVolleyShootPoints = 5;
