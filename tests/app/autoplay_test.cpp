@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -133,7 +134,7 @@ TEST(Autoplay, TheBotWinsEachShootingFinaleAndPlaysOnToTheWin) {
 
 TEST(Autoplay, ABadLevelFileStopsTheSessionBeforeItRuns) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "salvo-autoplay-test";
+    fs::path dir = fs::temp_directory_path() / ("salvo-autoplay-test-" + std::to_string(::getpid()));
     fs::create_directories(dir / "levels");
     std::ofstream(dir / "levels" / "level_02.json") << R"({"army": {"w": 1, "l": "many"}})";
     setenv("SALVO_CONTENT_DIR", dir.c_str(), 1);

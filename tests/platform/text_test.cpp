@@ -1,6 +1,7 @@
 #include "platform/text.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -385,7 +386,8 @@ TEST(Font, ClearsAFullAtlasAndLaysOutAgain) {
 
 TEST(Font, MissingOrBadFontFileNamesThePathAndThePackage) {
     const std::filesystem::path dir = std::filesystem::temp_directory_path();
-    const std::string notFont = (dir / "salvo_text_test_not_a_font.ttc").string();
+    const std::string notFont =
+        (dir / ("salvo_text_test_not_a_font_" + std::to_string(::getpid()) + ".ttc")).string();
     std::ofstream(notFont) << "this is not a font";
     for (const std::string& path : {std::string("/nonexistent/salvo/font.ttc"), notFont, dir.string()}) {
         try {

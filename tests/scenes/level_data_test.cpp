@@ -1,6 +1,7 @@
 #include "scenes/level_data.h"
 
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <array>
 #include <cstdlib>
@@ -196,7 +197,7 @@ TEST(LevelData, TheShippedLevelsLoad) {
 // default level's.
 TEST(LevelData, ScenesWithoutTheirOwnFileOrGunHalfPlayTheDefaults) {
     namespace fs = std::filesystem;
-    fs::path dir = fs::temp_directory_path() / "salvo-default-level-test";
+    fs::path dir = fs::temp_directory_path() / ("salvo-default-level-test-" + std::to_string(::getpid()));
     fs::create_directories(dir / "levels");
     json withGun = GoodLevel();
     withGun["gunRun"]["targetYear"] = 1900;
