@@ -91,6 +91,11 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
     _broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&_tracker);
     // Resting objects keep their bounds: only moved ones are refreshed.
     _world.setForceUpdateAllAabbs(false);
+    // The broadphase keeps each moving box inside a wider one, stretched half the box's size the
+    // way it moves, and re-files the box (and looks for its new pairs) only once it leaves that: a
+    // marching group then costs a few re-filings a second, not one a step. Pairs of wider boxes
+    // are only candidates; the narrow tests decide what touches.
+    _broadphase.m_prediction = 0.5f;
     _world.setGravity(btVector3(0.0f, -9.81f, 0.0f));
 }
 
@@ -992,8 +997,13 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
 }  // namespace
 
 void WorldImpl::Narrow(Candidate& c) {
+    // Each shape lies inside its object's box in the broadphase: boxes apart, shapes apart. The
+    // broadphase pairs objects by wider boxes of its own, so many candidates stop here.
+    const btBroadphaseProxy* ha = c.oa->getBroadphaseHandle();
+    const btBroadphaseProxy* hb = c.ob->getBroadphaseHandle();
+    if (ha && hb && !TestAabbAgainstAabb2(ha->m_aabbMin, ha->m_aabbMax, hb->m_aabbMin, hb->m_aabbMax)) return;
     OverlapCollector collector(*this, c.touching);
-    _world.contactPairTest(c.oa, c.ob, collector);
+    _overlaps.contactPairTest(c.oa, c.ob, collector);
 }
 
 WorldImpl::Contact* WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept) {

@@ -2,7 +2,9 @@
 // that owns them. Private to platform/bullet.
 #pragma once
 
+#include <BulletCollision/CollisionDispatch/btConvexConvexAlgorithm.h>
 #include <BulletCollision/CollisionShapes/btEmptyShape.h>
+#include <BulletCollision/NarrowPhaseCollision/btConvexPenetrationDepthSolver.h>
 #include <btBulletDynamicsCommon.h>
 
 #include <cstdint>
@@ -156,6 +158,34 @@ class Dispatcher : public btCollisionDispatcher {
   public:
     using btCollisionDispatcher::btCollisionDispatcher;
     bool needsCollision(const btCollisionObject* a, const btCollisionObject* b) override;
+};
+
+// A trigger test asks only whether two shapes overlap, never how deep. Bullet calls a penetration
+// solver only once it has found that the shapes' cores (the shapes less their margins) meet or
+// touch, so the shapes overlap: this one says so at once, where the default one would spend most of
+// the test's time measuring the depth.
+class OverlapOnlySolver : public btConvexPenetrationDepthSolver {
+  public:
+    bool calcPenDepth(btSimplexSolverInterface&, const btConvexShape*, const btConvexShape*,
+                      const btTransform& transA, const btTransform&, btVector3& v, btVector3& pa,
+                      btVector3& pb, btIDebugDraw*) override {
+        v = btVector3(0.0f, 1.0f, 0.0f);
+        pa = transA.getOrigin();
+        pb = pa - v * 1e-3f;  // any positive depth reads as "overlapping"
+        return true;
+    }
+};
+
+// The collision configuration of trigger tests: Bullet's own, with the overlap-only solver.
+class OverlapConfiguration : public btDefaultCollisionConfiguration {
+  public:
+    explicit OverlapConfiguration(const btDefaultCollisionConstructionInfo& info)
+        : btDefaultCollisionConfiguration(info) {
+        static_cast<btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc)->m_pdSolver = &_solver;
+    }
+
+  private:
+    OverlapOnlySolver _solver;
 };
 
 inline ObjectRecord* RecordOf(const btCollisionObject* o) {
@@ -317,6 +347,10 @@ struct WorldImpl {
     // Triggers live in the same broadphase but outside the dynamics world, whose per-step loops
     // visit every object it holds: resting triggers then cost nothing there.
     btCollisionWorld _triggers{&_dispatcher, &_broadphase, &_config};
+    // Tests trigger pairs (it holds no objects of its own).
+    OverlapConfiguration _overlapConfig{SmallPools()};
+    btCollisionDispatcher _overlapDispatcher{&_overlapConfig};
+    btCollisionWorld _overlaps{&_overlapDispatcher, &_broadphase, &_overlapConfig};
 
     std::vector<std::unique_ptr<ColliderProxy>> _proxies;
     // Beside _proxies, in one array: what the per-step poll needs to see that a resting collider
