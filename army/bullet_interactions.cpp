@@ -31,11 +31,15 @@ void BulletInteractions::OnTriggerContact(Collider& other) {
 
     if (GateElement* gate = o.GetComponent<GateElement>(); gate && !failed) {
         ChangeBulletsAmount(gate->TheGateType(), gate->Value());
+        // Passed: hidden at once, freed at the end of the frame (nothing reads a gate again).
         o.SetActive(false);
+        Destroy(o);
     }
 
     if (o.CompareTag("Dollar")) {
+        // Collected: hidden at once, freed at the end of the frame.
         o.SetActive(false);
+        Destroy(o);
         if (EffectsController::instance)
             EffectsController::instance->PlayMoneyCollectionEffect(GetEntity().Position());
         if (SoundsController* sounds = SoundsController::instance) sounds->PlayClip(sounds->money);
@@ -57,6 +61,7 @@ void BulletInteractions::OnTriggerContact(Collider& other) {
 
     if (o.CompareTag("BulletCollectible") && !failed) {
         o.SetActive(false);
+        Destroy(o);
         if (_bulletsController) _bulletsController->UpdateWidth(1);
         if (SoundsController* sounds = SoundsController::instance)
             sounds->PlayClip(sounds->gateEnterPositive);

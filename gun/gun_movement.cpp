@@ -76,7 +76,9 @@ void GunMovement::OnTriggerContact(Collider& other) {
     }
     if (o.GetComponent<PillarElement>()) StopAndWin();
     if (o.CompareTag("Dollar")) {
+        // Collected: hidden at once, freed at the end of the frame.
         o.SetActive(false);
+        Destroy(o);
         if (EffectsController::instance)
             EffectsController::instance->PlayMoneyCollectionEffect(GetEntity().Position());
         Play(&SoundsController::money);
