@@ -71,7 +71,9 @@ void GunMovement::OnTriggerContact(Collider& other) {
     Entity& o = other.GetEntity();
     if (ShooterGateElement* gate = o.GetComponent<ShooterGateElement>()) {
         if (_gunAutoShooter) _gunAutoShooter->UpdateShooting(*gate);
+        // Passed: hidden at once, freed at the end of the frame (nothing reads a gate again).
         o.SetActive(false);
+        Destroy(o);
         Play(&SoundsController::gateEnterPositive);
     }
     if (o.GetComponent<PillarElement>()) StopAndWin();
