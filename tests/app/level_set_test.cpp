@@ -6,20 +6,13 @@
 #include <vector>
 
 #include "app/session.h"
+#include "core/game_state.h"
 #include "core/main_controller.h"
+#include "core/scene_indices.h"
 #include "scenes/level_data.h"
 
 namespace salvo {
 namespace {
-
-constexpr int kFirstLevel = 2;
-constexpr int kLastLevel = 16;
-
-const char* StateName(GameState s) {
-    static const char* names[] = {"None",     "Create",        "Gameplay", "BulletCollection",
-                                  "Shooting", "FinishReached", "Levelwin", "Levelfail"};
-    return names[static_cast<int>(s)];
-}
 
 struct LevelRun {
     int scene;
@@ -53,14 +46,14 @@ TEST_P(EveryLevel, IsWonByTheBot) {
         shot = shot || state == GameState::Shooting;
         if (state == GameState::Levelwin || state == GameState::Levelfail) break;
     }
-    ASSERT_EQ(state, GameState::Levelwin) << "level " << run.scene << " stuck in " << StateName(state)
+    ASSERT_EQ(state, GameState::Levelwin) << "level " << run.scene << " stuck in " << GameStateName(state)
                                           << " at " << engine.GetTime().time << " s";
     EXPECT_EQ(shot, level.sniper.has_value()) << "the finale was " << (shot ? "" : "not ") << "played";
 }
 
 std::vector<LevelRun> AllRuns() {
     std::vector<LevelRun> runs;
-    for (int scene = kFirstLevel; scene <= kLastLevel; ++scene)
+    for (int scene = kFirstLevelScene; scene <= kLastLevelScene; ++scene)
         for (bool watch : {false, true}) runs.push_back({scene, watch});
     return runs;
 }
@@ -72,7 +65,7 @@ INSTANTIATE_TEST_SUITE_P(LevelSet, EveryLevel, testing::ValuesIn(AllRuns()), Run
 TEST(LevelSet, PlayingOnWalksTheLevelsInOrderThenAtRandom) {
     Options o;
     o.prefsPath = ":memory:";
-    o.scene = std::to_string(kFirstLevel);
+    o.scene = std::to_string(kFirstLevelScene);
     o.autoplay = "decline";
     Session session(o);
     Engine& engine = session.GetEngine();
@@ -87,15 +80,15 @@ TEST(LevelSet, PlayingOnWalksTheLevelsInOrderThenAtRandom) {
             scenes.push_back(engine.ActiveScene().BuildIndex());
     }
     ASSERT_EQ(scenes.size(), 18u) << "stopped on scene " << scenes.back();
-    for (int i = 0; i <= kLastLevel - kFirstLevel; ++i) EXPECT_EQ(scenes[i], kFirstLevel + i);
-    for (size_t i = kLastLevel - kFirstLevel + 1; i < scenes.size(); ++i) {
-        EXPECT_GE(scenes[i], kFirstLevel);
-        EXPECT_LT(scenes[i], kLastLevel);
+    for (int i = 0; i <= kLastLevelScene - kFirstLevelScene; ++i) EXPECT_EQ(scenes[i], kFirstLevelScene + i);
+    for (size_t i = kLastLevelScene - kFirstLevelScene + 1; i < scenes.size(); ++i) {
+        EXPECT_GE(scenes[i], kFirstLevelScene);
+        EXPECT_LT(scenes[i], kLastLevelScene);
     }
     // The level counter counts every level left, past the set too. The last one left in order is
     // the one before the last of the set: leaving the last already begins the random order.
-    EXPECT_EQ(engine.Prefs().GetInt("level", 0), kFirstLevel + static_cast<int>(scenes.size()) - 1);
-    EXPECT_EQ(engine.Prefs().GetInt("lastLevelPlayed", 0), kLastLevel - 1);
+    EXPECT_EQ(engine.Prefs().GetInt("level", 0), kFirstLevelScene + static_cast<int>(scenes.size()) - 1);
+    EXPECT_EQ(engine.Prefs().GetInt("lastLevelPlayed", 0), kLastLevelScene - 1);
 }
 
 }  // namespace
