@@ -12,7 +12,6 @@
 #include "app/output_paths.h"
 #include "app/session.h"
 #include "core/sound_clips.h"
-#include "frontend/texts.h"
 #include "platform/gl/renderer.h"
 #include "platform/input.h"
 #include "platform/openal/openal_audio.h"
@@ -65,9 +64,7 @@ int RunWindowLoop(const Options& options) {
     // With a sound device, every clip is mixed while the level loads rather than at its first play.
     std::jthread mixing;
     if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
-    auto ads = std::make_unique<SimulatedAdService>();
-    ads->texts.privacyPolicy = frontend_texts::kPrivacyPageSummary;
-    Session session(options, std::move(ads), std::move(sound));
+    Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
     Engine& engine = session.GetEngine();
     if (!soundProblem.empty())
         std::fprintf(stderr, "salvo: %s; playing without sound\n", soundProblem.c_str());

@@ -71,9 +71,24 @@ inline constexpr const char* kBoxTitle = "幸运宝箱";
 inline constexpr const char* kBoxHint = "快速连续点击，装满一半即可开启宝箱！";
 inline constexpr const char* kBoxTap = "点击";
 
-// The privacy-policy page of the ad service, in a window run.
+// What the ad service shows over the game: its placeholder ads and its pages (titled as the
+// menu's links; the close button is the settings panel's).
+inline constexpr const char* kRewardedAdTitle = "激励视频广告";
+inline constexpr const char* kRewardedAdBody = "看完视频即可获得奖励";
+inline constexpr const char* kInterstitialAdTitle = "插屏广告";
+inline constexpr const char* kTreasureBoxAdTitle = "宝箱广告";
+inline constexpr const char* kAdPlaceholderBody = "广告位";
 inline constexpr const char* kPrivacyPageSummary =
     "我们仅在您同意后，为个性化服务和广告投放收集设备、网络和广告使用信息，保存60天后删除。您可以随时通过卸载"
     "或退出本软件停止收集。";
+inline constexpr const char* kCustomerServiceTitle = "客服中心";
+inline constexpr const char* kCustomerServiceBody = "客服：如有问题，请通过游戏内反馈联系我们。";
+inline constexpr const char* kMoreGamesBody = "更多精彩游戏即将上线，敬请期待！";
+
+// The confirmation before the application's data is cleared (titled as the menu's link).
+inline constexpr const char* kClearDataWarning =
+    "将删除本机保存的全部进度、金币和设置，且无法恢复。确定要清除吗？";
+inline constexpr const char* kClearDataCancel = "取消";
+inline constexpr const char* kClearDataConfirm = "确定";
 
 }  // namespace salvo::frontend_texts

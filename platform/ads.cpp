@@ -45,7 +45,7 @@ void AdService::DeliverMessages() {
 
 void AdService::ShowPage(Page page) {
     if (page != Page::ClearPackageData || !Engine::Exists()) return;
-    ShowClearDataDialog(Engine::Get(), [this] { Record("package data cleared"); });
+    ShowClearDataDialog(Engine::Get(), texts.clearData, [this] { Record("package data cleared"); });
 }
 
 size_t AdService::CountCalls(std::string_view what) const {

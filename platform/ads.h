@@ -18,11 +18,39 @@ namespace salvo {
 enum class AdKind { Interstitial, TreasureBox, RewardedVideo };
 const char* AdKindName(AdKind kind);
 
+// What the confirmation before clearing the application's data says.
+struct ClearDataTexts {
+    std::string title;
+    std::string warning;
+    std::string cancel;
+    std::string confirm;
+};
+
+// Everything a service that shows its ads and pages on screen writes there. The engine knows no
+// language: the game fills these in when it registers.
+struct AdServiceTexts {
+    std::string close;  // the caption of the button that closes an ad or a page
+    std::string rewardedTitle;
+    std::string rewardedBody;
+    std::string interstitialTitle;
+    std::string treasureBoxTitle;
+    std::string placeholderBody;  // the body of an interstitial or a treasure-box ad
+    std::string privacyTitle;
+    std::string privacyBody;
+    std::string customerServiceTitle;
+    std::string customerServiceBody;
+    std::string moreGamesTitle;
+    std::string moreGamesBody;
+    ClearDataTexts clearData;
+};
+
 class AdService {
   public:
     using Handler = std::function<void(const std::string& message)>;
 
     virtual ~AdService() = default;
+
+    AdServiceTexts texts;
 
     void Request(AdKind kind, std::vector<std::string> args);
     // One handler per key; subscribing again replaces it. Unsubscribing an unknown key does nothing.
@@ -35,7 +63,7 @@ class AdService {
     void OpenPrivacyPolicy() { Open(Page::PrivacyPolicy, "privacy policy"); }
     void OpenCustomerService() { Open(Page::CustomerService, "customer service"); }
     void OpenMoreGames() { Open(Page::MoreGames, "more games"); }
-    // Asks the player first (a dialog with 确定 and 取消); only a confirmation deletes the data,
+    // Asks the player first (a dialog that confirms or cancels); only a confirmation deletes the data,
     // which is recorded as "package data cleared", and restarts on the first scene.
     void ClearPackageData() { Open(Page::ClearPackageData, "clear package data"); }
     void HideLoadingPanel() { Record("hide loading panel"); }

@@ -47,7 +47,7 @@ void ClearAllPreferences(Engine& engine) {
     if (!change.Empty()) prefs.Commit(change);
 }
 
-Entity& ShowClearDataDialog(Engine& engine, std::function<void()> onCleared) {
+Entity& ShowClearDataDialog(Engine& engine, const ClearDataTexts& texts, std::function<void()> onCleared) {
     Scene& scene = engine.PersistentScene();
     for (Entity* root : scene.Roots())
         if (root->Name() == "ClearDataDialog") engine.Destroy(*root);
@@ -63,16 +63,15 @@ Entity& ShowClearDataDialog(Engine& engine, std::function<void()> onCleared) {
     card.color = {0.98f, 0.98f, 1.0f, 1.0f};
     card.shape = Image::Shape::Rounded;
     card.cornerRadius = 56;
-    Text(Part(scene, panel, "Title", {0.5f, 0.84f}, {800, 130}), "清除数据", 78, {0.13f, 0.15f, 0.2f, 1.0f});
-    Text(Part(scene, panel, "Body", {0.5f, 0.55f}, {760, 260}),
-         "将删除本机保存的全部进度、金币和设置，且无法恢复。确定要清除吗？", 46, {0.3f, 0.33f, 0.4f, 1.0f});
+    Text(Part(scene, panel, "Title", {0.5f, 0.84f}, {800, 130}), texts.title, 78, {0.13f, 0.15f, 0.2f, 1.0f});
+    Text(Part(scene, panel, "Body", {0.5f, 0.55f}, {760, 260}), texts.warning, 46, {0.3f, 0.33f, 0.4f, 1.0f});
 
     Ref<Entity> dialog = root;
     Engine* e = &engine;
-    MakeButton(scene, panel, "Cancel", "取消", {0.27f, 0.17f}, {0.6f, 0.64f, 0.7f, 1.0f}, [dialog, e] {
+    MakeButton(scene, panel, "Cancel", texts.cancel, {0.27f, 0.17f}, {0.6f, 0.64f, 0.7f, 1.0f}, [dialog, e] {
         if (Entity* d = dialog.Get()) e->Destroy(*d);
     });
-    MakeButton(scene, panel, "Confirm", "确定", {0.73f, 0.17f}, {0.9f, 0.25f, 0.22f, 1.0f},
+    MakeButton(scene, panel, "Confirm", texts.confirm, {0.73f, 0.17f}, {0.9f, 0.25f, 0.22f, 1.0f},
                [dialog, e, onCleared] {
                    ClearAllPreferences(*e);
                    if (onCleared) onCleared();

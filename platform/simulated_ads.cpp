@@ -54,7 +54,7 @@ void SimulatedAdService::Open(const std::string& title, const std::string& body,
     image.cornerRadius = 45;
     close.AddComponent<Button>().AddListener([this] { Close(); });
     Entity& caption = Child(scene, close, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0});
-    Text(caption, "关闭", 56).color = {0.1f, 0.12f, 0.18f, 1.0f};
+    Text(caption, texts.close, 56).color = {0.1f, 0.12f, 0.18f, 1.0f};
 
     _overlay = root;
     _countdownLabel = count;
@@ -64,14 +64,15 @@ void SimulatedAdService::Open(const std::string& title, const std::string& body,
 void SimulatedAdService::Show(AdKind kind, const std::vector<std::string>& args) {
     switch (kind) {
         case AdKind::RewardedVideo:
-            Open("激励视频广告", "看完视频即可获得奖励", true);
+            Open(texts.rewardedTitle, texts.rewardedBody, true);
             _rewarded = true;
             _key = args.empty() ? std::string() : args.front();
             _endsAt = _now + rewardedSeconds;
             break;
         case AdKind::Interstitial:
         case AdKind::TreasureBox:
-            Open(kind == AdKind::Interstitial ? "插屏广告" : "宝箱广告", "广告位", true);
+            Open(kind == AdKind::Interstitial ? texts.interstitialTitle : texts.treasureBoxTitle,
+                 texts.placeholderBody, true);
             _rewarded = false;
             _endsAt = _now + interstitialSeconds;
             break;
@@ -82,13 +83,13 @@ void SimulatedAdService::Show(AdKind kind, const std::vector<std::string>& args)
 void SimulatedAdService::ShowPage(Page page) {
     switch (page) {
         case Page::PrivacyPolicy:
-            Open("隐私政策", texts.privacyPolicy, false);
+            Open(texts.privacyTitle, texts.privacyBody, false);
             break;
         case Page::CustomerService:
-            Open("客服中心", texts.customerService, false);
+            Open(texts.customerServiceTitle, texts.customerServiceBody, false);
             break;
         case Page::MoreGames:
-            Open("更多游戏", "更多精彩游戏即将上线，敬请期待！", false);
+            Open(texts.moreGamesTitle, texts.moreGamesBody, false);
             break;
         case Page::ClearPackageData:
             AdService::ShowPage(page);

@@ -3,6 +3,7 @@
 // its key; one closed early reports nothing.
 // The service's pages (privacy policy, customer service, more games) open as a readable panel
 // with a close button; clearing the package data asks for confirmation first (clear_data_dialog.h).
+// Everything written on screen comes from the service's `texts` (ads.h).
 #pragma once
 
 #include <string>
@@ -15,14 +16,9 @@ namespace salvo {
 
 class SimulatedAdService : public AdService {
   public:
-    struct Texts {
-        std::string privacyPolicy = "隐私政策";
-        std::string customerService = "客服：如有问题，请通过游戏内反馈联系我们。";
-    };
     // Seconds a placeholder runs before a rewarded video pays out or an interstitial may close.
     float rewardedSeconds = 3.0f;
     float interstitialSeconds = 0.75f;
-    Texts texts;
 
     void Update(double realTime) override;
     bool Showing() const { return static_cast<bool>(_overlay); }

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "AdEvent/notification.h"
+#include "frontend/service_texts.h"
 #include "platform/camera.h"
 #include "platform/render.h"
 #include "scenes/front_scenes.h"
@@ -29,6 +30,7 @@ void RegisterGame(Engine& engine) {
         build.Add("Level" + std::to_string(i - 1), [](Scene& s) { BuildLevelScene(s); });
     build.Add("levels", [](Scene& s) { BuildRunnerScene(s); });
     engine.GetTemplates().Register("Notification", [](Scene& s) -> Entity& { return BuildNotification(s); });
+    engine.Ads().texts = ServiceTexts();
 }
 
 }  // namespace salvo

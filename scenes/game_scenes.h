@@ -10,7 +10,8 @@ namespace salvo {
 
 class SoundsController;
 
-// Fills the engine's build list and templates with the game's scenes and shared templates.
+// Fills the engine's build list and templates with the game's scenes and shared templates, and
+// gives its ad service the game's texts for what it shows.
 void RegisterGame(Engine& engine);
 
 // The content of a level scene: controllers, camera, light, sky and the level's canvases, and,

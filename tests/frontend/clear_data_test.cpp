@@ -3,6 +3,7 @@
 
 #include <memory>
 
+#include "frontend/texts.h"
 #include "platform/simulated_ads.h"
 #include "tests/frontend/front_fixture.h"
 
@@ -23,6 +24,12 @@ TEST(ClearData, OnlyAConfirmationEmptiesTheStoreAndRestartsOnTheConsentForm) {
         engine.Frame(kFrame);
         ASSERT_TRUE(Active(engine, "ClearDataDialog"));
         EXPECT_EQ(engine.Prefs().All().size(), 2u);
+        // Either service writes the dialog in the game's words.
+        auto text = [&](const char* path) { return Must(engine, path).GetComponent<Label>()->Text(); };
+        EXPECT_EQ(text("ClearDataDialog/Panel/Title"), "清除数据");
+        EXPECT_EQ(text("ClearDataDialog/Panel/Body"), frontend_texts::kClearDataWarning);
+        EXPECT_EQ(text("ClearDataDialog/Panel/Cancel/Text"), "取消");
+        EXPECT_EQ(text("ClearDataDialog/Panel/Confirm/Text"), "确定");
 
         Must(engine, "ClearDataDialog/Panel/Cancel").GetComponent<Button>()->Click();
         RunFor(engine, 0.1);

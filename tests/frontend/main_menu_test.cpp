@@ -3,12 +3,15 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <optional>
 #include <set>
 
 #include "frontend/apk_manager.h"
 #include "frontend/game_scene.h"
+#include "frontend/texts.h"
 #include "platform/random.h"
+#include "platform/simulated_ads.h"
 #include "tests/frontend/front_fixture.h"
 
 namespace salvo::testing {
@@ -88,6 +91,36 @@ TEST_F(MainMenuTest, TheLinksCallTheServiceWithEmptyArguments) {
     }
     EXPECT_EQ(calls, (std::vector<std::string>{"privacy policy", "customer service", "more games",
                                                "privacy policy", "customer service"}));
+}
+
+TEST(MainMenuPages, TheWindowsServiceCoversTheMenuWithEachPageInTheGamesWords) {
+    namespace t = frontend_texts;
+    struct Case {
+        const char* link;
+        const char* title;
+        const char* body;
+    };
+    const Case cases[] = {
+        {"Privacy", "隐私政策", t::kPrivacyPageSummary},
+        {"Service", "客服中心", t::kCustomerServiceBody},
+        {"More", "更多游戏", t::kMoreGamesBody},
+    };
+    EngineServices services;
+    services.ads = std::make_unique<SimulatedAdService>();
+    Engine engine(std::move(services));
+    RegisterGame(engine);
+    Open(engine, kMainScene);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.link);
+        Must(engine, std::string("Canvas/Links/") + c.link).GetComponent<Button>()->Click();
+        engine.Frame(kFrame);
+        auto text = [&](const char* path) { return Must(engine, path).GetComponent<Label>()->Text(); };
+        EXPECT_EQ(text("AdOverlay/Title"), c.title);
+        EXPECT_EQ(text("AdOverlay/Body"), c.body);
+        EXPECT_EQ(text("AdOverlay/Close/Text"), "关闭");
+        static_cast<SimulatedAdService&>(engine.Ads()).Close();
+        engine.Frame(kFrame);
+    }
 }
 
 TEST_F(MainMenuTest, TheBoxButtonOpensTheBoxAndTheMenuAsksForABoxAdAt30SecondsThenEvery90) {

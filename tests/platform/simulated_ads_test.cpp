@@ -20,7 +20,11 @@ class SimulatedAdsTest : public ::testing::Test {
     }
     static EngineServices Services() {
         EngineServices s;
-        s.ads = std::make_unique<SimulatedAdService>();
+        auto ads = std::make_unique<SimulatedAdService>();
+        ads->texts.close = "Close";
+        ads->texts.privacyTitle = "Privacy";
+        ads->texts.privacyBody = "What we keep";
+        s.ads = std::move(ads);
         return s;
     }
     void Run(double seconds) {
@@ -74,7 +78,10 @@ TEST_F(SimulatedAdsTest, InterstitialsAndPagesAreShownAndRecorded) {
     ads.OpenPrivacyPolicy();
     engine.Frame(0.02);
     ASSERT_NE(Overlay(), nullptr);
-    EXPECT_EQ(Overlay()->Find("Title")->GetComponent<Label>()->Text(), "隐私政策");
+    // Written in the words it was given.
+    EXPECT_EQ(Overlay()->Find("Title")->GetComponent<Label>()->Text(), "Privacy");
+    EXPECT_EQ(Overlay()->Find("Body")->GetComponent<Label>()->Text(), "What we keep");
+    EXPECT_EQ(Overlay()->Find("Close/Text")->GetComponent<Label>()->Text(), "Close");
     Run(5.0);
     EXPECT_TRUE(ads.Showing()) << "a page stays until it is closed";
     ads.Close();

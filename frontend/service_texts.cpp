@@ -1,0 +1,26 @@
+#include "frontend/service_texts.h"
+
+#include "frontend/texts.h"
+
+namespace salvo {
+
+AdServiceTexts ServiceTexts() {
+    namespace t = frontend_texts;
+    AdServiceTexts texts;
+    texts.close = t::kClose;
+    texts.rewardedTitle = t::kRewardedAdTitle;
+    texts.rewardedBody = t::kRewardedAdBody;
+    texts.interstitialTitle = t::kInterstitialAdTitle;
+    texts.treasureBoxTitle = t::kTreasureBoxAdTitle;
+    texts.placeholderBody = t::kAdPlaceholderBody;
+    texts.privacyTitle = t::kPrivacy;
+    texts.privacyBody = t::kPrivacyPageSummary;
+    texts.customerServiceTitle = t::kCustomerServiceTitle;
+    texts.customerServiceBody = t::kCustomerServiceBody;
+    texts.moreGamesTitle = t::kMoreGames;
+    texts.moreGamesBody = t::kMoreGamesBody;
+    texts.clearData = {t::kClearData, t::kClearDataWarning, t::kClearDataCancel, t::kClearDataConfirm};
+    return texts;
+}
+
+}  // namespace salvo
