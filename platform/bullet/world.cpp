@@ -69,8 +69,9 @@ void* PairTracker::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProx
     return nullptr;
 }
 
-void PairTracker::removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher*) {
-    world.RemoveCandidatesOf(p);
+void PairTracker::removeOverlappingPairsContainingProxy(btBroadphaseProxy*, btDispatcher*) {
+    // Never called for the pair cache's internal callback: the cache removes a proxy's pairs one by
+    // one, and each removal reaches removeOverlappingPair above.
 }
 
 bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObject* b) {
@@ -326,28 +327,16 @@ void WorldImpl::UpdateAabb(ObjectRecord& r) {
         _world.updateSingleAabb(r.bt);
 }
 
-namespace {
-// Wakes every sleeping dynamic body whose box meets the given one.
-struct WakeInBox : btBroadphaseAabbCallback {
-    const btCollisionObject* except;
-    explicit WakeInBox(const btCollisionObject* o) : except(o) {}
-    bool process(const btBroadphaseProxy* proxy) override {
-        auto* o = static_cast<btCollisionObject*>(proxy->m_clientObject);
-        if (o && o != except && !o->isStaticOrKinematicObject() && !o->isActive()) o->activate();
-        return true;
-    }
-};
-}  // namespace
-
 void WorldImpl::WakeTouching(btCollisionObject* o) {
     if (!o || !o->getBroadphaseHandle()) return;
-    // Bodies resting on something that leaves or changes must not stay asleep in the air. What
-    // touches it lies within its box: a query of the broadphase finds that without a walk of every
-    // contact in the world.
-    const btBroadphaseProxy* proxy = o->getBroadphaseHandle();
-    btVector3 margin(0.05f, 0.05f, 0.05f);
-    WakeInBox wake(o);
-    _broadphase.aabbTest(proxy->m_aabbMin - margin, proxy->m_aabbMax + margin, wake);
+    // Bodies resting on something that leaves or changes must not stay asleep in the air. Whatever
+    // can touch it shares a broadphase pair with it (solid pairs exist wherever one side moves), so
+    // its own pairs name them without a search of the broadphase.
+    for (const btBroadphaseProxy* proxy : _pairs.Partners(o->getBroadphaseHandle())) {
+        auto* other = static_cast<btCollisionObject*>(proxy->m_clientObject);
+        if (other && other != o && !other->isStaticOrKinematicObject() && !other->isActive())
+            other->activate();
+    }
 }
 
 void WorldImpl::BuildShape(ColliderProxy& p) {
@@ -905,8 +894,6 @@ void WorldImpl::AddCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
     PairKey key{a, b};
     if (_candidateIndex.count(key)) return;
     _candidateIndex.emplace(key, _candidates.size());
-    a->pairedWith.push_back(b);
-    b->pairedWith.push_back(a);
     _candidates.push_back({a,
                            b,
                            static_cast<btCollisionObject*>(p0->m_clientObject),
@@ -923,8 +910,6 @@ void WorldImpl::DropCandidate(ObjectRecord* a, ObjectRecord* b) {
     if (it == _candidateIndex.end()) return;
     size_t index = it->second;
     _candidateIndex.erase(it);
-    std::erase(a->pairedWith, b);
-    std::erase(b->pairedWith, a);
     if (index + 1 != _candidates.size()) {
         _candidates[index] = std::move(_candidates.back());
         _candidateIndex[PairKey{_candidates[index].a, _candidates[index].b}] = index;
@@ -936,14 +921,6 @@ void WorldImpl::RemoveCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
     ObjectRecord* a = RecordOf(p0);
     ObjectRecord* b = RecordOf(p1);
     if (a && b) DropCandidate(a, b);
-}
-
-void WorldImpl::RemoveCandidatesOf(btBroadphaseProxy* p) {
-    ObjectRecord* r = RecordOf(p);
-    if (!r) return;
-    // Its own pairs only: leaving the world costs no walk of every pair.
-    const std::vector<ObjectRecord*> others = r->pairedWith;
-    for (ObjectRecord* other : others) DropCandidate(r, other);
 }
 
 namespace {

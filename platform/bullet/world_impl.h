@@ -61,8 +61,6 @@ struct ObjectRecord {
     bool inWorld = false;
     bool inTriggerWorld = false;
     BodyRecord* owner = nullptr;  // the body this object belongs to (objects of one body never meet)
-    // The objects it shares a trigger candidate pair with, so that leaving costs its own pairs.
-    std::vector<ObjectRecord*> pairedWith;
     btCollisionObject* bt = nullptr;
     Chain chain;
 };
@@ -153,6 +151,36 @@ struct PairTracker : btOverlappingPairCallback {
     WorldImpl& world;
 };
 
+// Bullet's pair cache, with each proxy's pairs listed beside it: taking an object out of the world
+// then visits its own pairs instead of every pair in the world, so removing N objects costs O(N)
+// and not O(N * pairs). Each pair keeps its slots in the two lists in its spare user field.
+class PairCache : public btHashedOverlappingPairCache {
+  public:
+    btBroadphasePair* addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) override;
+    void* removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) override;
+    void removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher* d) override;
+    void cleanProxyFromPairs(btBroadphaseProxy* p, btDispatcher* d) override;
+    // The proxies `p` shares a pair with (empty when it has none).
+    const std::vector<btBroadphaseProxy*>& Partners(const btBroadphaseProxy* p) const;
+
+  private:
+    void Link(btBroadphasePair& pair);
+    void Unlink(btBroadphasePair& pair);
+    void EraseSlot(btBroadphaseProxy* owner, uint32_t slot);
+    static void SetSlot(btBroadphasePair& pair, const btBroadphaseProxy* owner, uint32_t slot);
+    std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> _partners;
+    static const std::vector<btBroadphaseProxy*> kNone;
+};
+
+// The dynamics world, with each moving body's place in Bullet's list of them kept on the body:
+// Bullet looks a body up there by a linear search on removal.
+class DynamicsWorld : public btDiscreteDynamicsWorld {
+  public:
+    using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
+    void addRigidBody(btRigidBody* body, int group, int mask) override;
+    void removeRigidBody(btRigidBody* body) override;
+};
+
 // Bullet's narrow phase runs on solid pairs only; trigger pairs are tested by the world itself.
 class Dispatcher : public btCollisionDispatcher {
   public:
@@ -229,10 +257,10 @@ struct WorldImpl {
     // Pair bookkeeping (from the broadphase callbacks).
     void AddCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1);
     void RemoveCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1);
-    void RemoveCandidatesOf(btBroadphaseProxy* p);
     void DropCandidate(ObjectRecord* a, ObjectRecord* b);
 
     size_t ColliderCount() const { return _proxies.size(); }
+    size_t BroadphasePairCount() const { return static_cast<size_t>(_pairs.getNumOverlappingPairs()); }
     size_t BodyCount() const { return _bodies.size(); }
     int64_t StepCount() const { return _step; }
 
@@ -341,9 +369,10 @@ struct WorldImpl {
     PairTracker _tracker{*this};
     btDefaultCollisionConfiguration _config{SmallPools()};
     Dispatcher _dispatcher{&_config};
-    btDbvtBroadphase _broadphase;
+    PairCache _pairs;
+    btDbvtBroadphase _broadphase{&_pairs};
     btSequentialImpulseConstraintSolver _solver;
-    btDiscreteDynamicsWorld _world{&_dispatcher, &_broadphase, &_solver, &_config};
+    DynamicsWorld _world{&_dispatcher, &_broadphase, &_solver, &_config};
     // Triggers live in the same broadphase but outside the dynamics world, whose per-step loops
     // visit every object it holds: resting triggers then cost nothing there.
     btCollisionWorld _triggers{&_dispatcher, &_broadphase, &_config};

@@ -537,6 +537,75 @@ TEST_F(PhysicsTest, BodyAddedAtRunTimeFallsAndMovingItByCodeTeleports) {
     EXPECT_NEAR(figure.Position().y, 0.5f, 0.03f);
 }
 
+TEST_F(PhysicsTest, SleepingBodiesFallWhenWhatTheyRestOnLeaves) {
+    Ground();
+    Entity& shelf = Make("Shelf", {0.0f, 1.0f, 0.0f});
+    AddBox(shelf, {6.0f, 0.2f, 2.0f});
+    std::vector<Entity*> onShelf;
+    for (int i = 0; i < 3; ++i) {
+        Entity& box = Make("OnShelf", {-2.0f + 2.0f * static_cast<float>(i), 1.35f, 0.0f});
+        AddBox(box, glm::vec3(0.5f));
+        box.AddComponent<RigidBody>();
+        onShelf.push_back(&box);
+    }
+    Entity& lower = Make("Lower", {5.0f, 0.25f, 0.0f});
+    AddBox(lower, glm::vec3(0.5f));
+    lower.AddComponent<RigidBody>();
+    Entity& upper = Make("Upper", {5.0f, 0.75f, 0.0f});
+    AddBox(upper, glm::vec3(0.5f));
+    auto& upperBody = upper.AddComponent<RigidBody>();
+    Step(200);
+    ASSERT_TRUE(upperBody.IsSleeping());
+    for (Entity* box : onShelf) ASSERT_TRUE(box->GetComponent<RigidBody>()->IsSleeping());
+
+    // A static support and a dynamic one leave: what rested on each wakes and lands below.
+    shelf.SetActive(false);
+    lower.SetActive(false);
+    Step(100);
+    for (Entity* box : onShelf) EXPECT_NEAR(box->Position().y, 0.25f, 0.03f);
+    EXPECT_NEAR(upper.Position().y, 0.25f, 0.03f);
+}
+
+TEST_F(PhysicsTest, PiecesLeavingAndComingBackInAnyOrderKeepTheirContactsStraight) {
+    // Many resting pieces share the ground; each has a trigger zone that touches it. Taking them
+    // out in a scrambled order and back again must end and start every contact exactly once.
+    Entity& ground = Ground();
+    auto& heard = ground.AddComponent<Recorder>();
+    std::vector<Entity*> pieces;
+    for (int i = 0; i < 40; ++i) {
+        Entity& piece =
+            Make("Piece", {static_cast<float>(i % 8) * 1.5f, 0.2f, static_cast<float>(i / 8) * 1.5f});
+        AddBox(piece, glm::vec3(0.4f));
+        piece.AddComponent<RigidBody>();
+        Entity& zone = S().CreateEntity("Zone", &piece);
+        AddSphere(zone, 0.3f, true);
+        pieces.push_back(&piece);
+    }
+    Step(150);
+    EXPECT_EQ(heard.CountFrom("Zone"), 40);
+    EXPECT_TRUE(heard.left.empty());
+
+    std::vector<Entity*> order = pieces;
+    for (size_t i = 0; i < order.size(); ++i) std::swap(order[i], order[(i * 17 + 5) % order.size()]);
+    for (size_t i = 0; i < order.size(); ++i) {
+        order[i]->SetActive(false);
+        if (i % 7 == 0) Step();  // some leave in one step together, some alone
+    }
+    Step();
+    EXPECT_EQ(heard.left.size(), 40u);
+
+    for (Entity* piece : pieces) piece->SetActive(true);
+    Step(5);
+    EXPECT_EQ(heard.CountFrom("Zone"), 80);
+    // The ground itself leaves last: every zone hears it go, once.
+    std::vector<Recorder*> zones;
+    for (Entity* piece : pieces) zones.push_back(&piece->Children().front()->AddComponent<Recorder>());
+    ground.SetActive(false);
+    Step();
+    for (Recorder* zone : zones) EXPECT_EQ(zone->left.size(), 1u);
+    for (Entity* piece : pieces) EXPECT_LT(piece->Position().y, 0.2f);  // nothing holds them up now
+}
+
 TEST_F(PhysicsTest, TriggerRidingAFallingBodyMeetsWhatItFallsInto) {
     Ground();
     Entity& zone = Make("Zone", {0.0f, 0.6f, 0.0f});  // clear of the ground

@@ -1,0 +1,120 @@
+// Bullet's pair cache and dynamics world with removal in constant time per pair and per body.
+#include <cstdint>
+
+#include "platform/bullet/world_impl.h"
+
+namespace salvo::detail {
+
+namespace {
+
+// A pair's two slots, one in each proxy's list, packed into the pair's spare pointer-sized field
+// (the hashed cache moves the field with the pair when it compacts its array).
+uint32_t SlotOf(const btBroadphasePair& pair, const btBroadphaseProxy* owner) {
+    const auto packed = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
+    return owner == pair.m_pProxy0 ? static_cast<uint32_t>(packed >> 32) : static_cast<uint32_t>(packed);
+}
+
+}  // namespace
+
+void PairCache::SetSlot(btBroadphasePair& pair, const btBroadphaseProxy* owner, uint32_t slot) {
+    auto packed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pair.m_internalInfo1));
+    if (owner == pair.m_pProxy0)
+        packed = (packed & 0xFFFFFFFFull) | (static_cast<uint64_t>(slot) << 32);
+    else
+        packed = (packed & 0xFFFFFFFF00000000ull) | slot;
+    pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(packed));
+}
+
+btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
+    const int before = getNumOverlappingPairs();
+    btBroadphasePair* pair = btHashedOverlappingPairCache::addOverlappingPair(p0, p1);
+    if (pair && getNumOverlappingPairs() != before) Link(*pair);
+    return pair;
+}
+
+void* PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1, btDispatcher* d) {
+    btBroadphasePair* pair = findPair(p0, p1);
+    if (!pair) return nullptr;
+    Unlink(*pair);
+    pair->m_internalInfo1 = nullptr;  // what the base class hands back as the pair's user data
+    return btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
+}
+
+void PairCache::removeOverlappingPairsContainingProxy(btBroadphaseProxy* p, btDispatcher* d) {
+    auto it = _partners.find(p);
+    if (it == _partners.end()) return;
+    // Each removal takes the last partner off this list; the list itself goes with the proxy.
+    while (!it->second.empty()) removeOverlappingPair(p, it->second.back(), d);
+    _partners.erase(it);
+}
+
+void PairCache::cleanProxyFromPairs(btBroadphaseProxy* p, btDispatcher* d) {
+    auto it = _partners.find(p);
+    if (it == _partners.end()) return;
+    for (btBroadphaseProxy* other : it->second)
+        if (btBroadphasePair* pair = findPair(p, other)) cleanOverlappingPair(*pair, d);
+}
+
+const std::vector<btBroadphaseProxy*> PairCache::kNone;
+
+const std::vector<btBroadphaseProxy*>& PairCache::Partners(const btBroadphaseProxy* p) const {
+    auto it = _partners.find(p);
+    return it == _partners.end() ? kNone : it->second;
+}
+
+void PairCache::Link(btBroadphasePair& pair) {
+    std::vector<btBroadphaseProxy*>& first = _partners[pair.m_pProxy0];
+    std::vector<btBroadphaseProxy*>& second = _partners[pair.m_pProxy1];
+    pair.m_internalInfo1 = nullptr;
+    SetSlot(pair, pair.m_pProxy0, static_cast<uint32_t>(first.size()));
+    SetSlot(pair, pair.m_pProxy1, static_cast<uint32_t>(second.size()));
+    first.push_back(pair.m_pProxy1);
+    second.push_back(pair.m_pProxy0);
+}
+
+void PairCache::Unlink(btBroadphasePair& pair) {
+    // Read both slots before either list changes: moving an entry rewrites another pair's slots.
+    btBroadphaseProxy* p0 = pair.m_pProxy0;
+    btBroadphaseProxy* p1 = pair.m_pProxy1;
+    const uint32_t slot0 = SlotOf(pair, p0), slot1 = SlotOf(pair, p1);
+    EraseSlot(p0, slot0);
+    EraseSlot(p1, slot1);
+}
+
+void PairCache::EraseSlot(btBroadphaseProxy* owner, uint32_t slot) {
+    std::vector<btBroadphaseProxy*>& list = _partners[owner];
+    const uint32_t last = static_cast<uint32_t>(list.size() - 1);
+    if (slot != last) {
+        // The last entry fills the gap, and its pair learns its new slot.
+        btBroadphaseProxy* moved = list[last];
+        list[slot] = moved;
+        if (btBroadphasePair* pair = findPair(owner, moved)) SetSlot(*pair, owner, slot);
+    }
+    list.pop_back();
+}
+
+void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
+    btDiscreteDynamicsWorld::addRigidBody(body, group, mask);
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
+}
+
+void DynamicsWorld::removeRigidBody(btRigidBody* body) {
+    const int index = body->getUserIndex3();
+    if (index < 0 || index >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[index] != body) {
+        // Not where it was filed (or never filed as moving): Bullet's own search finds it if it is there.
+        btDiscreteDynamicsWorld::removeRigidBody(body);
+        return;
+    }
+    // The same swap with the last entry that Bullet does, without the search.
+    const int last = m_nonStaticRigidBodies.size() - 1;
+    if (index != last) {
+        m_nonStaticRigidBodies.swap(index, last);
+        m_nonStaticRigidBodies[index]->setUserIndex3(index);
+    }
+    m_nonStaticRigidBodies.pop_back();
+    body->setUserIndex3(-1);
+    btCollisionWorld::removeCollisionObject(body);
+}
+
+}  // namespace salvo::detail
