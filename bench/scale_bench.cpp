@@ -8,14 +8,20 @@
 //     content (about 13,000 entities): mean CPU per frame.
 //   - BM_Fight: a frame of the army's fight with a group of 320 enemies.
 //   - BM_LevelTwoRun: one bot run of level 2 to the finish: the busiest frame, the mean, and the
-//     inactive entities left in the scene at the finish.
+//     inactive entities left in the scene at the finish, all of them and those outside the bullet
+//     pool (`unpooled`); BM_LevelTwoToEnd: the same counts once the level is won.
+//     SALVO_BENCH_LEFTOVERS=1 prints the unpooled ones grouped by path.
 //
 //   build/release/bench/scale_bench
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -23,6 +29,7 @@
 #include "bench/level_sizes.h"
 #include "bot/autoplay_bot.h"
 #include "core/main_controller.h"
+#include "gun/bullet_pool.h"
 #include "platform/camera.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
@@ -68,7 +75,12 @@ void BM_RoutineStart(benchmark::State& state) {
         state.SetIterationTime(Since(start));
     }
 }
-BENCHMARK(BM_RoutineStart)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RoutineStart)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_OwnerTeardown(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -87,7 +99,12 @@ void BM_OwnerTeardown(benchmark::State& state) {
         state.SetIterationTime(Since(start));
     }
 }
-BENCHMARK(BM_OwnerTeardown)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OwnerTeardown)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_TweenedUnload(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -109,7 +126,12 @@ void BM_TweenedUnload(benchmark::State& state) {
         state.SetIterationTime(Since(start));
     }
 }
-BENCHMARK(BM_TweenedUnload)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_TweenedUnload)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(5);
 
 void BM_BodyRemoval(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
@@ -146,7 +168,12 @@ void BM_BodyRemoval(benchmark::State& state) {
         state.SetIterationTime(Since(start));
     }
 }
-BENCHMARK(BM_BodyRemoval)->Arg(2000)->Arg(8000)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_BodyRemoval)
+    ->Arg(2000)
+    ->Arg(8000)
+    ->UseManualTime()
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 std::unique_ptr<Engine> LevelEngine() {
     auto engine = std::make_unique<Engine>();
@@ -203,11 +230,69 @@ void BM_Fight(benchmark::State& state) {
 }
 BENCHMARK(BM_Fight)->Unit(benchmark::kMicrosecond)->Iterations(240);
 
+// The inactive entities of a scene, counted once each: all of them, and those that nothing hands
+// out again (outside the bullet pool's copies, whose free ones wait inactive for their next shot).
+// With `breakdown`, the latter are printed on standard error grouped by the path of the topmost
+// inactive entity of each subtree, digits folded, so a run says what it leaves behind.
+struct Leftovers {
+    size_t inactive = 0;
+    size_t unpooled = 0;
+};
+
+Leftovers CountLeftovers(Engine& engine, bool breakdown) {
+    std::set<const Entity*> pooled;
+    if (BulletPool* pool = BulletPool::instance)
+        for (const auto& [name, copies] : pool->bulletPools)
+            for (const Ref<Entity>& copy : copies)
+                if (copy) pooled.insert(copy.Get());
+    Leftovers out;
+    std::map<std::string, std::pair<size_t, size_t>> groups;  // path -> (subtrees, entities)
+    struct Item {
+        Entity* entity;
+        bool inPool;
+        std::string group;  // the topmost inactive entity's folded path, empty while active
+    };
+    std::vector<Item> stack;
+    for (Entity* root : engine.ActiveScene().Roots()) stack.push_back({root, false, {}});
+    while (!stack.empty()) {
+        Item item = stack.back();
+        stack.pop_back();
+        Entity& e = *item.entity;
+        const bool inPool = item.inPool || pooled.count(&e);
+        if (!e.ActiveInHierarchy()) {
+            ++out.inactive;
+            if (!inPool) {
+                ++out.unpooled;
+                if (item.group.empty()) {
+                    std::string path = e.Path();
+                    for (char& c : path)
+                        if (c >= '0' && c <= '9') c = '#';
+                    item.group = path;
+                    ++groups[path].first;
+                }
+                ++groups[item.group].second;
+            }
+        }
+        for (Entity* c : e.Children()) stack.push_back({c, inPool, item.group});
+    }
+    if (breakdown)
+        for (const auto& [path, counts] : groups)
+            std::fprintf(stderr, "  %5zu in %3zu  %s\n", counts.second, counts.first, path.c_str());
+    return out;
+}
+
+// SALVO_BENCH_LEFTOVERS=1 prints what the level runs leave inactive.
+bool PrintLeftovers() {
+    const char* flag = std::getenv("SALVO_BENCH_LEFTOVERS");
+    return flag && std::string(flag) == "1";
+}
+
 void BM_LevelTwoRun(benchmark::State& state) {
     UseLevelOfSize(1);
     double busiest = 0.0, busiestAt = 0.0, total = 0.0;
     int frames = 0;
-    size_t inactive = 0, entities = 0;
+    size_t entities = 0;
+    Leftovers left;
     for (auto _ : state) {
         total = 0.0;
         auto engine = LevelEngine();
@@ -221,24 +306,45 @@ void BM_LevelTwoRun(benchmark::State& state) {
             if (took > busiest) busiest = took, busiestAt = engine->GetTime().time;
         }
         entities = engine->EntityCount();
-        inactive = 0;
-        std::vector<Entity*> stack(engine->ActiveScene().Roots().begin(),
-                                   engine->ActiveScene().Roots().end());
-        while (!stack.empty()) {
-            Entity* e = stack.back();
-            stack.pop_back();
-            inactive += !e->ActiveInHierarchy();
-            for (Entity* c : e->Children()) stack.push_back(c);
-        }
+        if (PrintLeftovers()) std::fprintf(stderr, "level 2, inactive at the finish line:\n");
+        left = CountLeftovers(*engine, PrintLeftovers());
     }
     state.SetIterationTime(total);
     state.counters["busiest_us"] = busiest * 1e6;
     state.counters["busiest_at_s"] = busiestAt;
     state.counters["mean_us"] = total * 1e6 / std::max(frames, 1);
     state.counters["entities"] = static_cast<double>(entities);
-    state.counters["inactive"] = static_cast<double>(inactive);
+    state.counters["inactive"] = static_cast<double>(left.inactive);
+    state.counters["unpooled"] = static_cast<double>(left.unpooled);
 }
 BENCHMARK(BM_LevelTwoRun)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(1);
+
+// The same run played on through the gun run to the end of the level: what is left then.
+void BM_LevelTwoToEnd(benchmark::State& state) {
+    UseLevelOfSize(1);
+    size_t entities = 0;
+    Leftovers left;
+    double at = 0.0;
+    bool won = false;
+    for (auto _ : state) {
+        auto engine = LevelEngine();
+        while (MainController::instance->GameState() != GameState::Levelwin &&
+               MainController::instance->GameState() != GameState::Levelfail &&
+               engine->GetTime().time < 300.0)
+            engine->Frame(kDt);
+        at = engine->GetTime().time;
+        won = MainController::instance->GameState() == GameState::Levelwin;
+        entities = engine->EntityCount();
+        if (PrintLeftovers()) std::fprintf(stderr, "level 2, inactive at the level's end:\n");
+        left = CountLeftovers(*engine, PrintLeftovers());
+    }
+    state.counters["end_at_s"] = at;
+    state.counters["won"] = won ? 1 : 0;
+    state.counters["entities"] = static_cast<double>(entities);
+    state.counters["inactive"] = static_cast<double>(left.inactive);
+    state.counters["unpooled"] = static_cast<double>(left.unpooled);
+}
+BENCHMARK(BM_LevelTwoToEnd)->Unit(benchmark::kMillisecond)->Iterations(1);
 
 }  // namespace
 

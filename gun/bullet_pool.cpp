@@ -37,4 +37,11 @@ Entity* BulletPool::GetBullet(std::string_view prefabName) {
     return fresh;
 }
 
+bool BulletPool::Holds(const Entity& entity) const {
+    for (const auto& [name, copies] : bulletPools)
+        for (const Ref<Entity>& copy : copies)
+            if (copy == &entity) return true;
+    return false;
+}
+
 }  // namespace salvo

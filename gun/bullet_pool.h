@@ -25,6 +25,9 @@ class BulletPool : public Component, public LatestInstance<BulletPool> {
     // A free copy (handed out inactive) or, when every copy is in use, a new copy appended to the
     // list. Null for a name that is not pooled.
     Entity* GetBullet(std::string_view prefabName);
+    // Whether `entity` is one of the pool's copies: a spent copy is left inactive for the pool to
+    // hand out again, anything else spent is freed.
+    bool Holds(const Entity& entity) const;
 
     void OnCreate() override;
     void OnFirstFrame() override;
