@@ -5,6 +5,7 @@
 #include <string>
 
 #include "platform/animation.h"
+#include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 
@@ -40,7 +41,10 @@ void BoxShootableElement::Damage() {
     box.SetLocalScale(scale);
     if (health > std::numeric_limits<int>::min()) --health;
     ShowHealth();
-    if (health <= 0) box.SetActive(false);
+    if (health > 0) return;
+    // Broken: hidden at once, freed at the end of the frame with its parts.
+    box.SetActive(false);
+    Destroy(box);
 }
 
 void BoxShootableElement::ShowHealth() {

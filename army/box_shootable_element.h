@@ -1,6 +1,6 @@
 // A shootable box: shows its health as a negative number, flattens a little with every hit and
-// disappears when its health reaches zero. Its own collider takes the projectiles; a child named
-// "BoxShootable" holds the collider that the army's volley trigger meets first.
+// disappears (freed at the end of that frame) when its health reaches zero. Its own collider takes the
+// projectiles; a child named "BoxShootable" holds the collider that the army's volley trigger meets first.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -71,7 +71,11 @@ Routine EnemiesGroup::DeactivateGameObject() {
         tweens.Fade(*range, 0.0f, kFadeSeconds);
     }
     co_await Seconds(kFadeSeconds);
+    // Gone for good: hidden at once and freed at the end of the frame with its enemies. The
+    // marker's last fade began this frame; it is freed once that fade is over.
     GetEntity().SetActive(false);
+    Destroy(GetEntity());
+    if (Entity* range = towerRange.Get()) Destroy(*range, kFadeSeconds);
 }
 
 void SmallEnemyElement::OnTriggerContact(Collider& other) {
@@ -89,7 +93,9 @@ void SmallEnemyElement::OnTriggerContact(Collider& other) {
     shot.SetActive(false);
     Destroy(shot);
     Vibrate(20);
+    // Fallen: hidden at once, freed at the end of the frame (its group skips the empty entry).
     GetEntity().SetActive(false);
+    Destroy(GetEntity());
 }
 
 }  // namespace salvo

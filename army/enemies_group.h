@@ -1,6 +1,7 @@
 // An enemy group: small enemies that start walking when the army's volley trigger reaches them,
 // while the tower under them sinks; the group fades out once the tower is deep enough. Each enemy
-// vanishes, leaving its hit effect in the world, when a projectile reaches it.
+// vanishes, leaving its hit effect in the world, when a projectile reaches it. Fallen enemies and
+// the faded group are freed; the group's list then holds empty handles.
 #pragma once
 
 #include <vector>
@@ -26,7 +27,7 @@ class EnemiesGroup : public Component {
     Ref<Entity> towerRange;
     // Walking is on; set by the volley.
     bool canMove = false;
-    // The group's enemies, each with a SmallEnemyElement.
+    // The group's enemies, each with a SmallEnemyElement; a fallen one's handle is empty.
     std::vector<Ref<Entity>> _enemiesList;
     // The looping shot sound, added on the first frame, disabled until EnableShootSound.
     SoundPlayer* _audioSource = nullptr;
@@ -39,7 +40,8 @@ class EnemiesGroup : public Component {
     // The first listed enemy whose own active flag is set, counted as handed out; none when no
     // enemy is left. The loop stops once every entry has been handed out, or when none is found.
     Entity* GetActiveEnemy();
-    // Grows and fades the range marker, then deactivates the group 0.5 s later.
+    // Grows and fades the range marker, then deactivates and frees the group 0.5 s later; the
+    // marker is freed when its fade ends.
     Routine DeactivateGameObject();
 
     void OnFirstFrame() override;

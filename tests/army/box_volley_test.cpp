@@ -28,18 +28,23 @@ TEST_F(VolleyTest, ABoxVolleyFiresTheLargestMultipleOfTheMuzzlesNotAboveTheHealt
         SetShootPoints(c.points);
         const int shotsBefore = Fired();
         const int spentBefore = BulletsSpent();
-        BoxShootableElement& box = PlaceBox(c.health, z);
+        BoxShootableElement& placed = PlaceBox(c.health, z);
+        const Ref<BoxShootableElement> box = placed;
+        const Ref<Label> text = placed.healthText;
         Frames(1);
-        ASSERT_EQ(shooter->_boxShootableElement.Get(), &box) << "the trigger met the box";
-        EXPECT_EQ(box.healthText->Text(), "-" + std::to_string(c.health));
+        ASSERT_EQ(shooter->_boxShootableElement.Get(), &placed) << "the trigger met the box";
+        EXPECT_EQ(text->Text(), "-" + std::to_string(c.health));
         EXPECT_FLOAT_EQ(movement->moveSpeed, c.shots > 0 ? kArmySpeed / 2.5f : kArmySpeed)
             << "slowed while shooting; with no shot, slowed and restored in the same frame";
         RunFor(c.shots * 0.05 + 0.3);
         EXPECT_EQ(Fired() - shotsBefore, c.shots);
         EXPECT_EQ(BulletsSpent() - spentBefore, c.shots);
-        EXPECT_EQ(box.Health(), c.health - c.shots) << "every shot hit";
-        EXPECT_EQ(box.healthText->Text(), c.text);
-        EXPECT_EQ(box.GetEntity().ActiveSelf(), c.standing);
+        EXPECT_EQ(static_cast<bool>(box), c.standing) << "a broken box is freed with its parts";
+        if (c.standing) {
+            EXPECT_EQ(box->Health(), c.health - c.shots) << "every shot hit";
+            EXPECT_EQ(text->Text(), c.text);
+            EXPECT_TRUE(box->GetEntity().ActiveSelf());
+        }
         EXPECT_TRUE(Projectiles().empty()) << "each copy is freed where it hit";
         EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed);
         // The front collider is spent: off and out of the box.
@@ -48,7 +53,7 @@ TEST_F(VolleyTest, ABoxVolleyFiresTheLargestMultipleOfTheMuzzlesNotAboveTheHealt
         EXPECT_FALSE(front->GetComponent<BoxCollider>()->Enabled());
         front->SetName("SpentFront");
         // The next box stands further on, out of reach of the boxes before it.
-        box.GetEntity().SetActive(false);
+        if (box) box->GetEntity().SetActive(false);
         z += 4.0f;
     }
 }
@@ -108,6 +113,7 @@ TEST_F(VolleyTest, ANewerBoxTakesTheRestOfAnEarlierVolley) {
     BoxShootableElement& first = PlaceBox(20, 12.0f, -40.0f);
     BoxShootableElement& second = PlaceBox(10, 16.0f, -40.0f);
     second.GetEntity().SetPosition({4.0f, 0.0f, 16.0f});
+    const Ref<Entity> secondBox = second.GetEntity().Handle();
     Frames(1);
     auto front = [](BoxShootableElement& box) -> Collider& {
         return *box.GetEntity().Find("BoxShootable")->GetComponent<Collider>();
@@ -124,7 +130,7 @@ TEST_F(VolleyTest, ANewerBoxTakesTheRestOfAnEarlierVolley) {
     EXPECT_EQ(20 - first.Health(), firedAtFirst)
         << "only the shots fired before the second box reached the first";
     EXPECT_TRUE(first.GetEntity().ActiveSelf());
-    EXPECT_FALSE(second.GetEntity().ActiveSelf());
+    EXPECT_FALSE(secondBox) << "the broken box is freed";
     EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed);
 }
 

@@ -52,9 +52,13 @@ TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
         RunFor(c.enemies * 0.05 + 0.3);
         EXPECT_EQ(Fired() - shotsBefore, c.enemies);
         EXPECT_EQ(BulletsSpent() - spentBefore, c.enemies);
-        int standing = 0;
-        for (const Ref<Entity>& e : group._enemiesList) standing += e->ActiveSelf();
+        int standing = 0, freed = 0;
+        for (const Ref<Entity>& e : group._enemiesList) {
+            standing += e && e->ActiveSelf();
+            freed += !e;
+        }
         EXPECT_EQ(standing, 0);
+        EXPECT_EQ(freed, c.hits) << "a fallen enemy is freed; the group keeps its entry";
         EXPECT_EQ(static_cast<int>(engine.GetVibration().Pulses().size() - pulsesBefore), c.hits);
         for (size_t i = pulsesBefore; i < engine.GetVibration().Pulses().size(); ++i)
             EXPECT_EQ(engine.GetVibration().Pulses()[i].milliseconds, 20);
@@ -72,11 +76,11 @@ TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
 // its "death" clip.
 TEST_F(VolleyTest, AHitEnemyLeavesItsHitEffectInTheWorld) {
     EnemiesGroup& group = PlaceGroup(1);
-    Entity& enemy = *group._enemiesList[0];
-    Entity& fx = *enemy.GetComponent<SmallEnemyElement>()->hitFx;
+    const Ref<Entity> enemy = group._enemiesList[0];
+    Entity& fx = *enemy->GetComponent<SmallEnemyElement>()->hitFx;
     EXPECT_FALSE(fx.ActiveSelf());
     RunFor(0.3);
-    EXPECT_FALSE(enemy.ActiveSelf());
+    EXPECT_FALSE(enemy) << "the fallen enemy is freed";
     EXPECT_TRUE(fx.ActiveInHierarchy());
     EXPECT_EQ(fx.Parent(), nullptr);
     EXPECT_EQ(fx.GetComponent<Animator>()->History(), std::vector<std::string>{"death"});
@@ -112,16 +116,19 @@ TEST_F(VolleyTest, EnemyShotsLeaveFromTheFirstFiveMuzzles) {
 }
 
 // Once the army arrives the group walks toward it while its tower sinks at twice the speed; when
-// the tower is 5 units down, the range marker grows and fades and the group goes 0.5 s later.
+// the tower is 5 units down, the range marker grows and fades and the group goes 0.5 s later,
+// freed with its tower and enemies; the marker is freed when its fade ends.
 TEST_F(VolleyTest, TheGroupWalksItsTowerSinksAndItFadesOut) {
     const float speed = 1.5f;
     EnemiesGroup& group = PlaceGroup(2, 30.0f, speed);
     group.GetEntity().GetComponent<Collider>()->SetEnabled(false);
     Frames(1);
-    Entity& tower = *group.tower;
-    Entity& range = *group.towerRange;
+    const Ref<Entity> groupEntity = group.GetEntity().Handle();
+    const Ref<Entity> tower = group.tower;
+    const Ref<Entity> range = group.towerRange;
+    const std::vector<Ref<Entity>> enemies = group._enemiesList;
     const glm::vec3 start = group.GetEntity().Position();
-    const float rangeScale = range.LocalScale().x;
+    const float rangeScale = range->LocalScale().x;
     const double t0 = engine.GetTime().time;
     group.canMove = true;
 
@@ -129,22 +136,36 @@ TEST_F(VolleyTest, TheGroupWalksItsTowerSinksAndItFadesOut) {
     for (int frame = 0; frame < 200 && goneAt < 0; ++frame) {
         Frames(1);
         const double now = engine.GetTime().time;
-        if (sunkAt < 0 && tower.Position().y <= EnemiesGroup::kTowerSunkHeight) {
+        if (!groupEntity) {
+            goneAt = now;
+            break;
+        }
+        if (sunkAt < 0 && tower->Position().y <= EnemiesGroup::kTowerSunkHeight) {
             sunkAt = now;
             EXPECT_NEAR(start.z - group.GetEntity().Position().z, speed * (now - t0), 1e-3)
                 << "walking toward the army at its speed";
         }
-        if (!group.GetEntity().ActiveSelf()) goneAt = now;
     }
     ASSERT_GT(sunkAt, 0.0);
     ASSERT_GT(goneAt, 0.0);
     EXPECT_NEAR(sunkAt - t0, 5.0 / (2.0 * speed), kFrame) << "the tower sinks at twice the walking speed";
     EXPECT_NEAR(goneAt - sunkAt, EnemiesGroup::kFadeSeconds, kFrame + 1e-6);
-    // The marker's tweens outlive the group and end faded, at least twice its size.
-    RunFor(1.0);
-    EXPECT_GE(range.LocalScale().x, 2.0f * rangeScale - 1e-3f);
-    EXPECT_FLOAT_EQ(range.GetComponent<SpriteRenderer>()->color.a, 0.0f);
-    EXPECT_FALSE(group._enemiesList[0]->ActiveInHierarchy());
+    EXPECT_FALSE(tower);
+    for (const Ref<Entity>& enemy : enemies) EXPECT_FALSE(enemy);
+
+    // The marker's tweens outlive the group: it is last seen nearly faded, at least twice its size.
+    float lastScale = 0.0f, lastAlpha = 1.0f;
+    double freedAt = -1.0;
+    for (int frame = 0; frame < 120 && freedAt < 0; ++frame) {
+        lastScale = range->LocalScale().x;
+        lastAlpha = range->GetComponent<SpriteRenderer>()->color.a;
+        Frames(1);
+        if (!range) freedAt = engine.GetTime().time;
+    }
+    ASSERT_GT(freedAt, 0.0);
+    EXPECT_NEAR(freedAt - goneAt, EnemiesGroup::kFadeSeconds, kFrame + 1e-6);
+    EXPECT_GE(lastScale, 2.0f * rangeScale - 1e-3f);
+    EXPECT_LT(lastAlpha, 0.05f);
 }
 
 }  // namespace
