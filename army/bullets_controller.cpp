@@ -185,8 +185,13 @@ void BulletsController::RemoveRow(size_t index) {
     Ref<Entity> row = _bulletRowsList[index];
     _bulletRowsList.erase(_bulletRowsList.begin() + static_cast<long>(index));
     if (!row) return;
-    row->SetActive(false);
     row->SetParent(nullptr, true);
+    RetireRow(*row);
+}
+
+void BulletsController::RetireRow(Entity& row) {
+    row.SetActive(false);
+    if (!_bulletPool || !_bulletPool->Holds(row)) Destroy(row);
 }
 
 void BulletsController::SpawnLooseBullet(bool removed, glm::vec3 position) {
@@ -200,7 +205,7 @@ Routine BulletsController::SpendBulletsForSniper() {
         if (i >= static_cast<int>(_bulletRowsList.size())) continue;
         Ref<Entity> row = _bulletRowsList[static_cast<size_t>(i)];
         if (!row || !row->ActiveSelf()) continue;
-        row->SetActive(false);
+        RetireRow(*row);
         // One row a frame: a wave the eye can follow at any frame rate (a short timed wait would
         // take every row off within a single frame).
         co_await NextFrame();
@@ -224,7 +229,7 @@ Routine BulletsController::ReachedFinishLine() {
         if (i >= static_cast<int>(_bulletRowsList.size())) continue;
         Ref<Entity> row = _bulletRowsList[static_cast<size_t>(i)];
         if (!row || !row->ActiveSelf()) continue;
-        row->SetActive(false);
+        RetireRow(*row);
         // One row a frame: a wave the eye can follow at any frame rate (a short timed wait would
         // take every row off within a single frame).
         co_await NextFrame();

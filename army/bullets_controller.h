@@ -33,7 +33,8 @@ class BulletsController : public Component, public LatestInstance<BulletsControl
     // The loose bullet spawned wherever a width loss takes a bullet out of a row.
     std::string bulletPrefab;
 
-    // The rows, in child order, rows added later appended. Spent rows stay listed (inactive).
+    // The rows, in child order, rows added later appended. Spent rows stay listed: inactive when
+    // the pool holds them (it may hand them out again), else freed, leaving an empty handle.
     std::vector<Ref<Entity>> _bulletRowsList;
     // A running count, not a census: it may fall below zero.
     int _totalBullets = 0;
@@ -71,6 +72,8 @@ class BulletsController : public Component, public LatestInstance<BulletsControl
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
     // Deactivates a row, detaches it from the army (keeping its world place) and unlists it.
     void RemoveRow(size_t index);
+    // Switches a spent row off; one the pool does not hold is freed at the end of the frame.
+    void RetireRow(Entity& row);
     // Spawns a loose bullet where a row gave one up; nothing when the row gave none.
     void SpawnLooseBullet(bool removed, glm::vec3 position);
     // The entity a new row chases: the last active listed row, else the entity leading the army.

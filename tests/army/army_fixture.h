@@ -66,6 +66,11 @@ class ArmyTest : public ::testing::Test {
     }
 
     int Rows() const { return static_cast<int>(army->_bulletRowsList.size()); }
+    // Whether listed row i is still there and on (a spent row the pool does not hold is freed).
+    bool RowOn(int i) const {
+        const Ref<Entity>& r = army->_bulletRowsList.at(static_cast<size_t>(i));
+        return r && r->ActiveSelf();
+    }
     // Rounds switched on in listed row i.
     int Shown(int i) const {
         int n = 0;

@@ -182,14 +182,14 @@ TEST_P(SniperSpend, SpendsTheBackHalfThenOpensTheShooting) {
     int spent = rows - rows / 2;
     for (int k = 1; k <= spent; ++k) {
         // Row rows-k went off in this step; the rest of the back half follows, one a frame.
-        EXPECT_FALSE(army->_bulletRowsList[static_cast<size_t>(rows - k)]->ActiveSelf());
+        EXPECT_FALSE(RowOn(rows - k));
         if (k < spent) {
-            EXPECT_TRUE(army->_bulletRowsList[static_cast<size_t>(rows - k - 1)]->ActiveSelf());
+            EXPECT_TRUE(RowOn(rows - k - 1));
         }
         Frames(1);
     }
     EXPECT_EQ(army->_totalBullets, total - spent);
-    EXPECT_TRUE(army->_bulletRowsList[static_cast<size_t>(rows / 2 - 1)]->ActiveSelf());
+    EXPECT_TRUE(RowOn(rows / 2 - 1));
     EXPECT_EQ(Rows(), rows);  // spent rows stay listed
     EXPECT_EQ(army->l, rows);
     for (int i = 0; i < 88; ++i) Frames(1);  // 1.47 s
@@ -208,14 +208,40 @@ TEST_F(ArmyTest, TheFinishSwitchesTheRowsOffFromTheBackOnePerFrame) {
     army->StartRoutine(army->ReachedFinishLine());
     EXPECT_EQ(State(), GameState::FinishReached);
     int on = 0;
-    for (int i = 0; i < 12; ++i) on += army->_bulletRowsList[static_cast<size_t>(i)]->ActiveSelf();
+    for (int i = 0; i < 12; ++i) on += RowOn(i);
     EXPECT_EQ(on, 4);  // row 9 went off at once
     Frames(4);
-    EXPECT_FALSE(army->_bulletRowsList[1]->ActiveSelf());
+    EXPECT_FALSE(RowOn(1));
     EXPECT_FALSE(Logged("COUNT = 12"));
     Frames(1);
     EXPECT_TRUE(Logged("COUNT = 12"));
     EXPECT_EQ(army->_totalBullets, 24);  // the finish spends nothing
+}
+
+// Rows spent at the finish line or lost to a length gate are freed at the end of the frame, and
+// their entries stay listed; a row the pool holds is only switched off, for the pool to hand out
+// again.
+TEST_F(ArmyTest, SpentRowsAreFreedUnlessThePoolHoldsThem) {
+    Build(2, 4);
+    const size_t before = engine.EntityCount();
+    army->UpdateLength(1);
+    const Ref<Entity> pooled = army->_bulletRowsList.back();
+    ASSERT_TRUE(BulletPool::instance->Holds(*pooled));
+    const Ref<Entity> lost = army->_bulletRowsList[3];
+    army->UpdateLength(-1);  // the pooled row goes back to the pool
+    army->UpdateLength(-1);  // a row of the army's own
+    Frames(1);
+    EXPECT_TRUE(pooled) << "kept for the pool";
+    EXPECT_FALSE(pooled->ActiveSelf());
+    EXPECT_FALSE(lost) << "freed";
+    ASSERT_EQ(Rows(), 3);
+
+    army->StartRoutine(army->ReachedFinishLine());
+    Frames(4);
+    EXPECT_EQ(Rows(), 3) << "spent rows stay listed";
+    for (int i = 0; i < 3; ++i) EXPECT_FALSE(army->_bulletRowsList[static_cast<size_t>(i)]) << "row " << i;
+    const size_t rowSize = 1 + static_cast<size_t>(row.bullets);
+    EXPECT_EQ(engine.EntityCount(), before - 4 * rowSize) << "only the pool's row is left";
 }
 
 }  // namespace

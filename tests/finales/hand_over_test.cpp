@@ -33,7 +33,7 @@ TEST_F(HandOverTest, TheHeadStopsAtTheSniperColliderOnceAndTheShootingOpensAfter
     EXPECT_TRUE(element.audioSource->Enabled());  // the collection started on the head
     auto spent = [&] {
         int n = 0;
-        for (const Ref<Entity>& row : army->_bulletRowsList) n += !row->ActiveSelf();
+        for (const Ref<Entity>& row : army->_bulletRowsList) n += !row || !row->ActiveSelf();
         return n;
     };
     for (int i = 0; i < 20 && army->_totalBullets > before - 5; ++i) Frames(1);
