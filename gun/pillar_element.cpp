@@ -40,8 +40,18 @@ void PillarElement::OnTriggerContact(Collider& other) {
     if (_animator) _animator->SetTrigger("Shake");
     if (health > 0) return;
     if (Collider* own = GetComponent<Collider>()) own->SetEnabled(false);
-    SetActive(showCasePart, false);
-    if (healthText) healthText->GetEntity().SetActive(false);
+    // The intact look and the health label are spent: hidden at once, freed at the end of the
+    // frame.
+    if (Entity* show = showCasePart.Get()) {
+        show->SetActive(false);
+        Destroy(*show);
+    }
+    if (healthText) {
+        Entity& label = healthText->GetEntity();
+        label.SetActive(false);
+        Destroy(label);
+        healthText = nullptr;
+    }
     if (_animator) _animator->SetTrigger("DollarDrop");
 }
 

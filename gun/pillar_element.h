@@ -1,5 +1,6 @@
 // A pillar at the end of the gun's track. Every bullet that hits it takes 10 off its health; at
-// zero it breaks open (its collider off, so the gun and later bullets pass) and releases its prize.
+// zero it breaks open (its collider off, so the gun and later bullets pass; its intact look and its
+// health label freed) and releases its prize.
 // A standing pillar stops the gun (GunMovement).
 #pragma once
 
@@ -28,6 +29,7 @@ class PillarElement : public Component {
     // The money prize, shown when released.
     Ref<Entity> moneyFx;
     Ref<Entity> impactFx;
+    // Null once the pillar has broken (the label is freed then).
     Label* healthText = nullptr;
     Ref<Entity> _playersController;
     // Seconds of position shake left, and its radius in local units.

@@ -52,6 +52,7 @@ TEST_F(PillarTest, EveryHitTakesTenAndTheBreakingOneOpensThePillar) {
     for (Case c : {Case{1, 1, -9}, Case{21, 3, -9}, Case{30, 3, 0}}) {
         SCOPED_TRACE(c.health);
         PillarElement& pillar = Pillar(c.health);
+        const Ref<Label> label = pillar.healthText;
         for (int i = 1; i < c.hitsToBreak; ++i) Hit(pillar);
         EXPECT_FALSE(pillar.Broken());
         EXPECT_EQ(pillar.healthText->Text(), std::to_string(c.health - 10 * (c.hitsToBreak - 1)));
@@ -59,8 +60,12 @@ TEST_F(PillarTest, EveryHitTakesTenAndTheBreakingOneOpensThePillar) {
         Hit(pillar);
         EXPECT_EQ(pillar.health, c.after);
         EXPECT_FALSE(pillar.GetComponent<Collider>()->Enabled()) << "the gun passes a broken pillar";
-        EXPECT_FALSE(pillar.healthText->GetEntity().ActiveSelf());
+        EXPECT_EQ(pillar.healthText, nullptr);
+        EXPECT_FALSE(label->GetEntity().ActiveSelf());
         EXPECT_FALSE(pillar.showCasePart->ActiveSelf());
+        Frames(1);
+        EXPECT_FALSE(label) << "the spent label is freed";
+        EXPECT_FALSE(pillar.showCasePart) << "the intact look is freed";
         std::vector<std::string> expected(static_cast<size_t>(c.hitsToBreak), "Shake");
         expected.push_back("DollarDrop");
         EXPECT_EQ(pillar.GetComponent<Animator>()->History(), expected);
