@@ -240,7 +240,9 @@ Entity& BuildUpgradeGate(Scene& scene, const LevelUpgradeGate& gate, float width
     value.SetLocalPosition({0.0f, 1.05f, -0.1f});
     element.valueText = &AddWorldLabel(value, "+" + std::to_string(gate.value), 150.0f, {box, 170.0f});
 
-    // A split gate: three bullets fanning out, and a mask that rises with each hit.
+    // A split gate: three bullets fanning out, and a mask that rises with each hit. Other gates
+    // never show them, so they have none.
+    if (gate.type != Type::分裂) return e;
     Entity& visual = scene.CreateEntity("SplitVisual", &panel);
     visual.SetLocalPosition({0.0f, 1.2f, -0.08f});
     for (int i = 0; i < 3; ++i) {
@@ -259,7 +261,6 @@ Entity& BuildUpgradeGate(Scene& scene, const LevelUpgradeGate& gate, float width
     AddMesh(mask, MeshKind::Box, {0.55f, 0.25f, 0.9f, 0.8f}, {width - 0.3f, 1.2f, 0.04f}, glm::vec3(0.0f),
             0.4f);
     element.splitMask = mask;
-    if (gate.type != Type::分裂) mask.SetActive(false);
     return e;
 }
 

@@ -78,8 +78,8 @@ TEST_F(GunPieces, ASplitGateShowsItsPictureInPlaceOfItsValue) {
     Entity& other = Make([&](Scene& s) -> Entity& { return BuildUpgradeGate(s, years, 4.0f); });
     auto* durability = other.GetComponent<ShooterGateElement>();
     EXPECT_EQ(durability->valueText->Text(), "+25");
-    EXPECT_FALSE(durability->splitVisual->ActiveInHierarchy());
-    EXPECT_FALSE(durability->splitMask->ActiveInHierarchy());
+    EXPECT_FALSE(durability->splitVisual) << "a gate that never splits has no split picture";
+    EXPECT_FALSE(durability->splitMask);
 }
 
 }  // namespace
