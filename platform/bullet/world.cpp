@@ -910,6 +910,12 @@ void WorldImpl::DropCandidate(ObjectRecord* a, ObjectRecord* b) {
     if (it == _candidateIndex.end()) return;
     size_t index = it->second;
     _candidateIndex.erase(it);
+    // Its contacts outlive it until the end of the step: an object rebuilt or re-filed gets a new
+    // pair that takes them up again, without a second entry.
+    for (Contact& contact : _candidates[index].contacts) {
+        contact.touching = false;
+        _loose.insert_or_assign(contact.key, std::move(contact));
+    }
     if (index + 1 != _candidates.size()) {
         _candidates[index] = std::move(_candidates.back());
         _candidateIndex[PairKey{_candidates[index].a, _candidates[index].b}] = index;
@@ -983,12 +989,44 @@ void WorldImpl::Narrow(Candidate& c) {
     _overlaps.contactPairTest(c.oa, c.ob, collector);
 }
 
-WorldImpl::Contact* WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept) {
-    auto [it, added] = _contacts.try_emplace(KeyOf(p, q), Contact{_step, {}, {}, 0, 0});
-    if (!added) {
-        // A path that crosses a collider it was already touching says nothing about the end pose.
-        if (!swept) it->second.seen = _step;
-        return &it->second;
+size_t WorldImpl::CandidateIndexOf(const ColliderProxy& p, const ColliderProxy& q) const {
+    // The records the broadphase pairs: a body's for a solid part of it, the collider's own else.
+    auto objectOf = [](const ColliderProxy& c) -> const ObjectRecord* {
+        if (c.part) return c.part;
+        return &c;
+    };
+    const ObjectRecord* a = objectOf(p);
+    const ObjectRecord* b = objectOf(q);
+    if (a > b) std::swap(a, b);
+    auto it = _candidateIndex.find(PairKey{a, b});
+    return it == _candidateIndex.end() ? kNoCandidate : it->second;
+}
+
+WorldImpl::Candidate* WorldImpl::CandidateOf(const ColliderProxy& p, const ColliderProxy& q) {
+    const size_t index = CandidateIndexOf(p, q);
+    return index == kNoCandidate ? nullptr : &_candidates[index];
+}
+
+void WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept, Candidate* pair) {
+    const ContactKey key = KeyOf(p, q);
+    // A path that crosses a collider it was already touching says nothing about the end pose.
+    auto see = [&](Contact& contact) {
+        if (swept) return;
+        contact.seen = _step;
+        contact.touching = true;
+    };
+    if (pair) {
+        for (Contact& contact : pair->contacts) {
+            if (contact.key == key) return see(contact);
+        }
+    }
+    if (auto it = _loose.find(key); it != _loose.end()) {
+        see(it->second);
+        if (pair) {
+            pair->contacts.push_back(std::move(it->second));
+            _loose.erase(it);
+        }
+        return;
     }
     // The trigger's side hears first; between two triggers, the older collider.
     ColliderProxy* first = &p;
@@ -997,8 +1035,12 @@ WorldImpl::Contact* WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool sw
         std::swap(first, second);
     const uint64_t lo = std::min(p.serial, q.serial), hi = std::max(p.serial, q.serial);
     _events.push_back({first, second, lo, hi});
-    it->second = Contact{_step, Ref<Collider>(first->collider), Ref<Collider>(second->collider), lo, hi};
-    return &it->second;
+    Contact contact{key, _step, !swept, Ref<Collider>(first->collider), Ref<Collider>(second->collider),
+                    lo,  hi};
+    if (pair)
+        pair->contacts.push_back(std::move(contact));
+    else
+        _loose.emplace(key, std::move(contact));
 }
 
 void WorldImpl::Sweep(ColliderProxy& p) {
@@ -1006,7 +1048,7 @@ void WorldImpl::Sweep(ColliderProxy& p) {
     if (distance <= std::max(0.5f * p.minHalfExtent, kMinExtent) || distance > owner.maxSweepDistance) return;
     SweepCollector collector(*this, p);
     _world.convexSweepTest(p.shape.get(), p.stepPose, p.pose, collector);
-    for (ColliderProxy* q : collector.hits) Touch(p, *q, true);
+    for (ColliderProxy* q : collector.hits) Touch(p, *q, true, CandidateOf(p, *q));
 }
 
 void WorldImpl::EvaluateContacts() {
@@ -1016,11 +1058,12 @@ void WorldImpl::EvaluateContacts() {
             Narrow(c);
             c.va = c.a->version;
             c.vb = c.b->version;
-            c.contacts.clear();
-            for (auto& [p, q] : c.touching) c.contacts.push_back(Touch(*p, *q, false));
+            for (Contact& contact : c.contacts) contact.touching = false;
+            for (auto& [p, q] : c.touching) Touch(*p, *q, false, &c);
         } else {
-            // Still touching as in the last step, whose records stand (each was seen then).
-            for (Contact* contact : c.contacts) contact->seen = _step;
+            // Nothing moved: what touched in the last step still does.
+            for (Contact& contact : c.contacts)
+                if (contact.touching) contact.seen = _step;
         }
     }
     if (_triggerObjects > 0) {
@@ -1029,14 +1072,28 @@ void WorldImpl::EvaluateContacts() {
     }
     // A contact not seen in this step has ended: its shapes parted, or a collider left the world
     // (its pairs are gone, and a collider that joins again is a new one).
-    for (auto it = _contacts.begin(); it != _contacts.end();) {
+    for (Candidate& c : _candidates) EndUnseen(c.contacts);
+    for (auto it = _loose.begin(); it != _loose.end();) {
         if (it->second.seen != _step) {
             Contact& c = it->second;
             _exits.push_back({std::move(c.first), std::move(c.second), c.lo, c.hi});
-            it = _contacts.erase(it);
+            it = _loose.erase(it);
         } else {
             ++it;
         }
+    }
+}
+
+void WorldImpl::EndUnseen(std::vector<Contact>& contacts) {
+    for (size_t i = 0; i < contacts.size();) {
+        Contact& c = contacts[i];
+        if (c.seen == _step) {
+            ++i;
+            continue;
+        }
+        _exits.push_back({std::move(c.first), std::move(c.second), c.lo, c.hi});
+        if (&c != &contacts.back()) c = std::move(contacts.back());
+        contacts.pop_back();
     }
 }
 
@@ -1125,7 +1182,12 @@ void WorldImpl::Deliver() {
 }
 
 bool WorldImpl::InContact(const ColliderProxy& a, const ColliderProxy& b) const {
-    return _contacts.count(KeyOf(a, b)) > 0;
+    const ContactKey key = KeyOf(a, b);
+    if (_loose.count(key)) return true;
+    const size_t index = CandidateIndexOf(a, b);
+    if (index == kNoCandidate) return false;
+    const std::vector<Contact>& contacts = _candidates[index].contacts;
+    return std::any_of(contacts.begin(), contacts.end(), [&](const Contact& c) { return c.key == key; });
 }
 
 // ---- queries ----

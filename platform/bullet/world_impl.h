@@ -279,28 +279,8 @@ struct WorldImpl {
             return std::hash<uintptr_t>()(x * 0x9E3779B97F4A7C15ull ^ (y + 0x632BE59BD9B4E019ull + (x << 6)));
         }
     };
-    struct Contact {
-        int64_t seen;
-        // Who hears the exit, in the order they heard the entry, and the delivery order key.
-        Ref<Collider> first;
-        Ref<Collider> second;
-        uint64_t lo;
-        uint64_t hi;
-    };
-    struct Candidate {
-        ObjectRecord* a;
-        ObjectRecord* b;
-        btCollisionObject* oa;
-        btCollisionObject* ob;
-        uint64_t va = 0;
-        uint64_t vb = 0;
-        std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching;
-        // The contact records of `touching` (the map's nodes stay put): a pair whose objects did
-        // not change marks them seen without a lookup.
-        std::vector<Contact*> contacts;
-    };
     struct ContactKey {
-        uint64_t lo;
+        uint64_t lo;  // the two colliders' registrations, lower first: one that joins again is new
         uint64_t hi;
         bool operator==(const ContactKey&) const = default;
     };
@@ -308,6 +288,27 @@ struct WorldImpl {
         size_t operator()(const ContactKey& k) const {
             return std::hash<uint64_t>()(k.lo * 0x9E3779B97F4A7C15ull ^ (k.hi + 0x632BE59BD9B4E019ull));
         }
+    };
+    struct Contact {
+        ContactKey key;
+        int64_t seen;   // the last step that found it
+        bool touching;  // found by its pair's last overlap test (not only crossed by a path)
+        // Who hears the exit, in the order they heard the entry, and the delivery order key.
+        Ref<Collider> first;
+        Ref<Collider> second;
+        uint64_t lo;
+        uint64_t hi;
+    };
+    // A broadphase pair that holds a trigger, with the contacts of its colliders.
+    struct Candidate {
+        ObjectRecord* a;
+        ObjectRecord* b;
+        btCollisionObject* oa;
+        btCollisionObject* ob;
+        uint64_t va = 0;
+        uint64_t vb = 0;
+        std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching;  // the last test's answer
+        std::vector<Contact> contacts;
     };
     struct Event {
         ColliderProxy* first;
@@ -345,7 +346,11 @@ struct WorldImpl {
     void RemoveObject(ObjectRecord& r);
     void WakeTouching(btCollisionObject* o);
     void MarkStep(ColliderProxy& p);
-    Contact* Touch(ColliderProxy& p, ColliderProxy& q, bool swept);
+    static constexpr size_t kNoCandidate = static_cast<size_t>(-1);
+    size_t CandidateIndexOf(const ColliderProxy& p, const ColliderProxy& q) const;
+    Candidate* CandidateOf(const ColliderProxy& p, const ColliderProxy& q);
+    void Touch(ColliderProxy& p, ColliderProxy& q, bool swept, Candidate* pair);
+    void EndUnseen(std::vector<Contact>& contacts);
     void Narrow(Candidate& c);
     void Sweep(ColliderProxy& p);
     void EvaluateContacts();
@@ -412,7 +417,10 @@ struct WorldImpl {
 
     std::vector<Candidate> _candidates;
     std::unordered_map<PairKey, size_t, PairKeyHash> _candidateIndex;
-    std::unordered_map<ContactKey, Contact, ContactKeyHash> _contacts;
+    // Contacts without a pair: their pair went away (an object left, was rebuilt or moved apart)
+    // or a path crossed a collider it has no pair with. Each ends at the end of the step unless a
+    // pair takes it up again.
+    std::unordered_map<ContactKey, Contact, ContactKeyHash> _loose;
     std::vector<Event> _events;
     std::vector<ExitEvent> _exits;
     std::vector<ColliderProxy*> _stepList;

@@ -233,6 +233,49 @@ TEST_F(PhysicsTest, DisablingEndsTheContactAndSilencesItUntilEnabledAgain) {
     EXPECT_EQ(gateEars.heard.size(), 4u);
 }
 
+TEST_F(PhysicsTest, AContactOutlivesTheRebuildOfEitherSide) {
+    // Changing a shape or what body a collider belongs to rebuilds its Bullet object and its pairs;
+    // the colliders still overlap, so nothing ends and nothing enters again.
+    struct Case {
+        const char* how;
+        std::function<void(SphereCollider& zone, BoxCollider& runner)> change;
+    };
+    const Case cases[] = {
+        {"trigger grows", [](SphereCollider& zone, BoxCollider&) { zone.radius = 1.5f; }},
+        {"solid side grows", [](SphereCollider&, BoxCollider& runner) { runner.size = glm::vec3(0.8f); }},
+        {"solid side gets a body",
+         [](SphereCollider&, BoxCollider& runner) {
+             runner.GetEntity().AddComponent<RigidBody>().isKinematic = true;
+         }},
+        {"trigger gets a body",
+         [](SphereCollider& zone, BoxCollider&) {
+             zone.GetEntity().AddComponent<RigidBody>().isKinematic = true;
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.how);
+        Entity& zone = Make("Zone", {0.0f, 0.0f, 0.0f});
+        auto& sphere = AddSphere(zone, 1.0f, true);
+        auto& ears = zone.AddComponent<Recorder>();
+        Entity& runner = Make("Runner", {0.5f, 0.0f, 0.0f});
+        auto& box = AddBox(runner, glm::vec3(0.4f));
+        Step(2);
+        ASSERT_EQ(ears.heard.size(), 1u);
+        c.change(sphere, box);
+        Step(3);
+        EXPECT_EQ(ears.heard.size(), 1u);
+        EXPECT_TRUE(ears.left.empty());
+        EXPECT_TRUE(world->InContact(sphere, box));
+        // ... and the contact still ends when they part.
+        runner.SetPosition({5.0f, 0.0f, 0.0f});
+        Step(2);
+        EXPECT_EQ(ears.left.size(), 1u);
+        EXPECT_FALSE(world->InContact(sphere, box));
+        engine.DestroyImmediate(zone);
+        engine.DestroyImmediate(runner);
+    }
+}
+
 TEST_F(PhysicsTest, ColliderOnAnInactiveEntityIsNotThere) {
     Entity& gate = Make("Gate", {0.0f, 0.0f, 0.0f});
     AddBox(gate, glm::vec3(2.0f), true);
