@@ -233,16 +233,19 @@ Entity& BuildUpgradeGate(Scene& scene, const LevelUpgradeGate& gate, float width
     Entity& title = scene.CreateEntity("Title", &panel);
     title.SetLocalPosition({0.0f, 2.55f, -0.1f});
     element.gateTitleText = &AddWorldLabel(title, ShooterGateTypeName(gate.type), 78.0f, {box, 96.0f});
-    Entity& caps = scene.CreateEntity("Caps", &panel);
-    caps.SetLocalPosition({0.0f, 2.0f, -0.1f});
-    element.capsText = &AddWorldLabel(caps, GateCaption(gate.type), 46.0f, {box, 60.0f});
-    Entity& value = scene.CreateEntity("Value", &panel);
-    value.SetLocalPosition({0.0f, 1.05f, -0.1f});
-    element.valueText = &AddWorldLabel(value, "+" + std::to_string(gate.value), 150.0f, {box, 170.0f});
+    // A split gate shows a picture where the others show their caption and value; each is built
+    // only where it is shown.
+    if (gate.type != Type::分裂) {
+        Entity& caps = scene.CreateEntity("Caps", &panel);
+        caps.SetLocalPosition({0.0f, 2.0f, -0.1f});
+        element.capsText = &AddWorldLabel(caps, GateCaption(gate.type), 46.0f, {box, 60.0f});
+        Entity& value = scene.CreateEntity("Value", &panel);
+        value.SetLocalPosition({0.0f, 1.05f, -0.1f});
+        element.valueText = &AddWorldLabel(value, "+" + std::to_string(gate.value), 150.0f, {box, 170.0f});
+        return e;
+    }
 
-    // A split gate: three bullets fanning out, and a mask that rises with each hit. Other gates
-    // never show them, so they have none.
-    if (gate.type != Type::分裂) return e;
+    // The split picture: three bullets fanning out, and a mask that rises with each hit.
     Entity& visual = scene.CreateEntity("SplitVisual", &panel);
     visual.SetLocalPosition({0.0f, 1.2f, -0.08f});
     for (int i = 0; i < 3; ++i) {
@@ -264,37 +267,13 @@ Entity& BuildUpgradeGate(Scene& scene, const LevelUpgradeGate& gate, float width
     return e;
 }
 
-Entity& BuildPillar(Scene& scene, PillarElement::PillarType prize, float width, int step) {
-    static const glm::vec4 colors[] = {{0.36f, 0.62f, 0.96f, 1},
-                                       {0.62f, 0.44f, 0.92f, 1},
-                                       {0.96f, 0.52f, 0.30f, 1},
-                                       {0.92f, 0.32f, 0.42f, 1},
-                                       {0.24f, 0.74f, 0.62f, 1}};
-    Entity& e = scene.CreateEntity("Pillar");
-    auto& pillar = e.AddComponent<PillarElement>();
-    pillar.pillarType = prize;
-    pillar.shakeMagnitude = 0.08f;
-    auto& trigger = e.AddComponent<BoxCollider>();
-    trigger.isTrigger = true;
-    trigger.size = {width, 4.0f, 0.8f};
-    trigger.center = {0.0f, 2.0f, 0.0f};
+namespace {
 
-    Entity& stump = Part(scene, e, "Stump", MeshKind::Box, kStump, {width, 0.35f, 0.9f}, {0, 0.17f, 0});
-    pillar.breakablePart = stump;
-    glm::vec4 color = colors[(step / 3) % 5];
-    Entity& show = scene.CreateEntity("ShowCase", &e);
-    AddMesh(show, MeshKind::Box, color, {width - 0.2f, 3.6f, 0.7f}, {0, 2.15f, 0}, 0.35f);
-    AddMesh(show, MeshKind::Box, color * glm::vec4(0.8f, 0.8f, 0.8f, 1.0f), {width, 0.3f, 0.85f},
-            {0, 4.05f, 0}, 0.3f);
-    for (int c = 0; c < 4; ++c)
-        AddMesh(show, MeshKind::Cylinder, color * glm::vec4(1.1f, 1.1f, 1.1f, 1.0f), {0.5f, 3.6f, 0.5f},
-                {(static_cast<float>(c) - 1.5f) * (width - 0.8f) / 3.0f, 2.15f, -0.3f}, 0.4f);
-    pillar.showCasePart = show;
-    Entity& health = scene.CreateEntity("Health", &e);
-    health.SetLocalPosition({0.0f, 2.3f, -0.5f});
-    pillar.healthText = &AddWorldLabel(health, "0", 210.0f, {width * 100.0f, 230.0f});
-
-    // The prize, hidden inside until the pillar breaks.
+// A pillar's prize, hidden inside it: built when the pillar breaks, so that the prizes of pillars
+// the gun never breaks take no room in the scene.
+void BuildPillarPrize(Scene& scene, Entity& e, PillarElement& pillar) {
+    const PillarElement::PillarType prize = pillar.pillarType;
+    Engine::BuildScope scope(scene.GetEngine());
     if (prize == PillarElement::PillarType::Money) {
         Entity& fx = scene.CreateEntity("MoneyFx", &e);
         for (int i = 0; i < 5; ++i) {
@@ -330,6 +309,39 @@ Entity& BuildPillar(Scene& scene, PillarElement::PillarType prize, float width, 
         drop.SetActive(false);
         pillar.dropObjectRb = body;
     }
+}
+
+}  // namespace
+
+Entity& BuildPillar(Scene& scene, PillarElement::PillarType prize, float width, int step) {
+    static const glm::vec4 colors[] = {{0.36f, 0.62f, 0.96f, 1},
+                                       {0.62f, 0.44f, 0.92f, 1},
+                                       {0.96f, 0.52f, 0.30f, 1},
+                                       {0.92f, 0.32f, 0.42f, 1},
+                                       {0.24f, 0.74f, 0.62f, 1}};
+    Entity& e = scene.CreateEntity("Pillar");
+    auto& pillar = e.AddComponent<PillarElement>();
+    pillar.pillarType = prize;
+    pillar.shakeMagnitude = 0.08f;
+    auto& trigger = e.AddComponent<BoxCollider>();
+    trigger.isTrigger = true;
+    trigger.size = {width, 4.0f, 0.8f};
+    trigger.center = {0.0f, 2.0f, 0.0f};
+
+    Entity& stump = Part(scene, e, "Stump", MeshKind::Box, kStump, {width, 0.35f, 0.9f}, {0, 0.17f, 0});
+    pillar.breakablePart = stump;
+    glm::vec4 color = colors[(step / 3) % 5];
+    Entity& show = scene.CreateEntity("ShowCase", &e);
+    AddMesh(show, MeshKind::Box, color, {width - 0.2f, 3.6f, 0.7f}, {0, 2.15f, 0}, 0.35f);
+    AddMesh(show, MeshKind::Box, color * glm::vec4(0.8f, 0.8f, 0.8f, 1.0f), {width, 0.3f, 0.85f},
+            {0, 4.05f, 0}, 0.3f);
+    for (int c = 0; c < 4; ++c)
+        AddMesh(show, MeshKind::Cylinder, color * glm::vec4(1.1f, 1.1f, 1.1f, 1.0f), {0.5f, 3.6f, 0.5f},
+                {(static_cast<float>(c) - 1.5f) * (width - 0.8f) / 3.0f, 2.15f, -0.3f}, 0.4f);
+    pillar.showCasePart = show;
+    Entity& health = scene.CreateEntity("Health", &e);
+    health.SetLocalPosition({0.0f, 2.3f, -0.5f});
+    pillar.healthText = &AddWorldLabel(health, "0", 210.0f, {width * 100.0f, 230.0f});
 
     auto& animator = e.AddComponent<Animator>();
     Ref<Entity> healthRef = health.Handle();
@@ -337,10 +349,12 @@ Entity& BuildPillar(Scene& scene, PillarElement::PillarType prize, float width, 
         if (PillarElement* p = self.GetComponent<PillarElement>()) p->Shake();
         if (Entity* h = healthRef.Get()) Punch(*h, 1.15f);
     };
-    // The prize comes out as the pillar breaks; a weapon flies off and is gone a moment later.
+    // The prize is made and comes out as the pillar breaks; a weapon flies off and is gone a moment
+    // later.
     animator.clips["DollarDrop"] = [](Entity& self) {
         PillarElement* p = self.GetComponent<PillarElement>();
         if (!p) return;
+        if (!p->moneyFx && !p->dropObjectRb) BuildPillarPrize(self.GetScene(), self, *p);
         if (RigidBody* body = p->dropObjectRb.Get()) {
             body->GetEntity().SetActive(true);
             Destroy(body->GetEntity(), 3.0f);

@@ -46,13 +46,15 @@ TEST_F(GunPieces, APillarShakesAtEveryHitAndReleasesItsPrizeWhenItBreaks) {
         pillar->OnTriggerContact(Bullet());
         EXPECT_FLOAT_EQ(pillar->shakeDuration, 0.15f);
         EXPECT_EQ(pillar->healthText->Text(), "1");
-        bool released =
-            prize == Type::Money ? pillar->moneyFx->ActiveSelf() : !pillar->dropObjectRb->isKinematic;
-        EXPECT_FALSE(released);
+        EXPECT_FALSE(pillar->moneyFx || pillar->dropObjectRb) << "the prize is made when the pillar breaks";
         pillar->OnTriggerContact(Bullet());
         ASSERT_TRUE(pillar->Broken());
         if (prize == Type::Money) {
             EXPECT_TRUE(pillar->moneyFx->ActiveInHierarchy());
+            engine.Frame(0.25);
+            const float y = pillar->moneyFx->LocalPosition().y;
+            EXPECT_GT(y, 0.0f) << "the money pops up";
+            EXPECT_LT(y, 0.8f);
         } else {
             Entity& weapon = pillar->dropObjectRb->GetEntity();
             EXPECT_TRUE(weapon.ActiveInHierarchy());
@@ -69,7 +71,8 @@ TEST_F(GunPieces, ASplitGateShowsItsPictureInPlaceOfItsValue) {
     auto* gate = e.GetComponent<ShooterGateElement>();
     EXPECT_TRUE(gate->splitVisual->ActiveInHierarchy());
     EXPECT_TRUE(gate->splitMask->ActiveInHierarchy());
-    EXPECT_FALSE(gate->valueText->GetEntity().ActiveInHierarchy());
+    EXPECT_EQ(gate->valueText, nullptr) << "a split gate shows no value";
+    EXPECT_EQ(gate->capsText, nullptr);
     EXPECT_EQ(gate->gateTitleText->Text(), "分裂");
 
     LevelUpgradeGate years;
