@@ -29,7 +29,14 @@ Routine EvolutionController::FinishLineCalculateYears() {
     }
     co_await Seconds(1.5);
     if (GunMovement* gun = GetEngine().FindComponent<GunMovement>(true)) gun->StartMovement();
-    if (UIController* hud = UIController::instance) SetActive(hud->gunEvolutionCanvas, false);
+    // The screen has done its part (the finish comes once a level): hidden at once, freed at the
+    // end of the frame with the year label and the row.
+    if (UIController* hud = UIController::instance)
+        if (Entity* screen = hud->gunEvolutionCanvas.Get()) {
+            screen->SetActive(false);
+            Destroy(*screen);
+            yearsText = nullptr;
+        }
 }
 
 }  // namespace salvo

@@ -16,6 +16,7 @@ class EvolutionController : public Component, public LatestInstance<EvolutionCon
     // The row of gun pictures on the evolution screen, and how far it slides to the left.
     Ref<Entity> gunsRow;
     float slidingVal = 0.0f;
+    // On the evolution screen; null once the screen is freed.
     Label* yearsText = nullptr;
     int targetYear = 1600;
     int _currentYear = 1600;
@@ -24,7 +25,7 @@ class EvolutionController : public Component, public LatestInstance<EvolutionCon
     int CurrentYear() const { return _currentYear; }
     void IncreaseYear(int val);
     // Counts one year every 0.1 s up to targetYear, waits 1.5 s, starts the scene's gun and closes
-    // the evolution screen. Start it on this controller.
+    // the evolution screen for good (it is freed). Start it on this controller.
     Routine FinishLineCalculateYears();
 
     void OnCreate() override;

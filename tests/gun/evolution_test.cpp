@@ -44,13 +44,18 @@ TEST_P(YearCount, CountsTheYearsThenStartsTheGunAndClosesTheScreen) {
     }
     evolution->yearsText = years;
     evolution->gunsRow = *row;
+    // The screen, its label and its row are freed when it closes.
+    const Ref<Entity> screenRef = screen->Handle();
+    const Ref<Label> yearsRef = years;
+    const Ref<Entity> rowRef = row->Handle();
     evolution->slidingVal = 300.0f;
     evolution->targetYear = c.target;
     engine.Frame(kFrame);
 
     std::vector<std::string> shown;
     auto watch = [&] {
-        if (shown.empty() || shown.back() != years->Text()) shown.push_back(years->Text());
+        if (yearsRef && (shown.empty() || shown.back() != yearsRef->Text()))
+            shown.push_back(yearsRef->Text());
     };
     evolution->StartRoutine(evolution->FinishLineCalculateYears());
     watch();
@@ -61,11 +66,12 @@ TEST_P(YearCount, CountsTheYearsThenStartsTheGunAndClosesTheScreen) {
         watch();
         if (gunAt < 0 && gun->currentGun->ActiveSelf()) {
             gunAt = engine.GetTime().time - start;
-            EXPECT_FALSE(screen->ActiveSelf()) << "the evolution screen closes as the gun starts";
+            EXPECT_FALSE(screenRef) << "the evolution screen closes for good as the gun starts";
+            EXPECT_EQ(evolution->yearsText, nullptr);
         }
         // The slide ends at 1.5 s; a screen that closes at that moment takes its tween with it.
-        if (engine.GetTime().time - start >= 1.5 - 1e-9 && screen->ActiveSelf()) {
-            EXPECT_NEAR(row->Position().x, 200.0f, 1e-3f) << "the row has slid";
+        if (engine.GetTime().time - start >= 1.5 - 1e-9 && screenRef) {
+            EXPECT_NEAR(rowRef->Position().x, 200.0f, 1e-3f) << "the row has slid";
         }
     }
     EXPECT_NEAR(gunAt, c.gunStartsAt, 1e-6);
