@@ -21,7 +21,6 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -230,21 +229,17 @@ void BM_Fight(benchmark::State& state) {
 }
 BENCHMARK(BM_Fight)->Unit(benchmark::kMicrosecond)->Iterations(240);
 
-// The inactive entities of a scene, counted once each: all of them, and those that nothing hands
-// out again (outside the bullet pool's copies, whose free ones wait inactive for their next shot).
-// With `breakdown`, the latter are printed on standard error grouped by the path of the topmost
-// inactive entity of each subtree, digits folded, so a run says what it leaves behind.
+// The inactive entities of a scene, counted once each: all of them, and those outside the bullet
+// pool's copies (whose free ones wait inactive for their next shot). With `breakdown`, the latter
+// are printed on standard error grouped by the path of the topmost inactive entity of each
+// subtree, digits folded, so a run says what it leaves behind.
 struct Leftovers {
     size_t inactive = 0;
     size_t unpooled = 0;
 };
 
 Leftovers CountLeftovers(Engine& engine, bool breakdown) {
-    std::set<const Entity*> pooled;
-    if (BulletPool* pool = BulletPool::instance)
-        for (const auto& [name, copies] : pool->bulletPools)
-            for (const Ref<Entity>& copy : copies)
-                if (copy) pooled.insert(copy.Get());
+    const BulletPool* pool = BulletPool::instance;
     Leftovers out;
     std::map<std::string, std::pair<size_t, size_t>> groups;  // path -> (subtrees, entities)
     struct Item {
@@ -258,7 +253,7 @@ Leftovers CountLeftovers(Engine& engine, bool breakdown) {
         Item item = stack.back();
         stack.pop_back();
         Entity& e = *item.entity;
-        const bool inPool = item.inPool || pooled.count(&e);
+        const bool inPool = item.inPool || (pool && pool->Holds(e));
         if (!e.ActiveInHierarchy()) {
             ++out.inactive;
             if (!inPool) {
