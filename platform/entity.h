@@ -96,6 +96,9 @@ class Component {
     template <class T>
     T* GetComponent() const;
 
+    // The order the component was added in, among all components of the engine.
+    uint64_t AddOrder() const { return _addOrder; }
+
     // Staged routines and delayed calls owned by this component: they end when its entity is
     // deactivated or destroyed. The first step of a routine runs inside StartRoutine. A disabled
     // component, or one whose entity is inactive, starts nothing: the id is 0 and a line is logged.
@@ -106,6 +109,11 @@ class Component {
     int InvokeRepeating(std::function<void()> call, float delaySeconds, float intervalSeconds);
     int InvokeRealtime(std::function<void()> call, float delaySeconds);
     void CancelInvoke(int id);
+
+  protected:
+    // The place of the component in the list its kind keeps of its active members, for kinds
+    // that keep one (see ordered_list.h).
+    int32_t& KindSlot() { return _kindSlot; }
 
   private:
     friend class Entity;
@@ -122,9 +130,10 @@ class Component {
     // AddComponent; the engine's tick lists hold only those.
     uint8_t _tickHooks = 0;
     uint64_t _addOrder = 0;               // order of addition, the order components tick in
-    int32_t _tickSlot[3] = {-1, -1, -1};  // place in each tick list (see Engine::TickList)
-    size_t _startSlot = 0;                // place in the engine's first-frame queue
-    size_t _buildSlot = 0;                // place in the engine's build queue
+    int32_t _tickSlot[3] = {-1, -1, -1};  // place in each tick list
+    int32_t _kindSlot = -1;
+    size_t _startSlot = 0;  // place in the engine's first-frame queue
+    size_t _buildSlot = 0;  // place in the engine's build queue
 };
 
 // The per-frame hooks, as bits of Component::_tickHooks.

@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/render.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/vibration.h"
@@ -39,6 +40,7 @@ Engine::Engine(EngineServices services) : _scheduler(_clock) {
     _active = std::make_unique<Scene>(*this, "", -1);
     _persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
     AddSubsystem(std::make_unique<UiSystem>());
+    AddSubsystem(std::make_unique<DrawLists>());
 }
 
 Engine::~Engine() {
@@ -183,57 +185,24 @@ void Engine::ComponentAdded(Component& component) {
 // ---- tick lists ----
 
 void Engine::EnterTicks(Component& c) {
-    for (int hook = 0; hook < 3; ++hook) {
-        if (!(c._tickHooks & (1u << hook)) || c._tickSlot[hook] != -1) continue;
-        TickList& list = _ticks[hook];
-        c._tickSlot[hook] = -2 - static_cast<int32_t>(list.pending.size());
-        list.pending.push_back(&c);
-    }
+    for (int hook = 0; hook < 3; ++hook)
+        if (c._tickHooks & (1u << hook)) _ticks[hook].Add(c);
 }
 
 void Engine::LeaveTicks(Component& c) {
-    for (int hook = 0; hook < 3; ++hook) {
-        int32_t slot = c._tickSlot[hook];
-        if (slot == -1) continue;
-        TickList& list = _ticks[hook];
-        if (slot >= 0)
-            list.items[static_cast<size_t>(slot)] = nullptr;
-        else
-            list.pending[static_cast<size_t>(-2 - slot)] = nullptr;
-        list.holes = true;
-        c._tickSlot[hook] = -1;
-    }
-}
-
-void Engine::FoldTicks(TickList& list, int hook) {
-    if (list.pending.empty() && !list.holes) return;
-    std::erase(list.pending, nullptr);
-    std::sort(list.pending.begin(), list.pending.end(),
-              [](const Component* a, const Component* b) { return a->_addOrder < b->_addOrder; });
-    std::vector<Component*> merged;
-    merged.reserve(list.items.size() + list.pending.size());
-    auto p = list.pending.begin();
-    for (Component* c : list.items) {
-        if (!c) continue;
-        while (p != list.pending.end() && (*p)->_addOrder < c->_addOrder) merged.push_back(*p++);
-        merged.push_back(c);
-    }
-    merged.insert(merged.end(), p, list.pending.end());
-    for (size_t i = 0; i < merged.size(); ++i) merged[i]->_tickSlot[hook] = static_cast<int32_t>(i);
-    list.items = std::move(merged);
-    list.pending.clear();
-    list.holes = false;
+    for (OrderedList<Component>& list : _ticks) list.Remove(c);
 }
 
 template <class Hook>
 void Engine::Tick(int hook, Hook call) {
-    TickList& list = _ticks[hook];
-    FoldTicks(list, hook);
+    OrderedList<Component>& list = _ticks[hook];
+    list.Fold();
     // Components that start ticking during the pass wait for the next one; those that stop leave
     // a hole that the pass skips.
-    const size_t count = list.items.size();
+    const std::vector<Component*>& items = list.Items();
+    const size_t count = items.size();
     for (size_t i = 0; i < count; ++i)
-        if (Component* c = list.items[i]) call(*c);
+        if (Component* c = items[i]) call(*c);
 }
 
 void Engine::Awaken(Component& c) {
@@ -385,7 +354,7 @@ void Engine::ProcessDestroyQueue() {
     for (auto& w : _destroyQueue) waiting.push_back(w);
     _destroyQueue = std::move(waiting);
     // The tick lists keep holes where components left; close them once a frame.
-    for (int hook = 0; hook < 3; ++hook) FoldTicks(_ticks[hook], hook);
+    for (OrderedList<Component>& list : _ticks) list.Fold();
 }
 
 // ---- the frame ----

@@ -39,6 +39,7 @@
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/entity.h"
+#include "platform/ordered_list.h"
 #include "platform/prefs.h"
 #include "platform/routine.h"
 #include "platform/scene.h"
@@ -211,19 +212,18 @@ class Engine {
     double _physicsAccumulator = 0.0;
 
     // One list per per-frame hook, of the active, started components whose class overrides it,
-    // in the order they were added. Leaving clears a slot (a hole); entering waits in `pending`.
-    // Both are folded in before the hook's next pass and at the end of the frame, so a frame costs
-    // the components that tick, and a change costs O(1) until then.
-    struct TickList {
-        std::vector<Component*> items;
-        std::vector<Component*> pending;
-        bool holes = false;
-    };
-    TickList _ticks[3];
+    // in the order they were added. Folded before the hook's next pass and at the end of the
+    // frame, so a frame costs the components that tick, and a change costs O(1) until then.
+    OrderedList<Component> _ticks[3] = {OrderedList<Component>(&TickSlot<0>),
+                                        OrderedList<Component>(&TickSlot<1>),
+                                        OrderedList<Component>(&TickSlot<2>)};
+    template <int Hook>
+    static int32_t& TickSlot(Component& c) {
+        return c._tickSlot[Hook];
+    }
     uint64_t _nextAddOrder = 0;
     void EnterTicks(Component& component);
     void LeaveTicks(Component& component);
-    void FoldTicks(TickList& list, int hook);
     template <class Hook>
     void Tick(int hook, Hook call);
     std::vector<Component*> _startQueue;

@@ -7,6 +7,8 @@
 #include <glm/glm.hpp>
 
 #include "platform/entity.h"
+#include "platform/loop.h"
+#include "platform/ordered_list.h"
 #include "platform/tween.h"
 
 namespace salvo {
@@ -32,6 +34,9 @@ class MeshRenderer : public Component, public ColorTarget {
 
     glm::vec4 GetColor() const override { return material.color; }
     void SetColor(glm::vec4 c) override { material.color = c; }
+    void OnActivate() final;
+    void OnDeactivate() final;
+    static int32_t& ListSlot(MeshRenderer& r) { return r.KindSlot(); }
 };
 
 // A flat, camera-facing or upright quad of a colour (icons, coins in the world, effects).
@@ -45,6 +50,9 @@ class SpriteRenderer : public Component, public ColorTarget {
 
     glm::vec4 GetColor() const override { return color; }
     void SetColor(glm::vec4 c) override { color = c; }
+    void OnActivate() final;
+    void OnDeactivate() final;
+    static int32_t& ListSlot(SpriteRenderer& r) { return r.KindSlot(); }
 };
 
 // The scene's light: one directional light (along its entity's forward axis) with ambient fill.
@@ -60,6 +68,18 @@ class Sky : public Component {
   public:
     glm::vec4 top{0.55f, 0.78f, 0.98f, 1.0f};
     glm::vec4 bottom{0.93f, 0.96f, 1.0f, 1.0f};
+};
+
+// The meshes and sprites that are active now, in the order they were added: what a frame draws,
+// kept as they come and go so that drawing never walks the scene. The engine adds it itself.
+class DrawLists : public Subsystem {
+  public:
+    OrderedList<MeshRenderer> meshes{&MeshRenderer::ListSlot};
+    OrderedList<SpriteRenderer> sprites{&SpriteRenderer::ListSlot};
+    void Fold() {
+        meshes.Fold();
+        sprites.Fold();
+    }
 };
 
 }  // namespace salvo

@@ -128,7 +128,12 @@ TextStyle Label::Style() const {
 }
 
 void Label::OnActivate() {
+    Ui()._labels.Add(*this);
     if (_dirty) Ui().MarkDirty(*this);
+}
+
+void Label::OnDeactivate() {
+    Ui()._labels.Remove(*this);
 }
 
 void Label::Rebuild() {

@@ -118,7 +118,9 @@ class Label : public Component, public ColorTarget {
 
     glm::vec4 GetColor() const override { return color; }
     void SetColor(glm::vec4 c) override { color = c; }
-    void OnActivate() override;
+    void OnActivate() final;
+    void OnDeactivate() final;
+    static int32_t& ListSlot(Label& label) { return label.KindSlot(); }
 
   private:
     std::string _text;
@@ -176,12 +178,16 @@ class UiSystem : public Subsystem {
     std::vector<Entity*> DrawOrder() const;
     // Labels whose text changed; they rebuild in the draw step.
     void MarkDirty(Label& label) { _dirty.emplace_back(label); }
+    // The active labels, screen and world ones, in the order they were added.
+    OrderedList<Label>& Labels() { return _labels; }
 
   private:
     friend class Canvas;
+    friend class Label;
     // The active canvases, kept as they come and go, so drawing never walks the whole scene.
     std::vector<Canvas*> _canvases;
     uint64_t _canvasesMade = 0;
+    OrderedList<Label> _labels{&Label::ListSlot};
     std::vector<Ref<Label>> _dirty;
     Ref<Entity> _selected;
     Ref<Button> _pressed;

@@ -433,16 +433,18 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
         it->second.push_back(instance);
     };
 
-    for (MeshRenderer* r : engine.FindComponents<MeshRenderer>()) {
-        if (!r->IsActiveAndEnabled()) continue;
+    DrawLists& lists = *engine.FindSubsystem<DrawLists>();
+    lists.Fold();
+    for (MeshRenderer* r : lists.meshes.Items()) {
+        if (!r) continue;
         glm::mat4 model = glm::scale(glm::translate(r->GetEntity().LocalToWorld(), r->offset), r->size);
         add(r->mesh, r->material.unlit, model, r->material.color, glm::vec4(r->material.shininess, 0, 0, 0),
             false);
     }
 
     glm::quat facing = camera.GetEntity().Rotation();
-    for (SpriteRenderer* s : engine.FindComponents<SpriteRenderer>()) {
-        if (!s->IsActiveAndEnabled()) continue;
+    for (SpriteRenderer* s : lists.sprites.Items()) {
+        if (!s) continue;
         Entity& e = s->GetEntity();
         glm::mat4 model;
         if (s->billboard) {
@@ -590,8 +592,10 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
 void GlRenderer::Impl::CollectWorldLabels(Engine& engine, const glm::mat4& viewProjection) {
     worldText.clear();
     const Frustum frustum(viewProjection);
-    for (Label* label : engine.FindComponents<Label>()) {
-        if (!label->IsActiveAndEnabled()) continue;
+    OrderedList<Label>& labels = engine.FindSubsystem<UiSystem>()->Labels();
+    labels.Fold();
+    for (Label* label : labels.Items()) {
+        if (!label) continue;
         if (!label->worldSpace && label->GetEntity().GetComponentInParent<Canvas>()) continue;
         const TextLayout* layout = LayoutFor(*label, label->worldBox);
         if (!layout) continue;

@@ -7,6 +7,8 @@
 #include <vector>
 
 #include "platform/log.h"
+#include "platform/render.h"
+#include "platform/ui.h"
 #include "platform/tween.h"
 #include "tests/platform/engine_fixture.h"
 
@@ -200,6 +202,40 @@ TEST_F(EngineTest, ComponentsTickInTheOrderAddedThroughDeactivationAndDestructio
     journal.Take();
     Frames(1);
     EXPECT_EQ(journal.Take(), (Lines{"B.physics", "C.physics", "B.frame", "C.frame", "B.late", "C.late"}));
+}
+
+TEST_F(EngineTest, DrawListsHoldTheActiveRenderersInTheOrderAdded) {
+    // What a frame draws comes from lists the renderers keep as they come and go.
+    auto names = [this] {
+        DrawLists& lists = *engine.FindSubsystem<DrawLists>();
+        OrderedList<Label>& labels = engine.FindSubsystem<UiSystem>()->Labels();
+        lists.Fold();
+        labels.Fold();
+        std::vector<std::string> out;
+        for (MeshRenderer* r : lists.meshes.Items()) out.push_back("mesh " + r->GetEntity().Name());
+        for (SpriteRenderer* r : lists.sprites.Items()) out.push_back("sprite " + r->GetEntity().Name());
+        for (Label* r : labels.Items()) out.push_back("label " + r->GetEntity().Name());
+        return out;
+    };
+    Entity& a = Make("A").GetEntity();
+    a.AddComponent<MeshRenderer>();
+    Entity& b = Make("B").GetEntity();
+    b.AddComponent<MeshRenderer>();
+    b.AddComponent<SpriteRenderer>();
+    Entity& c = Make("C", &a).GetEntity();
+    c.AddComponent<Label>();
+    Frames(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"mesh A", "mesh B", "sprite B", "label C"}));
+
+    a.SetActive(false);  // takes its child along
+    b.GetComponent<SpriteRenderer>()->SetEnabled(false);
+    EXPECT_EQ(names(), (std::vector<std::string>{"mesh B"}));
+    b.GetComponent<SpriteRenderer>()->SetEnabled(true);
+    a.SetActive(true);  // back in its place, not at the end
+    EXPECT_EQ(names(), (std::vector<std::string>{"mesh A", "mesh B", "sprite B", "label C"}));
+    Destroy(b);
+    Frames(1);
+    EXPECT_EQ(names(), (std::vector<std::string>{"mesh A", "label C"}));
 }
 
 TEST_F(EngineTest, FirstFrameRunsOnceBeforeTheFirstTick) {

@@ -1,0 +1,21 @@
+#include "platform/render.h"
+
+namespace salvo {
+
+void MeshRenderer::OnActivate() {
+    GetEngine().FindSubsystem<DrawLists>()->meshes.Add(*this);
+}
+
+void MeshRenderer::OnDeactivate() {
+    GetEngine().FindSubsystem<DrawLists>()->meshes.Remove(*this);
+}
+
+void SpriteRenderer::OnActivate() {
+    GetEngine().FindSubsystem<DrawLists>()->sprites.Add(*this);
+}
+
+void SpriteRenderer::OnDeactivate() {
+    GetEngine().FindSubsystem<DrawLists>()->sprites.Remove(*this);
+}
+
+}  // namespace salvo
