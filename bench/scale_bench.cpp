@@ -3,7 +3,9 @@
 //     starting a routine on each of N components in one frame; deactivating N owners of a
 //     routine and a delayed call each; loading a scene over N entities with a running tween
 //     each; taking N resting bodies out of the physics world. Linear costs keep the 8,000
-//     figure near 4 times the 2,000 one.
+//     figure near 4 times the 2,000 one. Body removal is also timed with cold caches (`cold:1`):
+//     2,000 resting pieces (about 13 MB) fit in this machine's 32 MB cache right after they
+//     settle and 8,000 (about 53 MB) do not, so the warm pair compares cache hits with misses.
 //   - BM_LevelFrameHeadless: a frame of level 2 played by the bot, as shipped and at 16 times its
 //     content (about 13,000 entities): mean CPU per frame.
 //   - BM_Fight: a frame of the army's fight with a group of 320 enemies.
@@ -132,8 +134,16 @@ BENCHMARK(BM_TweenedUnload)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(5);
 
+// Writes through more memory than the processor's caches hold, so what follows starts cold.
+void EvictCaches() {
+    static std::vector<char> junk(64u << 20);
+    for (size_t i = 0; i < junk.size(); i += 64) ++junk[i];
+    benchmark::DoNotOptimize(junk.data());
+}
+
 void BM_BodyRemoval(benchmark::State& state) {
     const int n = static_cast<int>(state.range(0));
+    const bool cold = state.range(1) != 0;
     for (auto _ : state) {
         Engine engine;
         engine.AddSubsystem(std::make_unique<PhysicsWorld>());
@@ -161,6 +171,7 @@ void BM_BodyRemoval(benchmark::State& state) {
             }
         }
         for (int i = 0; i < 60; ++i) world.PhysicsStep(0.02f);  // they settle and sleep
+        if (cold) EvictCaches();
         const auto start = Clock::now();
         for (Entity* e : bodies) e->SetActive(false);
         world.PhysicsStep(0.02f);
@@ -168,8 +179,8 @@ void BM_BodyRemoval(benchmark::State& state) {
     }
 }
 BENCHMARK(BM_BodyRemoval)
-    ->Arg(2000)
-    ->Arg(8000)
+    ->ArgNames({"bodies", "cold"})
+    ->ArgsProduct({{2000, 8000}, {0, 1}})
     ->UseManualTime()
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
