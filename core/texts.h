@@ -49,6 +49,11 @@ inline constexpr const char* kYearsCaption = "年份";
 inline constexpr const char* kFasterFire = "射速提升";
 inline constexpr const char* kStrongerShot = "威力提升";
 inline constexpr const char* kHitThreeTimes = "命中3次";
+inline constexpr const char* kGateFireRate = "射速";
+inline constexpr const char* kGateRange = "范围";
+inline constexpr const char* kGateDurability = "耐用";
+inline constexpr const char* kGateDamage = "伤害";
+inline constexpr const char* kGateSplit = "分裂";
 
 // The shooting finales.
 inline constexpr const char* kBulletCollection = "子弹收集中…";

@@ -1,6 +1,7 @@
 #include "gun/shooter_gate_element.h"
 
 #include "core/money.h"
+#include "core/texts.h"
 #include "platform/animation.h"
 #include "platform/loop.h"
 #include "platform/tween.h"
@@ -18,15 +19,15 @@ const char* ShooterGateTypeName(ShooterGateElement::ShooterGateType type) {
     using T = ShooterGateElement::ShooterGateType;
     switch (type) {
         case T::射速:
-            return "射速";
+            return texts::kGateFireRate;
         case T::范围:
-            return "范围";
+            return texts::kGateRange;
         case T::耐用:
-            return "耐用";
+            return texts::kGateDurability;
         case T::伤害:
-            return "伤害";
+            return texts::kGateDamage;
         case T::分裂:
-            return "分裂";
+            return texts::kGateSplit;
     }
     return "";
 }
