@@ -21,8 +21,9 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
   --input FILE         scripted input, timed in game seconds (JSON; see the README); the run then
                        steps a fixed --dt, in the window as headless, so it replays the same
   --autoplay[=watch|=replay]
-                       a bot plays the level (declines offers, or watches their videos); in
-                       "levels", =replay plays run after run and spends coins in the shop
+                       a bot plays the level (declines offers, or watches their videos);
+                       =replay also retries a lost level, and in "levels" plays run after run
+                       and spends coins in the shop
   --bot-skill S        how well the bot steers the army and the gun: best (default), fair or weak
                        (a reaction delay and a steering error drawn from --seed)
   --seed N             seed of the game's random generator (default 1)

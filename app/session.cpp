@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <ctime>
+#include <filesystem>
 #include <fstream>
 #include <iostream>
 
@@ -84,7 +84,7 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         BotSkill skill = *BotSkill::Named(options.botSkill);
         uint64_t seed = options.seed;
         _engine->AddSceneLoadedHook([watch, replay, skill, seed](Scene& scene) {
-            AddAutoplayBot(scene, watch, skill, seed);
+            AddAutoplayBot(scene, watch, skill, seed, replay);
             AddRunnerBot(scene, replay);
         });
     }

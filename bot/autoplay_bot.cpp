@@ -31,7 +31,7 @@ constexpr double kWatchPatience = 3.0;
 // nowhere after this long is given up on.
 constexpr double kClaimPatience = 6.0;
 
-AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill, uint64_t seed) {
+AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill, uint64_t seed, bool retryOnFail) {
     // On the consent form and the menu, the bot taps its way to the stored level.
     if (scene.Name() == "Start" || scene.Name() == "Main") {
         scene.CreateEntity("Autoplay").AddComponent<MenuBot>();
@@ -42,6 +42,7 @@ AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill, uint6
     auto& bot = scene.CreateEntity("Autoplay").AddComponent<AutoplayBot>();
     bot.head = *head;
     bot.watchOffer = watchOffer;
+    bot.retryOnFail = retryOnFail;
     bot.hand = SteeringHand(skill, seed);
     return &bot;
 }
@@ -167,6 +168,7 @@ void AutoplayBot::OnFrame() {
             break;
         case GameState::Levelfail:
             LiftFinger();
+            PlayFailScreen(now);
             break;
         default:
             break;

@@ -23,6 +23,8 @@ class AutoplayBot : public Component {
   public:
     // Watch the offer's video instead of declining it.
     bool watchOffer = false;
+    // On the fail screen, tap retry and play the level again (without it the run ends there).
+    bool retryOnFail = false;
     // The army's head (its path follower tells where the army is and how far it is off-centre).
     Ref<Entity> head;
     // Seconds it takes the bot to answer the offer and to tap, like a player reading the screen.
@@ -75,6 +77,7 @@ class AutoplayBot : public Component {
     float GunTargetX(float gunX, float gunZ) const;
     // The win screen: claims the multiplier (or waits for the no-thanks button) and moves on.
     void PlayWinScreen(double now);
+    void PlayFailScreen(double now);
     void LiftFinger();
     // Drags the held pointer so that x moves by `dx` world units at `xSpeed`; lifts and puts the
     // finger down again where it rests when it would leave the screen.
@@ -101,13 +104,16 @@ class AutoplayBot : public Component {
     bool _holding = false;
     glm::vec2 _pointer{0.0f};
     double _winSince = -1.0;
+    double _failSince = -1.0;
     double _claimedAt = -1.0;
     bool _leftWin = false;
+    bool _leftFail = false;
 };
 
 // Puts a bot into a freshly built scene when it holds something the bot can play (an army level:
 // "Army/Head"); on the consent form and the menu, a MenuBot. Other scenes are left as they are.
 // Returns the army bot, or null.
-AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill = {}, uint64_t seed = 1);
+AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill = {}, uint64_t seed = 1,
+                            bool retryOnFail = false);
 
 }  // namespace salvo

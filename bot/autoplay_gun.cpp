@@ -143,4 +143,18 @@ void AutoplayBot::PlayWinScreen(double now) {
     }
 }
 
+void AutoplayBot::PlayFailScreen(double now) {
+    UIController* hud = UIController::instance;
+    if (!retryOnFail || _leftFail || !hud || !hud->failCanvas || !hud->failCanvas->ActiveInHierarchy())
+        return;
+    if (_failSince < 0.0) _failSince = now;
+    if (now - _failSince < thinkSeconds) return;
+    Entity* retry = hud->failCanvas->Find("Button");
+    Button* button = retry ? retry->GetComponent<Button>() : nullptr;
+    if (!button || !retry->ActiveInHierarchy()) return;
+    LogLine("autoplay: the level was lost; trying it again");
+    _leftFail = true;
+    button->Click();
+}
+
 }  // namespace salvo

@@ -102,6 +102,33 @@ TEST(Autoplay, TheBotPlaysLevelTwoAlikeAtAnyFrameRate) {
     }
 }
 
+TEST(Autoplay, WithReplayTheBotRetriesALostLevel) {
+    for (const char* mode : {"decline", "replay"}) {
+        SCOPED_TRACE(mode);
+        Options o;
+        o.prefsPath = ":memory:";
+        o.scene = "2";
+        o.autoplay = mode;
+        Session session(o);
+        Engine& engine = session.GetEngine();
+        engine.LoadSceneNow(session.FirstScene());
+        const double dt = 1.0 / 60.0;
+        while (engine.GetTime().time < 60.0 && MainController::instance->GameState() != GameState::Gameplay)
+            engine.Frame(dt);
+        ASSERT_EQ(MainController::instance->GameState(), GameState::Gameplay);
+        MainController::instance->SetActionType(GameState::Levelfail);  // as when the army runs out
+        const double lostAt = engine.GetTime().time;
+        bool playedAgain = false;
+        while (engine.GetTime().time < lostAt + 20.0 && !playedAgain) {
+            engine.Frame(dt);
+            playedAgain =
+                MainController::instance && MainController::instance->GameState() == GameState::Gameplay;
+        }
+        EXPECT_EQ(playedAgain, std::string(mode) == "replay");
+        EXPECT_EQ(engine.ActiveScene().BuildIndex(), 2) << "the same level again";
+    }
+}
+
 TEST(Autoplay, TheBotWinsEachShootingFinaleAndPlaysOnToTheWin) {
     for (const char* level : {"3", "4", "5"}) {
         SCOPED_TRACE(level);
