@@ -49,7 +49,6 @@ enum class LoopType { Restart, Yoyo };
 class TweenManager;
 
 // Anything with a colour that a fade or colour tween can drive (images, labels, renderers).
-
 class ColorTarget {
   public:
     virtual ~ColorTarget() = default;

@@ -1075,8 +1075,7 @@ void WorldImpl::EvaluateContacts() {
     for (Candidate& c : _candidates) EndUnseen(c.contacts);
     for (auto it = _loose.begin(); it != _loose.end();) {
         if (it->second.seen != _step) {
-            Contact& c = it->second;
-            _exits.push_back({std::move(c.first), std::move(c.second), c.lo, c.hi});
+            End(it->second);
             it = _loose.erase(it);
         } else {
             ++it;
@@ -1091,7 +1090,7 @@ void WorldImpl::EndUnseen(std::vector<Contact>& contacts) {
             ++i;
             continue;
         }
-        _exits.push_back({std::move(c.first), std::move(c.second), c.lo, c.hi});
+        End(c);
         if (&c != &contacts.back()) c = std::move(contacts.back());
         contacts.pop_back();
     }
@@ -1124,15 +1123,14 @@ Ref<Entity> BodyEntityOf(const Collider& c) {
 
 void WorldImpl::DeliverExits() {
     if (_exits.empty()) return;
-    std::vector<ExitEvent> exits;
+    std::vector<Contact> exits;
     exits.swap(_exits);
-    std::sort(exits.begin(), exits.end(), [](const ExitEvent& x, const ExitEvent& y) {
-        return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi;
-    });
+    std::sort(exits.begin(), exits.end(),
+              [](const Contact& x, const Contact& y) { return x.lo != y.lo ? x.lo < y.lo : x.hi < y.hi; });
     _delivering = true;
     // Each side that is still in the world hears that the other, which still exists, has gone; a
     // collider that was destroyed has nobody left to tell, and nothing left to name.
-    for (const ExitEvent& ev : exits) {
+    for (const Contact& ev : exits) {
         Collider* a = ev.first.Get();
         Collider* b = ev.second.Get();
         if (!a || !b) continue;

@@ -260,7 +260,6 @@ struct WorldImpl {
     void DropCandidate(ObjectRecord* a, ObjectRecord* b);
 
     size_t ColliderCount() const { return _proxies.size(); }
-    size_t BroadphasePairCount() const { return static_cast<size_t>(_pairs.getNumOverlappingPairs()); }
     size_t BodyCount() const { return _bodies.size(); }
     int64_t StepCount() const { return _step; }
 
@@ -316,13 +315,6 @@ struct WorldImpl {
         uint64_t lo;
         uint64_t hi;
     };
-    // A contact that ended: its colliders by handle, as either may be gone by the time it is told.
-    struct ExitEvent {
-        Ref<Collider> first;
-        Ref<Collider> second;
-        uint64_t lo;
-        uint64_t hi;
-    };
 
     static ContactKey KeyOf(const ColliderProxy& p, const ColliderProxy& q) {
         return p.regId < q.regId ? ContactKey{p.regId, q.regId} : ContactKey{q.regId, p.regId};
@@ -350,6 +342,8 @@ struct WorldImpl {
     size_t CandidateIndexOf(const ColliderProxy& p, const ColliderProxy& q) const;
     Candidate* CandidateOf(const ColliderProxy& p, const ColliderProxy& q);
     void Touch(ColliderProxy& p, ColliderProxy& q, bool swept, Candidate* pair);
+    // Moves a contact that ended to the exits told at the end of the step.
+    void End(Contact& contact) { _exits.push_back(std::move(contact)); }
     void EndUnseen(std::vector<Contact>& contacts);
     void Narrow(Candidate& c);
     void Sweep(ColliderProxy& p);
@@ -401,9 +395,6 @@ struct WorldImpl {
         float bounciness = 0.0f;
         glm::vec3 center{0.0f};
         Collider::ShapeDesc desc;
-        glm::vec3 position{0.0f};
-        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
-        glm::vec3 scale{1.0f};
     };
     std::vector<Hot> _hot;
     static bool Unchanged(const Hot& h);
@@ -422,7 +413,9 @@ struct WorldImpl {
     // pair takes it up again.
     std::unordered_map<ContactKey, Contact, ContactKeyHash> _loose;
     std::vector<Event> _events;
-    std::vector<ExitEvent> _exits;
+    // Contacts that ended, told at the end of the step: their colliders are held by handle, as
+    // either may be gone by then.
+    std::vector<Contact> _exits;
     std::vector<ColliderProxy*> _stepList;
     std::vector<ColliderProxy*> _pending;  // colliders whose Bullet object must be rebuilt or moved
 

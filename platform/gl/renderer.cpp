@@ -120,10 +120,6 @@ void ClipQuads(std::vector<QuadVertex>& quads, size_t first, const Rect& clip) {
     quads.resize(out);
 }
 
-TextStyle StyleFor(const Label& label) {
-    return label.Style();
-}
-
 constexpr glm::vec4 kOutlineColor{0.06f, 0.06f, 0.1f, 0.85f};
 
 // The stroke of an outlined label, in its layout pixels: thin, and growing with the text.
@@ -323,7 +319,7 @@ const TextLayout* GlRenderer::Impl::LayoutFor(const Label& label, glm::vec2 box)
     LayoutKey key{label.Text(),   label.fontSize, label.align, label.wrap,
                   label.richText, label.color,    box,         f->Atlas().Generation()};
     if (!cached.valid || !(cached.key == key)) {
-        cached.layout = f->Layout(label.Text(), StyleFor(label), box);
+        cached.layout = f->Layout(label.Text(), label.Style(), box);
         cached.key = std::move(key);
         cached.valid = true;
     }
