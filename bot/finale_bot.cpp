@@ -8,6 +8,7 @@
 #include "finales/enemy_element.h"
 #include "finales/fps_shooter.h"
 #include "finales/mini_gun_heli_shooter.h"
+#include "finales/scoped_shooter.h"
 #include "finales/tank_element.h"
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -54,6 +55,31 @@ bool OnScreen(glm::vec2 p) {
 glm::vec3 InRigFrame(const Entity& rig, glm::vec3 eye, glm::vec3 to) {
     glm::quat parent = rig.Parent() ? rig.Parent()->Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
     return glm::inverse(parent) * glm::normalize(to - eye);
+}
+
+// Where a scoped shooter's camera stands and looks, and the rig that turns it.
+struct Sight {
+    Entity* rig = nullptr;
+    glm::vec3 eye{0.0f}, forward{0.0f};
+};
+
+// The shooter's sight; no rig while the finale's camera or its rig is missing.
+Sight SightOf(const ScopedShooter& shooter) {
+    Entity* rig = shooter._shootCamParent.Get();
+    if (!rig || !shooter.shooterCam) return {};
+    const Entity& camera = shooter.shooterCam->GetEntity();
+    return {rig, camera.Position(), camera.Forward()};
+}
+
+// The scope button while it is shown, else null.
+Entity* ShownScopeButton(const ScopedShooter& shooter) {
+    Entity* button = shooter.scopeButton.Get();
+    return button && button->ActiveInHierarchy() ? button : nullptr;
+}
+
+// The press took: the shooter aims, and the button is hidden.
+bool Aiming(const ScopedShooter& shooter) {
+    return shooter._isScoped && !ShownScopeButton(shooter);
 }
 
 bool CentreMeetsLive(glm::vec3 eye, glm::vec3 forward, uint32_t layers) {
@@ -125,16 +151,14 @@ void FinaleBot::Release(Engine& engine) {
 
 void FinaleBot::PlaySniper(Engine& engine, FpsShooter& shooter) {
     Input& input = engine.GetInput();
-    Entity* rig = shooter._shootCamParent.Get();
-    if (!rig || !shooter.shooterCam) return;
-    Entity& eyeEntity = shooter.shooterCam->GetEntity();
-    glm::vec3 eye = eyeEntity.Position(), forward = eyeEntity.Forward();
+    const auto [rig, eye, forward] = SightOf(shooter);
+    if (!rig) return;
 
     if (_hand == Hand::Up) {
-        Entity* button = shooter.scopeButton.Get();
         // The button is back once the zoom-out is over (a zoom-in that outlasted the shot may
         // have left the aim on: a new press goes as well).
-        if (!button || !button->ActiveInHierarchy()) return;
+        Entity* button = ShownScopeButton(shooter);
+        if (!button) return;
         Entity* target = ChooseTarget(engine, eye, forward);
         if (!target) return;
         _target = target;
@@ -144,7 +168,7 @@ void FinaleBot::PlaySniper(Engine& engine, FpsShooter& shooter) {
         return;
     }
     // The press is taken in the next frame: it hides the button.
-    if (!shooter._isScoped || (shooter.scopeButton && shooter.scopeButton->ActiveInHierarchy())) return;
+    if (!Aiming(shooter)) return;
     if (CentreMeetsLive(eye, forward, shooter.shotLayers)) {
         input.TouchUp(0, _at);
         _hand = Hand::Up;
@@ -172,14 +196,12 @@ void FinaleBot::PlaySniper(Engine& engine, FpsShooter& shooter) {
 
 void FinaleBot::PlayMinigun(Engine& engine, MiniGunHeliShooter& shooter) {
     Input& input = engine.GetInput();
-    Entity* rig = shooter._shootCamParent.Get();
-    if (!rig || !shooter.shooterCam) return;
-    Entity& eyeEntity = shooter.shooterCam->GetEntity();
-    glm::vec3 eye = eyeEntity.Position(), forward = eyeEntity.Forward();
+    const auto [rig, eye, forward] = SightOf(shooter);
+    if (!rig) return;
 
     if (_hand == Hand::Up) {
-        Entity* button = shooter.scopeButton.Get();
-        if (!button || !button->ActiveInHierarchy()) return;
+        Entity* button = ShownScopeButton(shooter);
+        if (!button) return;
         if (!ChooseTarget(engine, eye, forward)) return;
         glm::vec2 centre = button->GetComponent<RectTransform>()->ScreenCenter();
         // The finger arrives first, so the press itself turns nothing.
@@ -194,7 +216,7 @@ void FinaleBot::PlayMinigun(Engine& engine, MiniGunHeliShooter& shooter) {
         _tapStep = 0;
         return;
     }
-    if (!shooter._isScoped || (shooter.scopeButton && shooter.scopeButton->ActiveInHierarchy())) return;
+    if (!Aiming(shooter)) return;
     if (!StillLive(_target.Get())) _target = ChooseTarget(engine, eye, forward);
     CamRotation* turn = rig->GetComponent<CamRotation>();
     if (!_target || !turn || turn->rotationSpeed <= 0.0f) return;
