@@ -27,10 +27,6 @@ constexpr float kPickupLookAhead = 11.0f;
 constexpr double kWatchPatience = 3.0;
 }  // namespace
 
-// The multiplier's video pays, then the next level follows 3.3 s later: a claim that has led
-// nowhere after this long is given up on.
-constexpr double kClaimPatience = 6.0;
-
 AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill, uint64_t seed, bool retryOnFail) {
     // On the consent form and the menu, the bot taps its way to the stored level.
     if (scene.Name() == "Start" || scene.Name() == "Main") {
@@ -175,6 +171,10 @@ void AutoplayBot::OnFrame() {
     }
 }
 
+bool AutoplayBot::ClaimPending(double now) const {
+    return _claimedAt >= 0.0 && now - _claimedAt < kClaimPatience;
+}
+
 bool AutoplayBot::ThoughtLongEnough(double now) const {
     // A hair early: frame times are sums of rounded steps.
     return now - _stateSince >= thinkSeconds - 1e-6;
@@ -192,7 +192,7 @@ bool AutoplayBot::HandleAd(double now) {
     PowerUpController* offer = PowerUpController::instance;
     bool watching = watchOffer && _answered && offer && offer->doubleBulletRvPanel &&
                     offer->doubleBulletRvPanel->ActiveInHierarchy();
-    watching = watching || (_claimedAt >= 0.0 && now - _claimedAt < kClaimPatience);
+    watching = watching || ClaimPending(now);
     if (!watching && now - _adSince >= ads->interstitialSeconds + 0.3) ads->Close();
     return true;
 }

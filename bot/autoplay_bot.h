@@ -86,6 +86,11 @@ class AutoplayBot : public Component {
     // True while one is showing.
     bool HandleAd(double now);
     bool ThoughtLongEnough(double now) const;
+    // The multiplier's video pays, then the next level follows 3.3 s later: a claim that has led
+    // nowhere after this long is given up on.
+    static constexpr double kClaimPatience = 6.0;
+    // A claimed multiplier that may still pay out and move on by itself.
+    bool ClaimPending(double now) const;
     void AnswerOffer();
     void Steer(PathFollower& follower);
     void ChooseTarget(float headAt);

@@ -23,7 +23,6 @@ constexpr float kRowSpan = 1.5f;
 // it will fly through), and for money.
 constexpr float kGateLookAhead = 30.0f;
 constexpr float kMoneyLookAhead = 14.0f;
-constexpr double kGiveUpOnClaim = 6.0;
 }  // namespace
 
 int AutoplayBot::GunGateScore(ShooterGateElement::ShooterGateType type, int value, bool splitActivated) {
@@ -131,7 +130,7 @@ void AutoplayBot::PlayWinScreen(double now) {
         return;
     }
     // Claimed: the next level follows by itself once the coins are in.
-    if (_claimedAt >= 0.0 && now - _claimedAt < kGiveUpOnClaim) return;
+    if (ClaimPending(now)) return;
     WinView* view = offer->levelCompleteView.Get();
     Entity* noThanks = view ? view->noThanksButton.Get() : nullptr;
     if (!noThanks || !noThanks->ActiveInHierarchy()) return;
