@@ -9,6 +9,7 @@
 #include "army/bullets_controller.h"
 #include "bot/menu_bot.h"
 #include "core/main_controller.h"
+#include "core/scene_indices.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -29,7 +30,7 @@ constexpr double kWatchPatience = 3.0;
 
 AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill, uint64_t seed, bool retryOnFail) {
     // On the consent form and the menu, the bot taps its way to the stored level.
-    if (scene.Name() == "Start" || scene.Name() == "Main") {
+    if (scene.Name() == kStartSceneName || scene.Name() == kMainSceneName) {
         scene.CreateEntity("Autoplay").AddComponent<MenuBot>();
         return nullptr;
     }

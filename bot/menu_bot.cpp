@@ -1,5 +1,6 @@
 #include "bot/menu_bot.h"
 
+#include "core/scene_indices.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -9,8 +10,8 @@ namespace salvo {
 
 std::string MenuBot::Target() const {
     const std::string& scene = GetEntity().GetScene().Name();
-    if (scene == "Start") return "Canvas/AgreeForm/Panel/Agree";
-    if (scene == "Main") return "Canvas/StartButton";
+    if (scene == kStartSceneName) return "Canvas/AgreeForm/Panel/Agree";
+    if (scene == kMainSceneName) return "Canvas/StartButton";
     return "";
 }
 

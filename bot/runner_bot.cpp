@@ -4,6 +4,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/scene_indices.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -115,7 +116,7 @@ void Gather(Engine& engine, float fromZ, float speed, std::vector<Thing>& out) {
 }  // namespace
 
 RunnerBot* AddRunnerBot(Scene& scene, bool replay) {
-    if (scene.Name() != "levels") return nullptr;
+    if (scene.Name() != kRunnerSceneName) return nullptr;
     auto& bot = scene.CreateEntity("Autoplay").AddComponent<RunnerBot>();
     bot.replay = replay;
     return &bot;

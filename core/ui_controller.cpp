@@ -4,6 +4,7 @@
 
 #include "core/main_controller.h"
 #include "core/money.h"
+#include "core/scene_indices.h"
 #include "core/texts.h"
 #include "platform/ads.h"
 #include "platform/loop.h"
@@ -89,7 +90,7 @@ void UIController::UpdateMoneyCount(int val) {
 }
 
 void UIController::BackMainMenu() {
-    GetEngine().LoadScene("Main");
+    GetEngine().LoadScene(kMainSceneName);
 }
 
 Routine UIController::PlayCoinCollectionFx() {

@@ -1,6 +1,6 @@
 #include "frontend/back_to_menu.h"
 
-#include "frontend/scene_names.h"
+#include "core/scene_indices.h"
 #include "platform/input.h"
 #include "platform/loop.h"
 

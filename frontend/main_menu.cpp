@@ -3,7 +3,6 @@
 #include <string>
 
 #include "core/scene_indices.h"
-#include "frontend/scene_names.h"
 #include "frontend/texts.h"
 #include "platform/ads.h"
 #include "platform/input.h"

@@ -1,5 +1,6 @@
 #include "frontend/start_ui_manage.h"
 
+#include "core/scene_indices.h"
 #include "frontend/constant_data.h"
 #include "frontend/game_settings.h"
 #include "platform/loop.h"
@@ -26,7 +27,7 @@ void StartUiManage::OnClickAgree() {
 void StartUiManage::OnClickRefuse() {}
 
 void StartUiManage::EnterGame() {
-    GetEngine().LoadScene("Main");
+    GetEngine().LoadScene(kMainSceneName);
 }
 
 }  // namespace salvo
