@@ -17,16 +17,29 @@
 namespace salvo {
 namespace {
 
+// A headless session on a store kept in memory, the bot playing `scene` as `autoplay` says, with
+// the first scene loaded.
+struct BotRun {
+    BotRun(const std::string& scene, const std::string& autoplay)
+        : session(OptionsFor(scene, autoplay)), engine(session.GetEngine()) {
+        engine.LoadSceneNow(session.FirstScene());
+    }
+    static Options OptionsFor(const std::string& scene, const std::string& autoplay) {
+        Options o;
+        o.prefsPath = ":memory:";
+        o.scene = scene;
+        o.autoplay = autoplay;
+        return o;
+    }
+    Session session;
+    Engine& engine;
+};
+
 TEST(Autoplay, TheBotPlaysLevelTwoFromLoadToTheFinish) {
     for (const char* mode : {"decline", "watch"}) {
         SCOPED_TRACE(mode);
-        Options o;
-        o.prefsPath = ":memory:";
-        o.scene = "2";
-        o.autoplay = mode;
-        Session session(o);
-        Engine& engine = session.GetEngine();
-        engine.LoadSceneNow(session.FirstScene());
+        BotRun run("2", mode);
+        Engine& engine = run.engine;
         const double dt = 1.0 / 60.0;
         int lengthAtStart = -1;
         while (engine.GetTime().time < 120.0) {
@@ -51,13 +64,8 @@ TEST(Autoplay, TheBotPlaysLevelTwoFromLoadToTheFinish) {
 }
 
 TEST(Autoplay, FromTheStartSceneTheBotAgreesAndStartsTheStoredLevel) {
-    Options o;
-    o.prefsPath = ":memory:";
-    o.scene = "0";
-    o.autoplay = "decline";
-    Session session(o);
-    Engine& engine = session.GetEngine();
-    engine.LoadSceneNow(session.FirstScene());
+    BotRun run("0", "decline");
+    Engine& engine = run.engine;
     std::vector<std::string> scenes;
     while (engine.GetTime().time < 8.0) {
         engine.Frame(1.0 / 60.0);
@@ -75,13 +83,8 @@ struct FinishAt {
     int bullets = -1;
 };
 FinishAt PlayToTheFinish(double dt) {
-    Options o;
-    o.prefsPath = ":memory:";
-    o.scene = "2";
-    o.autoplay = "decline";
-    Session session(o);
-    Engine& engine = session.GetEngine();
-    engine.LoadSceneNow(session.FirstScene());
+    BotRun run("2", "decline");
+    Engine& engine = run.engine;
     while (engine.GetTime().time < 120.0) {
         engine.Frame(dt);
         if (MainController::instance->GameState() == GameState::FinishReached)
@@ -105,13 +108,8 @@ TEST(Autoplay, TheBotPlaysLevelTwoAlikeAtAnyFrameRate) {
 TEST(Autoplay, WithReplayTheBotRetriesALostLevel) {
     for (const char* mode : {"decline", "replay"}) {
         SCOPED_TRACE(mode);
-        Options o;
-        o.prefsPath = ":memory:";
-        o.scene = "2";
-        o.autoplay = mode;
-        Session session(o);
-        Engine& engine = session.GetEngine();
-        engine.LoadSceneNow(session.FirstScene());
+        BotRun run("2", mode);
+        Engine& engine = run.engine;
         const double dt = 1.0 / 60.0;
         while (engine.GetTime().time < 60.0 && MainController::instance->GameState() != GameState::Gameplay)
             engine.Frame(dt);
@@ -132,13 +130,8 @@ TEST(Autoplay, WithReplayTheBotRetriesALostLevel) {
 TEST(Autoplay, TheBotWinsEachShootingFinaleAndPlaysOnToTheWin) {
     for (const char* level : {"3", "4", "5"}) {
         SCOPED_TRACE(level);
-        Options o;
-        o.prefsPath = ":memory:";
-        o.scene = level;
-        o.autoplay = "decline";
-        Session session(o);
-        Engine& engine = session.GetEngine();
-        engine.LoadSceneNow(session.FirstScene());
+        BotRun run(level, "decline");
+        Engine& engine = run.engine;
         bool shot = false, backToGameplay = false, finished = false;
         while (engine.GetTime().time < 200.0) {
             engine.Frame(1.0 / 60.0);
