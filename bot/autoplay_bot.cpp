@@ -62,6 +62,16 @@ void Collect(Entity& e, std::vector<Entity*>& out) {
     if (e.CompareTag("Dollar") || e.CompareTag("BulletCollectible")) out.push_back(&e);
     for (Entity* child : e.Children()) Collect(*child, out);
 }
+
+// Where a point lies on the track: its distance along it and its sideways offset.
+struct TrackSpot {
+    float at, x;
+};
+TrackSpot SpotOnTrack(const SplinePath& path, glm::vec3 p) {
+    float at = path.NearestDistance(p);
+    PathFrame frame = path.FrameAt(at);
+    return {at, glm::dot(p - frame.position, frame.side)};
+}
 }  // namespace
 
 void AutoplayBot::OnCreate() {
@@ -92,20 +102,16 @@ void AutoplayBot::OnFirstFrame() {
     if (!follower || !follower->path) return;
     const SplinePath& path = *follower->path;
     for (GateElement* gate : GetEngine().FindComponents<GateElement>(true)) {
-        glm::vec3 p = gate->GetEntity().Position();
-        float at = path.NearestDistance(p);
-        PathFrame frame = path.FrameAt(at);
-        _gates.push_back({at, glm::dot(p - frame.position, frame.side), gate->TheGateType(), gate->Value(),
-                          gate->GetEntity().Handle()});
+        TrackSpot spot = SpotOnTrack(path, gate->GetEntity().Position());
+        _gates.push_back({spot.at, spot.x, gate->TheGateType(), gate->Value(), gate->GetEntity().Handle()});
     }
     std::sort(_gates.begin(), _gates.end(),
               [](const GateSight& a, const GateSight& b) { return a.at < b.at; });
     std::vector<Entity*> pickups;
     for (Entity* root : GetEntity().GetScene().Roots()) Collect(*root, pickups);
     for (Entity* p : pickups) {
-        float at = path.NearestDistance(p->Position());
-        PathFrame frame = path.FrameAt(at);
-        _pickups.push_back({at, glm::dot(p->Position() - frame.position, frame.side), p->Handle()});
+        TrackSpot spot = SpotOnTrack(path, p->Position());
+        _pickups.push_back({spot.at, spot.x, p->Handle()});
     }
     std::sort(_pickups.begin(), _pickups.end(),
               [](const PickupSight& a, const PickupSight& b) { return a.at < b.at; });
