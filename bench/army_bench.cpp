@@ -9,10 +9,10 @@
 #include "army/bullets_controller.h"
 #include "army/bullets_row.h"
 #include "army/gate_element.h"
+#include "bench/game_bench.h"
 #include "bot/autoplay_bot.h"
 #include "core/main_controller.h"
 #include "gun/bullet_pool.h"
-#include "platform/camera.h"
 #include "platform/loop.h"
 #include "platform/path.h"
 #include "platform/physics.h"
@@ -22,14 +22,11 @@
 namespace {
 
 using namespace salvo;
-
-constexpr double kDt = 1.0 / 60.0;
+using namespace salvo::bench;
 
 void BM_SteadyArmyFrame(benchmark::State& state) {
     Engine engine;
-    engine.AddSubsystem(std::make_unique<CameraRig>());
-    engine.AddSubsystem(std::make_unique<PhysicsWorld>());
-    RegisterGame(engine);
+    SetUpGame(engine);
     engine.AddSceneLoadedHook([](Scene& scene) { AddAutoplayBot(scene, false); });
     engine.LoadSceneNow(2);
     for (GateElement* gate : engine.FindComponents<GateElement>()) gate->GetEntity().SetActive(false);

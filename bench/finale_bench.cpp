@@ -11,11 +11,11 @@
 #include <string>
 
 #include "army/bullet_interactions.h"
+#include "bench/game_bench.h"
 #include "core/main_controller.h"
 #include "finales/enemy_element.h"
 #include "finales/mini_gun_heli_shooter.h"
 #include "finales/sniper_collider_element.h"
-#include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
@@ -26,9 +26,8 @@
 namespace {
 
 using namespace salvo;
+using namespace salvo::bench;
 namespace fs = std::filesystem;
-
-constexpr double kDt = 1.0 / 60.0;
 
 // A content folder holding level 4 with the bench's crowd, and the default level beside it.
 fs::path CrowdedContent() {
@@ -61,9 +60,7 @@ void BM_MinigunHeldFrame(benchmark::State& state) {
     fs::path content = CrowdedContent();
     setenv("SALVO_CONTENT_DIR", content.c_str(), 1);
     Engine engine;
-    engine.AddSubsystem(std::make_unique<CameraRig>());
-    engine.AddSubsystem(std::make_unique<PhysicsWorld>());
-    RegisterGame(engine);
+    SetUpGame(engine);
     engine.LoadSceneNow(4);
     engine.Frame(kDt);
     MainController::instance->SetActionType(GameState::Gameplay);

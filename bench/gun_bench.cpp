@@ -6,13 +6,13 @@
 // Also the pool after a minute of that fire: it stays the size of what is in the air at once.
 #include <benchmark/benchmark.h>
 
+#include "bench/game_bench.h"
 #include "core/main_controller.h"
 #include "gun/bullet_pool.h"
 #include "gun/gun_auto_shooter.h"
 #include "gun/gun_movement.h"
 #include "gun/pillar_element.h"
 #include "gun/shooter_gate_element.h"
-#include "platform/camera.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
@@ -22,8 +22,7 @@
 namespace {
 
 using namespace salvo;
-
-constexpr double kDt = 1.0 / 60.0;
+using namespace salvo::bench;
 
 struct GunRun {
     Engine engine;
@@ -32,9 +31,7 @@ struct GunRun {
     std::vector<std::pair<ShooterGateElement*, int>> gates;
 
     GunRun() {
-        engine.AddSubsystem(std::make_unique<CameraRig>());
-        engine.AddSubsystem(std::make_unique<PhysicsWorld>());
-        RegisterGame(engine);
+        SetUpGame(engine);
         engine.LoadSceneNow(2);
         engine.Frame(kDt);
         MainController::instance->SetActionType(GameState::FinishReached);

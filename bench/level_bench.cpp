@@ -24,10 +24,10 @@
 #include <nlohmann/json.hpp>
 #include <string>
 
+#include "bench/game_bench.h"
 #include "bench/level_sizes.h"
 #include "bot/autoplay_bot.h"
 #include "core/main_controller.h"
-#include "platform/camera.h"
 #include "platform/gl/renderer.h"
 #include "platform/loop.h"
 #include "platform/path.h"
@@ -41,20 +41,11 @@ namespace {
 using namespace salvo;
 using namespace salvo::bench;
 
-constexpr double kDt = 1.0 / 60.0;
-
 std::unique_ptr<Engine> MakeEngine(bool bot = true) {
     auto engine = std::make_unique<Engine>();
-    engine->AddSubsystem(std::make_unique<CameraRig>());
-    engine->AddSubsystem(std::make_unique<PhysicsWorld>());
-    RegisterGame(*engine);
+    SetUpGame(*engine);
     if (bot) engine->AddSceneLoadedHook([](Scene& scene) { AddAutoplayBot(scene, false); });
     return engine;
-}
-
-void PlayUntilGameplay(Engine& engine) {
-    for (int i = 0; i < 600 && MainController::instance->GameState() != GameState::Gameplay; ++i)
-        engine.Frame(kDt);
 }
 
 void BM_LevelFrame(benchmark::State& state) {

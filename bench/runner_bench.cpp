@@ -4,28 +4,23 @@
 // every timed frame. The runner stands still, so every timed frame is the same frame of play.
 #include <benchmark/benchmark.h>
 
-#include "platform/camera.h"
-#include "platform/loop.h"
+#include "bench/game_bench.h"
 #include "platform/physics.h"
 #include "runner/barrell_obstacle.h"
 #include "runner/bullet.h"
 #include "runner/operation_type.h"
 #include "runner/player.h"
-#include "scenes/game_scenes.h"
 #include "scenes/runner_modules.h"
 #include "scenes/runner_templates.h"
 
 namespace {
 
 using namespace salvo;
-
-constexpr double kDt = 1.0 / 60.0;
+using namespace salvo::bench;
 
 void BM_RunnerAtFullFire(benchmark::State& state) {
     Engine engine;
-    engine.AddSubsystem(std::make_unique<CameraRig>());
-    engine.AddSubsystem(std::make_unique<PhysicsWorld>());
-    RegisterGame(engine);
+    SetUpGame(engine);
     engine.LoadSceneNow(engine.Build().IndexOf("levels"));
     engine.Frame(kDt);
     Player& player = *engine.FindComponent<Player>();

@@ -27,11 +27,11 @@
 #include <vector>
 
 #include "army/enemies_group.h"
+#include "bench/game_bench.h"
 #include "bench/level_sizes.h"
 #include "bot/autoplay_bot.h"
 #include "core/main_controller.h"
 #include "gun/bullet_pool.h"
-#include "platform/camera.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/routine.h"
@@ -43,8 +43,6 @@ namespace {
 using namespace salvo;
 using namespace salvo::bench;
 using Clock = std::chrono::steady_clock;
-
-constexpr double kDt = 1.0 / 60.0;
 
 double Since(Clock::time_point start) {
     return std::chrono::duration<double>(Clock::now() - start).count();
@@ -187,13 +185,10 @@ BENCHMARK(BM_BodyRemoval)
 
 std::unique_ptr<Engine> LevelEngine() {
     auto engine = std::make_unique<Engine>();
-    engine->AddSubsystem(std::make_unique<CameraRig>());
-    engine->AddSubsystem(std::make_unique<PhysicsWorld>());
-    RegisterGame(*engine);
+    SetUpGame(*engine);
     engine->AddSceneLoadedHook([](Scene& scene) { AddAutoplayBot(scene, false); });
     engine->LoadSceneNow(kLevel);
-    for (int i = 0; i < 600 && MainController::instance->GameState() != GameState::Gameplay; ++i)
-        engine->Frame(kDt);
+    PlayUntilGameplay(*engine);
     return engine;
 }
 
