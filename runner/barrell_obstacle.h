@@ -29,7 +29,6 @@ class BarrellObstacle : public Component {
     bool Burst() const { return _burst; }
 
     void OnFirstFrame() override { generate_barrell(); }
-    void OnTriggerContact(Collider& other) override;
 
   private:
     bool _burst = false;

@@ -6,7 +6,6 @@
 #include "platform/render.h"
 #include "platform/ui.h"
 #include "runner/barrell_obstacle.h"
-#include "runner/bullet.h"
 #include "runner/hit_punch.h"
 #include "runner/launch.h"
 #include "runner/operation_type.h"
@@ -80,13 +79,6 @@ void BarrellObstacle::decrease_barrell() {
     ThrowPieces(
         barrell_parts,
         [] { return glm::vec3(10.0f * draw_between(-1, 0), 10.0f, 10.0f * draw_between(-1, 0)); }, 2.0f);
-}
-
-void BarrellObstacle::OnTriggerContact(Collider& other) {
-    // A bullet counts once, whichever side of the contact sees it first.
-    if (!other.GetEntity().CompareTag("bullet")) return;
-    if (Bullet* bullet = other.GetEntity().GetComponent<Bullet>(); bullet && bullet->spend())
-        decrease_barrell();
 }
 
 void WallObstacle::generate_wall() {

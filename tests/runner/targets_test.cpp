@@ -25,9 +25,6 @@ class TargetsTest : public RunnerTest {
         }
         Collider& c = *target.GetComponent<Collider>();
         bullet->OnTriggerContact(c);
-        // The barrel's own reaction to the same bullet must not count it again.
-        if (auto* barrel = target.GetComponentInParent<BarrellObstacle>())
-            barrel->OnTriggerContact(*bullet->GetEntity().GetComponent<Collider>());
     }
 
     // An obstacle root with its mesh (`Obstacle`), the tagged collider below it, its number and
