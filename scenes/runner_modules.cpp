@@ -7,7 +7,6 @@
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
-#include <sstream>
 
 #include "platform/json_reader.h"
 
@@ -28,12 +27,6 @@ std::string TypeName(const json& j) {
     return "an object";
 }
 
-std::string Show(double v) {
-    std::ostringstream out;
-    out << v;
-    return out.str();
-}
-
 // Checks one file's tree and names the field at fault.
 class Checker {
   public:
@@ -51,7 +44,7 @@ class Checker {
                 continue;
             std::string names;
             for (const char* k : allowed) names += (names.empty() ? "" : ", ") + std::string(k);
-            Fail(Join(at, item.key()), "unknown field (expected one of: " + names + ")");
+            Fail(JsonReader::Key(at, item.key()), "unknown field (expected one of: " + names + ")");
         }
     }
 
@@ -67,10 +60,9 @@ class Checker {
                  float hi) const {
         auto it = obj.find(key);
         if (it == obj.end()) return fallback;
-        if (!it->is_number()) Fail(Join(at, key), "must be a number, not " + TypeName(*it));
+        if (!it->is_number()) Fail(JsonReader::Key(at, key), "must be a number, not " + TypeName(*it));
         double v = it->get<double>();
-        if (!std::isfinite(v) || v < lo || v > hi)
-            Fail(Join(at, key), Show(v) + " is out of range (" + Show(lo) + " to " + Show(hi) + ")");
+        if (!std::isfinite(v) || v < lo || v > hi) OutOfRange(JsonReader::Key(at, key), v, lo, hi);
         return static_cast<float>(v);
     }
 
@@ -78,20 +70,19 @@ class Checker {
         auto it = obj.find(key);
         if (it == obj.end()) return fallback;
         if (!it->is_number_integer() && !it->is_number_unsigned())
-            Fail(Join(at, key), "must be an integer, not " + TypeName(*it));
+            Fail(JsonReader::Key(at, key), "must be an integer, not " + TypeName(*it));
         // Read as a double: an unsigned value past the signed range must not wrap into range.
         double v = it->get<double>();
-        if (v < lo || v > hi)
-            Fail(Join(at, key), Show(v) + " is out of range (" + Show(lo) + " to " + Show(hi) + ")");
+        if (v < lo || v > hi) OutOfRange(JsonReader::Key(at, key), v, lo, hi);
         return static_cast<int>(v);
     }
 
-    static std::string Join(const std::string& at, const std::string& key) {
-        return at.empty() ? key : at + "." + key;
-    }
-    static std::string Item(const std::string& at, size_t i) { return at + "[" + std::to_string(i) + "]"; }
-
   private:
+    [[noreturn]] void OutOfRange(const std::string& field, double v, double lo, double hi) const {
+        Fail(field, JsonReader::Num(v) + " is out of range (" + JsonReader::Num(lo) + " to " +
+                        JsonReader::Num(hi) + ")");
+    }
+
     std::string _file;
 };
 
@@ -124,22 +115,23 @@ float HalfSpan(const RunnerItem& item) {
 RunnerItem ReadItem(const Checker& c, const json& j, const std::string& at, bool devilAllowed) {
     c.Fields(j, at, {"kind", "x", "width", "slide", "coins", "start"});
     auto kindIt = j.find("kind");
-    if (kindIt == j.end()) c.Fail(Checker::Join(at, "kind"), "is missing");
-    if (!kindIt->is_string()) c.Fail(Checker::Join(at, "kind"), "must be a string, not " + TypeName(*kindIt));
+    if (kindIt == j.end()) c.Fail(JsonReader::Key(at, "kind"), "is missing");
+    if (!kindIt->is_string())
+        c.Fail(JsonReader::Key(at, "kind"), "must be a string, not " + TypeName(*kindIt));
     std::string kindName = kindIt->get<std::string>();
     RunnerItem item;
     bool found = false;
     for (const KindName& k : kKinds)
         if (kindName == k.name) item.kind = k.kind, found = true;
     if (!found || (item.kind == RunnerItem::Kind::Devil && !devilAllowed))
-        c.Fail(Checker::Join(at, "kind"),
+        c.Fail(JsonReader::Key(at, "kind"),
                "\"" + kindName + "\" is not a kind of this piece (pair, door, barrel, wall, enemy" +
                    (devilAllowed ? ", devil)" : ")"));
 
     using K = RunnerItem::Kind;
     auto only = [&](const char* key, std::initializer_list<K> kinds) {
         if (j.contains(key) && std::find(kinds.begin(), kinds.end(), item.kind) == kinds.end())
-            c.Fail(Checker::Join(at, key), "does not apply to a " + kindName);
+            c.Fail(JsonReader::Key(at, key), "does not apply to a " + kindName);
     };
     only("x", {K::Door, K::Barrel, K::Wall, K::Enemy, K::Devil});
     only("width", {K::Door, K::Wall});
@@ -155,7 +147,7 @@ RunnerItem ReadItem(const Checker& c, const json& j, const std::string& at, bool
     item.coins = c.Integer(j, at, "coins", 3, 0, 8);
     if (auto it = j.find("start"); it != j.end()) {
         if (!it->is_boolean())
-            c.Fail(Checker::Join(at, "start"), "must be true or false, not " + TypeName(*it));
+            c.Fail(JsonReader::Key(at, "start"), "must be true or false, not " + TypeName(*it));
         item.start = it->get<bool>();
     }
     return item;
@@ -165,17 +157,17 @@ RunnerRow ReadRow(const Checker& c, const json& j, const std::string& at, bool d
     RunnerRow row;
     const json& list = c.List(j, at);
     for (size_t i = 0; i < list.size(); ++i)
-        row.push_back(ReadItem(c, list[i], Checker::Item(at, i), devilAllowed));
+        row.push_back(ReadItem(c, list[i], JsonReader::Index(at, i), devilAllowed));
     for (size_t i = 0; i < row.size(); ++i) {
         const RunnerItem& a = row[i];
         bool alone = a.kind == RunnerItem::Kind::Pair || a.slide > 0.0f;
         if (alone && row.size() > 1)
-            c.Fail(Checker::Item(at, i), a.kind == RunnerItem::Kind::Pair
-                                             ? "a pair of doors fills its row alone"
-                                             : "a sliding door fills its row alone");
+            c.Fail(JsonReader::Index(at, i), a.kind == RunnerItem::Kind::Pair
+                                                 ? "a pair of doors fills its row alone"
+                                                 : "a sliding door fills its row alone");
         for (size_t k = 0; k < i; ++k)
             if (std::abs(a.x - row[k].x) < HalfSpan(a) + HalfSpan(row[k]))
-                c.Fail(Checker::Item(at, i), "overlaps " + Checker::Item(at, k));
+                c.Fail(JsonReader::Index(at, i), "overlaps " + JsonReader::Index(at, k));
     }
     return row;
 }
@@ -223,7 +215,7 @@ RunnerModule ParseRunnerPiece(const std::string& text, const std::string& displa
     } else {
         const json& rows = c.List(*body, "rows");
         for (size_t i = 0; i < rows.size(); ++i)
-            piece.rows.push_back(ReadRow(c, rows[i], Checker::Item("rows", i), false));
+            piece.rows.push_back(ReadRow(c, rows[i], JsonReader::Index("rows", i), false));
     }
     const RunnerRow& first = piece.rows.empty() ? RunnerRow{} : piece.rows.front();
     auto count = [&](RunnerItem::Kind k) {
@@ -241,7 +233,7 @@ RunnerModule ParseRunnerPiece(const std::string& text, const std::string& displa
         for (size_t r = 0; r < piece.rows.size(); ++r)
             for (size_t i = 0; i < piece.rows[r].size(); ++i)
                 if (piece.rows[r][i].start)
-                    c.Fail(Checker::Item(whole ? "items" : Checker::Item("rows", r), i) + ".start",
+                    c.Fail(JsonReader::Index(whole ? "items" : JsonReader::Index("rows", r), i) + ".start",
                            "only the start piece holds the start gate");
     return piece;
 }
