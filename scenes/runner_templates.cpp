@@ -62,8 +62,9 @@ BoxCollider& Trigger(Entity& e, glm::vec3 size, glm::vec3 center, int layer) {
     return c;
 }
 
-// A resting body that a burst or a death throws; it has no collider, so it meets nothing.
-RigidBody& Debris(Entity& e, float mass) {
+// A body at rest until a hit, a burst or a death throws it. The pieces thrown have no collider,
+// so they meet nothing.
+RigidBody& RestingBody(Entity& e, float mass) {
     auto& body = e.AddComponent<RigidBody>();
     body.isKinematic = true;
     body.mass = mass;
@@ -145,7 +146,7 @@ Entity& BuildBarrel(Scene& scene, Entity& parent, float x) {
         stave.SetLocalPosition({std::sin(a) * 1.3f, 2.1f, std::cos(a) * 1.3f});
         stave.SetLocalEulerAngles({0.0f, glm::degrees(a), 0.0f});
         AddMesh(stave, MeshKind::Box, kBarrelColours[0], {1.3f, 3.9f, 0.35f}, glm::vec3(0.0f), 0.3f);
-        Debris(stave, 1.0f);
+        RestingBody(stave, 1.0f);
         barrel.barrell_parts.push_back(stave);
     }
     return root;
@@ -174,7 +175,7 @@ Entity& BuildWall(Scene& scene, Entity& parent, float x, float width) {
                 {(static_cast<float>(c) + 0.5f) * brick - width * 0.5f, 1.25f + 2.5f * r, 0.0f});
             AddMesh(piece, MeshKind::Box, r == c % 2 ? kBrick : glm::vec4(0.78f, 0.42f, 0.3f, 1.0f),
                     {brick - 0.15f, 2.35f, 1.4f});
-            Debris(piece, 1.0f);
+            RestingBody(piece, 1.0f);
             wall.wall_parts.push_back(piece);
         }
     return root;
@@ -194,9 +195,7 @@ Entity& BuildEnemy(Scene& scene, Entity& parent, float x, int coins) {
     Entity& root = scene.CreateEntity("Enemy", &parent);
     root.SetLocalPosition({x, 0.0f, 0.0f});
     root.SetTag("enemy");
-    auto& body = root.AddComponent<RigidBody>();
-    body.isKinematic = true;
-    body.mass = 3.0f;
+    RestingBody(root, 3.0f);
     auto& capsule = root.AddComponent<CapsuleCollider>();
     capsule.isTrigger = true;
     capsule.radius = 1.0f;
@@ -217,7 +216,7 @@ Entity& BuildEnemy(Scene& scene, Entity& parent, float x, int coins) {
         coin.SetLocalPosition({(static_cast<float>(i) - (coins - 1) * 0.5f) * 0.6f, 2.0f, 0.0f});
         coin.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
         AddMesh(coin, MeshKind::Cylinder, kCoin, {0.9f, 0.15f, 0.9f}, glm::vec3(0.0f), 0.7f);
-        enemy.money.push_back(Debris(coin, 0.5f));
+        enemy.money.push_back(RestingBody(coin, 0.5f));
         coin.SetActive(false);
     }
     return root;
@@ -227,9 +226,7 @@ Entity& BuildDevil(Scene& scene, Entity& parent, float x) {
     Entity& devil = scene.CreateEntity("Devil", &parent);
     devil.SetLocalPosition({x, 0.0f, 0.0f});
     devil.SetTag("devil");
-    auto& body = devil.AddComponent<RigidBody>();
-    body.isKinematic = true;
-    body.mass = 4.0f;
+    RestingBody(devil, 4.0f);
     Trigger(devil, {11.0f, 10.0f, 3.0f}, {0.0f, 5.0f, 0.0f}, kRunnerTargetLayer);
     auto& component = devil.AddComponent<DevilEnemy>();
     Entity& model = scene.CreateEntity("Model", &devil);
