@@ -7,6 +7,15 @@ namespace salvo {
 
 using namespace runner_keys;
 
+namespace {
+
+// The key of whether skin `i` is owned: "skin0", "skin1"...
+std::string SkinKey(int i) {
+    return kSkinPrefix + std::to_string(i);
+}
+
+}  // namespace
+
 GameManager::~GameManager() {
     if (instance == this) instance = nullptr;
 }
@@ -34,10 +43,10 @@ void GameManager::setcoin(int coins) {
     Prefs().SetInt(kCoin, coins);
 }
 int GameManager::getskin(int i) const {
-    return Prefs().GetInt(kSkinPrefix + std::to_string(i), 0);
+    return Prefs().GetInt(SkinKey(i), 0);
 }
 void GameManager::setskin(int i, int value) {
-    Prefs().SetInt(kSkinPrefix + std::to_string(i), value);
+    Prefs().SetInt(SkinKey(i), value);
 }
 int GameManager::getactivSkin() const {
     return Prefs().GetInt(kActiveSkin, 0);
@@ -66,7 +75,7 @@ void GameManager::onstartfirsttime() {
                      .Set(kFirstTime, 0)
                      .Set(kDevil, 0)
                      .Set(kCoin, 0)
-                     .Set(std::string(kSkinPrefix) + "0", 1)
+                     .Set(SkinKey(0), 1)
                      .Set(kActiveSkin, 0)
                      .Set(kCount, 1));
 }
@@ -76,8 +85,7 @@ void GameManager::add_coins(int amount) {
 }
 
 void GameManager::buy_skin(int i, int price) {
-    Prefs().Commit(
-        PrefChange().Add(kCoin, -price, 0).Set(kSkinPrefix + std::to_string(i), 1).Add(kCount, 1, 0));
+    Prefs().Commit(PrefChange().Add(kCoin, -price, 0).Set(SkinKey(i), 1).Add(kCount, 1, 0));
 }
 
 void GameManager::resetall() {
