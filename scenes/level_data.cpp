@@ -171,15 +171,10 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
         pr.prizes.clear();
         for (size_t i = 0; i < prizes->size(); ++i) {
             std::string p = Reader::Index("gunRun.pillars.prizes", i);
-            std::string prize = r.String((*prizes)[i], p);
-            if (prize == "money")
-                pr.prizes.push_back(PillarElement::PillarType::Money);
-            else if (prize == "weapon")
-                pr.prizes.push_back(PillarElement::PillarType::Weapon);
-            else if (prize == "rescue")
-                pr.prizes.push_back(PillarElement::PillarType::Rescue);
-            else
-                r.Fail(p, "must be \"money\", \"weapon\" or \"rescue\", not \"" + prize + "\"");
+            using Prize = PillarElement::PillarType;
+            pr.prizes.push_back(r.Choice<Prize>(
+                (*prizes)[i], p,
+                {{"money", Prize::Money}, {"weapon", Prize::Weapon}, {"rescue", Prize::Rescue}}));
         }
     }
     const json& wall =
@@ -208,21 +203,12 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
             std::string p = Reader::Index("gunRun.gates", i);
             const json& gj = r.Object((*gates)[i], p, {"type", "value", "at", "x"});
             LevelUpgradeGate gate;
-            std::string type = r.String(r.Required(gj, p, "type"), Reader::Key(p, "type"));
-            if (type == "fireRate")
-                gate.type = Type::射速;
-            else if (type == "range")
-                gate.type = Type::范围;
-            else if (type == "durability")
-                gate.type = Type::耐用;
-            else if (type == "damage")
-                gate.type = Type::伤害;
-            else if (type == "split")
-                gate.type = Type::分裂;
-            else
-                r.Fail(Reader::Key(p, "type"),
-                       "must be \"fireRate\", \"range\", \"durability\", \"damage\" or \"split\", not \"" +
-                           type + "\"");
+            gate.type = r.Choice<Type>(r.Required(gj, p, "type"), Reader::Key(p, "type"),
+                                       {{"fireRate", Type::射速},
+                                        {"range", Type::范围},
+                                        {"durability", Type::耐用},
+                                        {"damage", Type::伤害},
+                                        {"split", Type::分裂}});
             if (const json* v = r.Optional(gj, "value"))
                 gate.value = r.Int(*v, Reader::Key(p, "value"), 0, 100000);
             gate.place = place(gj, p);
@@ -363,13 +349,8 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
             std::string p = Reader::Index("gates", i);
             const json& g = r.Object((*gates)[i], p, {"type", "value", "at", "x"});
             LevelGate gate;
-            std::string type = r.String(r.Required(g, p, "type"), Reader::Key(p, "type"));
-            if (type == "width")
-                gate.type = GateType::宽度;
-            else if (type == "length")
-                gate.type = GateType::长度;
-            else
-                r.Fail(Reader::Key(p, "type"), "must be \"width\" or \"length\", not \"" + type + "\"");
+            gate.type = r.Choice<GateType>(r.Required(g, p, "type"), Reader::Key(p, "type"),
+                                           {{"width", GateType::宽度}, {"length", GateType::长度}});
             gate.value = r.Int(r.Required(g, p, "value"), Reader::Key(p, "value"), -1000, 1000);
             gate.place = Place(r, g, p, bounds);
             beforeFinish(gate.place, p);

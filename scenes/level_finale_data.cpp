@@ -46,15 +46,10 @@ LevelSniper ReadSniper(const Reader& r, const json& j, const Bounds& bounds) {
               "commando"});
     LevelSniper s;
     s.place = Place(r, j, p, bounds);
-    std::string kind = r.String(r.Required(j, p, "kind"), "sniper.kind");
-    if (kind == "sniper")
-        s.kind = FinaleKind::Sniper;
-    else if (kind == "minigun")
-        s.kind = FinaleKind::Minigun;
-    else if (kind == "commando")
-        s.kind = FinaleKind::Commando;
-    else
-        r.Fail("sniper.kind", "must be \"sniper\", \"minigun\" or \"commando\", not \"" + kind + "\"");
+    s.kind = r.Choice<FinaleKind>(r.Required(j, p, "kind"), "sniper.kind",
+                                  {{"sniper", FinaleKind::Sniper},
+                                   {"minigun", FinaleKind::Minigun},
+                                   {"commando", FinaleKind::Commando}});
     bool commando = s.kind == FinaleKind::Commando;
     s.camera = ReadFinaleCamera(r, r.Required(j, p, "camera"));
 

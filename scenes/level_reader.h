@@ -4,8 +4,10 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <initializer_list>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 
 #include "platform/json_reader.h"
 #include "platform/ui.h"
@@ -39,6 +41,24 @@ class Reader : public JsonReader {
     glm::vec2 Pair(const json& j, const std::string& path) const {
         if (!j.is_array() || j.size() != 2) Fail(path, "must be a pair [x, y]");
         return {Number(j[0], Index(path, 0)), Number(j[1], Index(path, 1))};
+    }
+
+    // A string that must name one of `choices`: the value it names. Otherwise the failure lists
+    // the names: must be "a", "b" or "c", not "d".
+    template <class T>
+    T Choice(const json& j, const std::string& path,
+             std::initializer_list<std::pair<const char*, T>> choices) const {
+        const std::string name = String(j, path);
+        for (const auto& [key, value] : choices)
+            if (name == key) return value;
+        std::string names;
+        size_t i = 0;
+        for (const auto& choice : choices) {
+            if (i > 0) names += i + 1 == choices.size() ? " or " : ", ";
+            names += std::string("\"") + choice.first + "\"";
+            ++i;
+        }
+        Fail(path, "must be " + names + ", not \"" + name + "\"");
     }
 };
 
