@@ -148,11 +148,7 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
             gn.xSpeed = r.Number(*v, "gunRun.gun.xSpeed", 0.0, 1000.0);
         if (const json* v = r.Optional(*gun, "bulletSpeed"))
             gn.bulletSpeed = r.Number(*v, "gunRun.gun.bulletSpeed", 1.0, 500.0);
-        if (const json* v = r.Optional(*gun, "rotatable")) {
-            if (!v->is_boolean())
-                r.Fail("gunRun.gun.rotatable", "must be true or false, not " + JsonReader::Describe(*v));
-            gn.rotatable = v->get<bool>();
-        }
+        if (const json* v = r.Optional(*gun, "rotatable")) gn.rotatable = r.Bool(*v, "gunRun.gun.rotatable");
     }
 
     // The pillar run first: gates and money stand before it.
