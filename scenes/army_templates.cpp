@@ -303,11 +303,7 @@ void BuildTrackContent(Scene& scene, const LevelData& level, const SplinePath& p
     Entity& content = scene.CreateEntity("Track Content");
     // Gates of a pair share the road: each takes the half (or less) it stands in.
     for (const LevelGate& gate : level.gates) {
-        float width = 3.0f;
-        for (const LevelGate& other : level.gates)
-            if (&other != &gate && std::abs(other.place.at - gate.place.at) < 0.5f)
-                width = std::min(width, std::abs(other.place.x - gate.place.x) - 0.1f);
-        Entity& e = BuildGate(scene, gate, std::max(width, 1.2f));
+        Entity& e = BuildGate(scene, gate, GateWidthBeside(level.gates, gate, 3.0f, 0.5f, 1.2f));
         e.SetParent(&content, false);
         place(e, gate.place);
     }

@@ -3,7 +3,10 @@
 // finish line), the road itself and the army.
 #pragma once
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 #include "platform/path.h"
 #include "platform/scene.h"
@@ -40,6 +43,18 @@ struct TrackPose {
     glm::quat rotation;
 };
 TrackPose PoseAt(const SplinePath& path, const TrackPlace& place);
+
+// The width a gate of `gates` takes: `full`, or less where another gate stands beside it (closer
+// than `nearAlong` along the road), so that each keeps to its own part of the road; at least `least`.
+template <class Gate>
+float GateWidthBeside(const std::vector<Gate>& gates, const Gate& gate, float full, float nearAlong,
+                      float least) {
+    float width = full;
+    for (const Gate& other : gates)
+        if (&other != &gate && std::abs(other.place.at - gate.place.at) < nearAlong)
+            width = std::min(width, std::abs(other.place.x - gate.place.x) - 0.1f);
+    return std::max(width, least);
+}
 
 Entity& BuildGate(Scene& scene, const LevelGate& gate, float width);
 Entity& BuildDollar(Scene& scene);

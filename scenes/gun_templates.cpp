@@ -417,11 +417,7 @@ void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, Virt
 
     Entity& content = scene.CreateEntity("Gun Track Content");
     for (const LevelUpgradeGate& gate : half.gates) {
-        float width = 5.0f;
-        for (const LevelUpgradeGate& other : half.gates)
-            if (&other != &gate && std::abs(other.place.at - gate.place.at) < 1.0f)
-                width = std::min(width, std::abs(other.place.x - gate.place.x) - 0.1f);
-        Entity& e = BuildUpgradeGate(scene, gate, std::max(width, 1.6f));
+        Entity& e = BuildUpgradeGate(scene, gate, GateWidthBeside(half.gates, gate, 5.0f, 1.0f, 1.6f));
         e.SetParent(&content, false);
         e.SetLocalPosition(at(gate.place));
     }
