@@ -44,13 +44,6 @@ glm::vec2 LookAngles(glm::vec3 from, glm::vec3 to) {
     return {-std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg};
 }
 
-Entity* FindTagged(Entity& e, const char* tag) {
-    if (e.CompareTag(tag)) return &e;
-    for (Entity* child : e.Children())
-        if (Entity* found = FindTagged(*child, tag)) return found;
-    return nullptr;
-}
-
 VirtualCamera& AddFinaleCamera(Entity& e, float fov) {
     auto& vc = e.AddComponent<VirtualCamera>();
     vc.priority = kScopePriority;
@@ -388,7 +381,7 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
 
     if (finale.kind != FinaleKind::Commando) {
         // The shooter finds its rig by this tag when the shooting begins; check it is there now.
-        Entity* rig = FindTagged(env, "ShootCam");
+        Entity* rig = scene.FindWithTag("ShootCam", true);
         if (!rig || !rig->ActiveSelf() || !rig->GetComponentInChildren<VirtualCamera>(true))
             throw LevelDataError(
                 level.file, "sniper.camera",
