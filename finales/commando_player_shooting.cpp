@@ -81,10 +81,7 @@ void CommandoPlayerShooting::SendSecondWave() {
         if (!to) continue;
         Entity* enemy =
             GetEngine().Spawn(enemyPrefab, spawn->Position(), EulerToQuat({0.0f, 90.0f, 0.0f}), parent);
-        if (!enemy) continue;
-        enemy->SetPosition(spawn->Position());
-        enemy->SetRotation(EulerToQuat({0.0f, 90.0f, 0.0f}));
-        tweens.Move(*enemy, to->Position(), 0.5f);
+        if (enemy) tweens.Move(*enemy, to->Position(), 0.5f);
     }
 }
 
