@@ -50,6 +50,12 @@ bool Shown(const Ref<Entity>& e) {
     return e && e->ActiveInHierarchy();
 }
 
+// Skin `s` (1 to 5) is on sale, not owned yet, and the coins held pay for it.
+bool CanBuy(const GameManager& gm, const manageskin& shop, int s) {
+    return s >= 1 && static_cast<size_t>(s - 1) < shop.price.size() && gm.getskin(s) != 1 &&
+           gm.getcoin() >= shop.price[static_cast<size_t>(s - 1)];
+}
+
 // Something the runner will meet in the row ahead.
 struct Thing {
     enum class Kind { Door, Block, Enemy } kind;
@@ -212,8 +218,8 @@ void RunnerBot::OnFrame() {
     GameManager* gm = GameManager::instance;
     manageskin* shop = ui->select_weapons ? ui->select_weapons->GetComponent<manageskin>() : nullptr;
     if (replay && !_shopDone && gm && shop) {
-        for (int s = 1; s < kSkinCount && static_cast<size_t>(s - 1) < shop->price.size(); ++s)
-            if (gm->getskin(s) != 1 && gm->getcoin() >= shop->price[static_cast<size_t>(s - 1)]) {
+        for (int s = 1; s < kSkinCount; ++s)
+            if (CanBuy(*gm, *shop, s)) {
                 if (Entity* button = ui->swipe->Find("ShopButton")) Tap(*button);
                 _shopDone = true;
                 _since = now;
@@ -236,13 +242,11 @@ void RunnerBot::Shop() {
     if (!gm || !shop) return;
     // Buy the dearest skin the coins allow, then use it, then leave.
     for (int s = kSkinCount - 1; s >= 1; --s) {
-        if (static_cast<size_t>(s - 1) >= shop->price.size() || s >= static_cast<int>(shop->players.size()))
-            continue;
-        Entity* card = shop->players[static_cast<size_t>(s)].Get();
-        if (!card) continue;
-        if (gm->getskin(s) != 1 && gm->getcoin() >= shop->price[static_cast<size_t>(s - 1)]) {
-            if (Entity* buy = card->Find("Sale")) return Tap(*buy);
-        }
+        Entity* card = s < static_cast<int>(shop->players.size())
+                           ? shop->players[static_cast<size_t>(s)].Get()
+                           : nullptr;
+        if (!card || !CanBuy(*gm, *shop, s)) continue;
+        if (Entity* buy = card->Find("Sale")) return Tap(*buy);
     }
     for (int s = kSkinCount - 1; s >= 0; --s) {
         if (gm->getskin(s) != 1) continue;
