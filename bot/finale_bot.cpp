@@ -181,17 +181,7 @@ void FinaleBot::PlaySniper(Engine& engine, FpsShooter& shooter) {
     float dt = engine.GetTime().deltaTime > 0.0f ? engine.GetTime().deltaTime : 1.0f / 60.0f;
     float k = FpsShooter::DragDegreesPerPixel(dt, shooter.rotationSpeed);
     if (k <= 0.0f) return;
-    glm::vec2 step{Wrap(want.y - now.y) / k, -Wrap(want.z - now.z) / k};
-    step = glm::clamp(step, glm::vec2(-maxDragPixels), glm::vec2(maxDragPixels));
-    glm::vec2 next = _at + step;
-    if (!OnScreen(next)) {
-        // Out of room: lift (the shot misses) and come back with a fresh press.
-        input.TouchUp(0, _at);
-        _hand = Hand::Up;
-        return;
-    }
-    _at = next;
-    input.TouchMove(0, _at);
+    DragBy(input, {Wrap(want.y - now.y) / k, -Wrap(want.z - now.z) / k});
 }
 
 void FinaleBot::PlayMinigun(Engine& engine, MiniGunHeliShooter& shooter) {
@@ -223,16 +213,26 @@ void FinaleBot::PlayMinigun(Engine& engine, MiniGunHeliShooter& shooter) {
     glm::vec3 want = MinigunRigAngles(InRigFrame(*rig, eye, AimPoint(*_target)));
     glm::vec3 now = rig->LocalEulerAngles();
     float pixelsPerDegree = kPixelsPerAxisUnit / turn->rotationSpeed;
-    glm::vec2 step{Wrap(want.y - now.y) * pixelsPerDegree, -Wrap(want.x - now.x) * pixelsPerDegree};
-    step = glm::clamp(step, glm::vec2(-maxDragPixels), glm::vec2(maxDragPixels));
-    glm::vec2 next = _at + step;
+    DragBy(input, {Wrap(want.y - now.y) * pixelsPerDegree, -Wrap(want.x - now.x) * pixelsPerDegree});
+}
+
+void FinaleBot::DragBy(Input& input, glm::vec2 step) {
+    const bool touching = _hand == Hand::Touching;
+    glm::vec2 next = _at + glm::clamp(step, glm::vec2(-maxDragPixels), glm::vec2(maxDragPixels));
     if (!OnScreen(next)) {
-        input.PointerUp(_at);
+        // Out of room: lift (a sniper's shot misses) and come back with a fresh press.
+        if (touching)
+            input.TouchUp(0, _at);
+        else
+            input.PointerUp(_at);
         _hand = Hand::Up;
         return;
     }
     _at = next;
-    input.PointerMove(_at);
+    if (touching)
+        input.TouchMove(0, _at);
+    else
+        input.PointerMove(_at);
 }
 
 void FinaleBot::PlayCommando(Engine& engine, CommandoPlayerShooting& commando) {

@@ -14,6 +14,7 @@
 namespace salvo {
 
 class Engine;
+class Input;
 class FpsShooter;
 class MiniGunHeliShooter;
 class CommandoPlayerShooting;
@@ -43,6 +44,9 @@ class FinaleBot {
     // The live target nearest to the view's centre line, or null.
     Entity* ChooseTarget(Engine& engine, glm::vec3 eye, glm::vec3 forward) const;
     bool StillLive(Entity* target) const;
+    // Moves the held finger (a touch or the pointer) by `step`, at most maxDragPixels each way;
+    // lifts it when that would leave the screen.
+    void DragBy(Input& input, glm::vec2 step);
 
     enum class Hand { Up, Touching, Pointing };
     Hand _hand = Hand::Up;
