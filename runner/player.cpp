@@ -81,16 +81,9 @@ void Player::manage_pistols() {
 }
 
 void Player::pistols_visible() {
-    int slots = static_cast<int>(pistols.size());
-    if (counter > slots) {
-        for (const Ref<Entity>& p : pistols)
-            if (Entity* pistol = p.Get()) ShowPistol(*pistol, true);
-        return;
-    }
-    for (const Ref<Entity>& p : pistols)
-        if (Entity* pistol = p.Get()) ShowPistol(*pistol, false);
-    for (int i = 0; i < counter; ++i)
-        if (Entity* pistol = pistols[static_cast<size_t>(i)].Get()) ShowPistol(*pistol, true);
+    // The first `counter` slots show their pistols (all of them once the count passes the slots).
+    for (size_t i = 0; i < pistols.size(); ++i)
+        if (Entity* pistol = pistols[i].Get()) ShowPistol(*pistol, static_cast<int64_t>(i) < counter);
 }
 
 float Player::steer_per_pixel() const {
