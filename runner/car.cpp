@@ -66,7 +66,7 @@ void Car::decrease_car() {
     active = false;
     if (Label* label = text.Get()) label->GetEntity().SetActive(false);
     if (Animator* animator = anim.Get()) animator->Play("explosion");
-    if (SoundManager::instance) SoundManager::instance->Play("car_explosion");
+    SoundManager::PlayIfLoaded("car_explosion");
     player->stop_run();
     for (const Ref<RigidBody>& note : money) {
         RigidBody* body = note.Get();

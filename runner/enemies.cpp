@@ -23,7 +23,7 @@ void Enemy::OnFirstFrame() {
 
 void Enemy::enemy_death() {
     if (!active) return;
-    if (SoundManager::instance) SoundManager::instance->Play("enemy");
+    SoundManager::PlayIfLoaded("enemy");
     SetActive(enemy1, false);
     SetActive(enemy2, true);
     if (RigidBody* body = rb.Get()) launch_body(*body, {0.0f, 20.0f, 30.0f});

@@ -13,10 +13,6 @@ namespace salvo {
 
 namespace {
 
-void PlaySound(const char* name) {
-    if (SoundManager::instance) SoundManager::instance->Play(name);
-}
-
 bool ValidSkin(int i) {
     return i >= 0 && i < kSkinCount;
 }
@@ -72,7 +68,7 @@ void manageskin::btn_buy(int player) {
     int cost = price[static_cast<size_t>(player - 1)];
     if (gm->getcoin() < cost) return;
     gm->buy_skin(player, cost);
-    PlaySound("openskin");
+    SoundManager::PlayIfLoaded("openskin");
     RefreshCards();
     SetHighlight(gm->getactivSkin(), true);
     ShowCoins();
@@ -81,14 +77,14 @@ void manageskin::btn_buy(int player) {
 void manageskin::selectSkin(int i) {
     GameManager* gm = GameManager::instance;
     if (!gm || !ValidSkin(i) || gm->getskin(i) != 1) return;
-    PlaySound("click");
+    SoundManager::PlayIfLoaded("click");
     SetHighlight(gm->getactivSkin(), false);
     gm->setactivSkin(i);
     SetHighlight(i, true);
 }
 
 void manageskin::getback() {
-    PlaySound("click");
+    SoundManager::PlayIfLoaded("click");
     EndRewardRequest();
     GetEngine().LoadScene(GetEngine().ActiveScene().BuildIndex());
 }

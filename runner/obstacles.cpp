@@ -51,10 +51,6 @@ void HideLabel(const Ref<Label>& text) {
     if (Label* label = text.Get()) label->GetEntity().SetActive(false);
 }
 
-void PlaySound(const char* name) {
-    if (SoundManager::instance) SoundManager::instance->Play(name);
-}
-
 }  // namespace
 
 void BarrellObstacle::generate_barrell() {
@@ -75,7 +71,7 @@ void BarrellObstacle::decrease_barrell() {
     if (!BurstingHit(number, _burst, text)) return;
     Hide(obstacle);
     HideLabel(text);
-    PlaySound("barrell");
+    SoundManager::PlayIfLoaded("barrell");
     ThrowPieces(
         barrell_parts,
         [] { return glm::vec3(10.0f * draw_between(-1, 0), 10.0f, 10.0f * draw_between(-1, 0)); }, 2.0f);
@@ -90,7 +86,7 @@ void WallObstacle::decrease_wall() {
     if (!BurstingHit(number, _burst, text)) return;
     HideLabel(text);
     Hide(obstacle);
-    PlaySound("wall");
+    SoundManager::PlayIfLoaded("wall");
     ThrowPieces(
         wall_parts, [] { return glm::vec3(10.0f * draw_between(-2, 1), 10.0f, 10.0f * draw_between(1, 4)); },
         1.5f);

@@ -33,6 +33,10 @@ class SoundManager : public Component {
 
     // Plays the first entry of that name; a name not in the table does nothing.
     void Play(const std::string& name);
+    // Plays it on the table in use; without a table, nothing sounds.
+    static void PlayIfLoaded(const std::string& name) {
+        if (instance) instance->Play(name);
+    }
 
     void OnCreate() override;
     void OnFrame() override;

@@ -377,7 +377,7 @@ Entity& BuildMoneyFlourish(Scene& scene, glm::vec2 target) {
     ui::AddLabel(plus, "+5", 52.0f, {0.45f, 0.3f, 0.0f, 1.0f});
     Tweens().Scale(e, 1.4f, 0.18f).SetEase(Ease::OutBack).From();
     Tweens().Move(e, glm::vec3(target, 0.0f), 0.55f).SetDelay(0.2f).SetEase(Ease::InQuad).OnComplete([] {
-        if (SoundManager::instance) SoundManager::instance->Play("collect_cube");
+        SoundManager::PlayIfLoaded("collect_cube");
     });
     Tweens().Scale(e, 0.5f, 0.2f).SetDelay(0.7f);
     return e;
