@@ -26,7 +26,7 @@ void Win(Player& player) {
 
 void Car::OnFirstFrame() {
     number = draw_between(140, 219);
-    if (Label* label = text.Get()) label->SetText(std::to_string(number));
+    show_number(text, number);
 }
 
 Player* Car::RunningPlayer() const {
@@ -64,7 +64,7 @@ void Car::decrease_car() {
         return;
     }
     active = false;
-    if (Label* label = text.Get()) label->GetEntity().SetActive(false);
+    hide_number(text);
     if (Animator* animator = anim.Get()) animator->Play("explosion");
     SoundManager::PlayIfLoaded("car_explosion");
     player->stop_run();

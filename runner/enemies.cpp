@@ -58,7 +58,7 @@ void DevilEnemy::OnFirstFrame() {
     rb = GetComponent<RigidBody>();
     active = true;
     number = draw_between(100, 199);
-    if (Label* label = text.Get()) label->SetText(std::to_string(number));
+    show_number(text, number);
 }
 
 void DevilEnemy::enemy_death() {
@@ -67,7 +67,7 @@ void DevilEnemy::enemy_death() {
         return;
     }
     if (!active) return;
-    if (Label* label = text.Get()) label->GetEntity().SetActive(false);
+    hide_number(text);
     if (Animator* animator = anim.Get()) animator->Play("death");
     if (RigidBody* body = rb.Get()) launch_body(*body, {0.0f, 24.0f, 36.0f});
     Destroy(GetEntity(), 3.0f);

@@ -16,10 +16,6 @@ namespace salvo {
 
 namespace {
 
-void ShowNumber(const Ref<Label>& text, int number) {
-    if (Label* label = text.Get()) label->SetText(std::to_string(number));
-}
-
 // One bullet on a numbered obstacle: counts down, and is true for the hit that bursts it. A burst
 // obstacle takes no more hits.
 bool BurstingHit(int& number, bool& burst, const Ref<Label>& text) {
@@ -47,10 +43,6 @@ void Hide(const Ref<Entity>& e) {
     if (Entity* entity = e.Get()) entity->SetActive(false);
 }
 
-void HideLabel(const Ref<Label>& text) {
-    if (Label* label = text.Get()) label->GetEntity().SetActive(false);
-}
-
 }  // namespace
 
 void BarrellObstacle::generate_barrell() {
@@ -64,13 +56,13 @@ void BarrellObstacle::generate_barrell() {
                 if (auto* mesh = piece->GetComponent<MeshRenderer>()) mesh->SetColor(colour);
     }
     number = draw_between(10, 99);
-    ShowNumber(text, number);
+    show_number(text, number);
 }
 
 void BarrellObstacle::decrease_barrell() {
     if (!BurstingHit(number, _burst, text)) return;
     Hide(obstacle);
-    HideLabel(text);
+    hide_number(text);
     SoundManager::PlayIfLoaded("barrell");
     ThrowPieces(
         barrell_parts,
@@ -79,12 +71,12 @@ void BarrellObstacle::decrease_barrell() {
 
 void WallObstacle::generate_wall() {
     number = draw_between(10, 99);
-    ShowNumber(text, number);
+    show_number(text, number);
 }
 
 void WallObstacle::decrease_wall() {
     if (!BurstingHit(number, _burst, text)) return;
-    HideLabel(text);
+    hide_number(text);
     Hide(obstacle);
     SoundManager::PlayIfLoaded("wall");
     ThrowPieces(
