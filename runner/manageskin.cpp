@@ -17,6 +17,12 @@ bool ValidSkin(int i) {
     return i >= 0 && i < kSkinCount;
 }
 
+// An owned skin's card offers it for use, any other card its price.
+void ShowOwned(Entity& card, bool owned) {
+    card.Child(2)->SetActive(owned);
+    card.Child(3)->SetActive(!owned);
+}
+
 }  // namespace
 
 void manageskin::OnFirstFrame() {
@@ -24,17 +30,16 @@ void manageskin::OnFirstFrame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     ShowCoins();
-    for (int s = 1; s < kSkinCount && s < static_cast<int>(players.size()); ++s) {
-        Entity* card = players[static_cast<size_t>(s)].Get();
-        if (!card || card->ChildCount() < 4) continue;
+    for (int s = 1; s < kSkinCount; ++s) {
+        Entity* card = Card(s);
+        if (!card) continue;
         Entity* sale = card->Child(3);
         if (sale->ChildCount() > 0 && static_cast<size_t>(s - 1) < price.size())
             if (auto* label = sale->Child(0)->GetComponentInChildren<Label>(true))
                 label->SetText(std::to_string(price[static_cast<size_t>(s - 1)]));
         bool owned = gm->getskin(s) == 1;
         if (owned) LogLine(card->Name());
-        card->Child(2)->SetActive(owned);
-        sale->SetActive(!owned);
+        ShowOwned(*card, owned);
     }
     SetHighlight(gm->getactivSkin(), true);
 }
@@ -49,15 +54,16 @@ void manageskin::SetHighlight(int skin, bool shown) {
     SetActive(activebackground[static_cast<size_t>(skin)], shown);
 }
 
+Entity* manageskin::Card(int s) const {
+    if (!ValidSkin(s) || s >= static_cast<int>(players.size())) return nullptr;
+    Entity* card = players[static_cast<size_t>(s)].Get();
+    return card && card->ChildCount() >= 4 ? card : nullptr;
+}
+
 void manageskin::RefreshCards() {
     GameManager* gm = GameManager::instance;
-    for (int s = 0; s < kSkinCount && s < static_cast<int>(players.size()); ++s) {
-        Entity* card = players[static_cast<size_t>(s)].Get();
-        if (!card || card->ChildCount() < 4) continue;
-        bool owned = gm->getskin(s) == 1;
-        card->Child(2)->SetActive(owned);
-        card->Child(3)->SetActive(!owned);
-    }
+    for (int s = 0; s < kSkinCount; ++s)
+        if (Entity* card = Card(s)) ShowOwned(*card, gm->getskin(s) == 1);
 }
 
 void manageskin::btn_buy(int player) {

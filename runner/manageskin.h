@@ -46,6 +46,8 @@ class manageskin : public Component {
     void OnDeactivate() override;
 
   private:
+    // Skin `s`'s card, when the shop has one built whole.
+    Entity* Card(int s) const;
     void RefreshCards();
     void ShowCoins();
     void SetHighlight(int skin, bool shown);
