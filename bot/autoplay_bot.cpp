@@ -82,8 +82,7 @@ void AutoplayBot::OnCreate() {
 void AutoplayBot::OnActivate() {
     // Thinking time counts from the moment a state begins, not from the frame the bot next looks:
     // it then answers at the same game time at any frame rate.
-    MainController::GameStateChanged.Subscribe(this, [this](GameState now, GameState before) {
-        _lastState = static_cast<int>(now);
+    MainController::GameStateChanged.Subscribe(this, [this](GameState, GameState before) {
         _stateSince = GetEngine().GetTime().time;
         if (before == GameState::Shooting) {
             _finale.Release(GetEngine());
@@ -121,7 +120,6 @@ void AutoplayBot::OnFrame() {
     MainController* main = MainController::instance;
     if (!main) return;
     double now = GetEngine().GetTime().time;
-    if (_lastState < 0) _lastState = static_cast<int>(main->GameState());
     Input& input = GetEngine().GetInput();
     if (HandleAd(now)) return;
 

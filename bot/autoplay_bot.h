@@ -52,9 +52,6 @@ class AutoplayBot : public Component {
         float x;
         Ref<Entity> pickup;
     };
-    // The offset the bot steers for now.
-    float TargetX() const { return _targetX; }
-
     // The bullets a gate would add to (or take from) the army, counted as the formation shows
     // them: `rows` listed rows of about `perRow` bullets each, `l` the army's length. A length
     // loss that empties the army scores lowest of all.
@@ -103,7 +100,6 @@ class AutoplayBot : public Component {
     float _targetX = 0.0f;
     double _stateSince = 0.0;
     double _adSince = -1.0;
-    int _lastState = -1;
     bool _answered = false;
     bool _tapped = false;
     bool _holding = false;

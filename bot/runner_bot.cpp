@@ -199,10 +199,6 @@ void RunnerBot::OnFrame() {
     }
     if (!thought) return;
     if (screen == "win" || screen == "lose") {
-        if (!_ended) {
-            _ended = true;
-            ++_games;
-        }
         if (!replay) return;
         Entity* panel = (screen == "win" ? ui->winpanel : ui->losepanel).Get();
         if (Entity* button = panel->Find(screen == "win" ? "NextButton" : "RetryButton")) Tap(*button);
@@ -226,11 +222,10 @@ void RunnerBot::OnFrame() {
                 return;
             }
     }
-    if (Entity* start = ui->swipe->Find("StartButton")) {
+    if (ui->swipe->Find("StartButton")) {
         _tapAt = {540.0f, 700.0f};
         GetEngine().GetInput().PointerDown(_tapAt);
         _tapPhase = 1;
-        (void)start;
     }
     _since = now;
 }

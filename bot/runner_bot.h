@@ -24,14 +24,10 @@ class RunnerBot : public Component {
     float thinkSeconds = 0.5f;
     // Fastest pointer travel, in screen pixels a second of game time (alike at any frame rate).
     float maxDragPixelsPerSecond = 3600.0f;
-    // Runs played to an end panel since the bot was made.
-    int Games() const { return _games; }
 
     // What a door's label promises to a count: the count after passing it, as the player would
     // reckon it from the label. A hidden "?" door counts as the mean of what it may hold.
     static double Outcome(const std::string& label, int count);
-    // The x the bot steers for now.
-    float TargetX() const { return _targetX; }
 
     void OnFrame() override;
 
@@ -48,9 +44,7 @@ class RunnerBot : public Component {
     int _tapPhase = 0;  // 1: pressed, waiting to release
     glm::vec2 _tapAt{0.0f};
     bool _holding = false;
-    bool _ended = false;
     bool _shopDone = false;
-    int _games = 0;
     int _lastCount = 1;
     float _targetX = 0.0f;
 };
