@@ -73,6 +73,19 @@ void CheckApart(const Reader& r, const std::string& list, const std::vector<Trac
     }
 }
 
+// A gate at `path` stands clear of the gates of `list` read before it: never within `along` of
+// one along the road and `across` across it at once.
+template <class Gate>
+void CheckClearOfEarlierGates(const Reader& r, const std::string& path, const std::string& list,
+                              const std::vector<Gate>& earlier, const TrackPlace& place, float along,
+                              float across) {
+    for (size_t k = 0; k < earlier.size(); ++k) {
+        const TrackPlace& o = earlier[k].place;
+        if (std::abs(o.at - place.at) < along && std::abs(o.x - place.x) < across)
+            r.Fail(path, "overlaps " + Reader::Index(list, k));
+    }
+}
+
 std::string OneDecimal(float v) {
     return Num(std::round(v * 10.0f) / 10.0f);
 }
@@ -208,11 +221,7 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
             if (const json* v = r.Optional(gj, "value"))
                 gate.value = r.Int(*v, Reader::Key(p, "value"), 0, 100000);
             gate.place = place(gj, p);
-            for (size_t k = 0; k < g.gates.size(); ++k) {
-                const TrackPlace& o = g.gates[k].place;
-                if (std::abs(o.at - gate.place.at) < 1.0f && std::abs(o.x - gate.place.x) < 2.0f)
-                    r.Fail(p, "overlaps gunRun.gates[" + std::to_string(k) + "]");
-            }
+            CheckClearOfEarlierGates(r, p, "gunRun.gates", g.gates, gate.place, 1.0f, 2.0f);
             g.gates.push_back(gate);
         }
     }
@@ -350,11 +359,7 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
             gate.value = r.Int(r.Required(g, p, "value"), Reader::Key(p, "value"), -1000, 1000);
             gate.place = Place(r, g, p, bounds);
             beforeFinish(gate.place, p);
-            for (size_t k = 0; k < data.gates.size(); ++k) {
-                const TrackPlace& o = data.gates[k].place;
-                if (std::abs(o.at - gate.place.at) < 0.5f && std::abs(o.x - gate.place.x) < 1.0f)
-                    r.Fail(p, "overlaps gates[" + std::to_string(k) + "]");
-            }
+            CheckClearOfEarlierGates(r, p, "gates", data.gates, gate.place, 0.5f, 1.0f);
             data.gates.push_back(gate);
         }
     }
