@@ -245,8 +245,7 @@ void ConfigureScoped(ScopedShooter& shooter, const LevelSniper& finale, Entity& 
     shooter.scopeView = scopeView;
     shooter.scopeButton = button;
     shooter.killCounterText = &kills;
-    kills.SetText("0\\" +
-                  std::to_string(finale.targetKills));  // as the shooter shows it from its first frame
+    shooter.UpdateKillVisual();  // shown from the start, as the shooter shows it from its first frame
     shooter.shotLayers = kShootingLayerMask;
 }
 
