@@ -4,15 +4,13 @@
 #include <cmath>
 
 #include "core/main_controller.h"
-#include "platform/input.h"
+#include "gun/drag_steering.h"
 #include "platform/loop.h"
 #include "platform/path.h"
 
 namespace salvo {
 
 namespace {
-constexpr float kDegToRad = 0.017453292f;
-
 // Before the run starts (the offer open, or waiting for the first tap) nothing moves the army:
 // neither the track nor a drag.
 bool RunStarted() {
@@ -75,11 +73,7 @@ void BulletSnakeMovement::OnFrame() {
         xInput = 0.0f;
         return;
     }
-    const Input& input = GetEngine().GetInput();
-    // Steering is the raw pointer movement of the frame, not scaled by frame time.
-    xInput = input.GetMouseButton(0) ? input.GetAxis("Mouse X") * xSpeed * kDegToRad : 0.0f;
-    if (input.TouchCount() > 0 && input.GetTouch(0).phase == TouchPhase::Moved)
-        xInput = xSpeed * (input.GetTouch(0).deltaPosition.x * kDegToRad) / kPixelsPerAxisUnit;
+    xInput = DragSteering(GetEngine().GetInput(), xSpeed);
     glm::vec2& offset = _movingNodeFollower->motionOffset;
     offset.x += xInput;
     if (offset.x >= maxX) offset = {maxX, 0.0f};

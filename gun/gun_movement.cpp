@@ -4,12 +4,12 @@
 
 #include "core/main_controller.h"
 #include "core/sounds_controller.h"
+#include "gun/drag_steering.h"
 #include "gun/effects_controller.h"
 #include "gun/gun_auto_shooter.h"
 #include "gun/pillar_element.h"
 #include "gun/shooter_gate_element.h"
 #include "platform/camera.h"
-#include "platform/input.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
@@ -17,7 +17,6 @@
 namespace salvo {
 
 namespace {
-constexpr float kDegToRad = 0.017453292f;
 constexpr float kSwingSeconds = 0.35f;
 constexpr float kCameraHeight = 4.5f;
 
@@ -51,11 +50,7 @@ void GunMovement::StartMovement() {
 
 void GunMovement::OnFrame() {
     if (!_canMove) return;
-    Input& input = GetEngine().GetInput();
-    xInput = 0.0f;
-    if (input.GetMouseButton(0)) xInput = input.GetAxis("Mouse X") * xSpeed * kDegToRad;
-    if (input.TouchCount() > 0 && input.GetTouch(0).phase == TouchPhase::Moved)
-        xInput = xSpeed * (input.GetTouch(0).deltaPosition.x * kDegToRad) / 36.0f;
+    xInput = DragSteering(GetEngine().GetInput(), xSpeed);
 
     Entity& gun = GetEntity();
     glm::vec3 p = gun.Position() + glm::vec3(xInput, 0.0f, moveSpeed * GetEngine().GetTime().deltaTime);
