@@ -23,9 +23,16 @@ void EffectsController::OnFirstFrame() {
 }
 
 namespace {
-// A bundle of icons whose i-th flies for `base` + i / 10 whole seconds is freed once the last has
-// landed, so finished effects do not pile up on the canvas.
-void FreeWhenDone(Entity& bundle, float base) {
+// Sends each icon of a bundle to `destination`, the i-th over `base` + i / 10 whole seconds, and
+// switches it off where it lands; the bundle is freed once the last has landed, so finished
+// effects do not pile up on the canvas.
+void FlyIcons(Engine& engine, Entity& bundle, glm::vec3 destination, float base) {
+    for (int i = 0; i < bundle.ChildCount(); ++i) {
+        Ref<Entity> icon = bundle.Child(i)->Handle();
+        engine.Tweens().Move(*icon, destination, base + static_cast<float>(i / 10)).OnComplete([icon] {
+            SetActive(icon, false);
+        });
+    }
     const int last = std::max(bundle.ChildCount() - 1, 0);
     Destroy(bundle, base + static_cast<float>(last / 10) + 0.05f);
 }
@@ -37,19 +44,7 @@ void EffectsController::PlayMoneyCollectionEffect(glm::vec3 playerPos) {
         glm::vec3 screen = _camera->WorldToScreenPoint(playerPos);
         Entity* bundle = engine.Spawn(moneyUiBundlePrefab, {screen.x, screen.y, 0.0f}, glm::quat(1, 0, 0, 0),
                                       _canvasTransform.Get());
-        if (bundle) {
-            glm::vec3 destination = _moneyIconRt->Position();
-            for (int i = 0; i < bundle->ChildCount(); ++i) {
-                Entity* icon = bundle->Child(i);
-                Ref<Entity> handle = icon->Handle();
-                engine.Tweens()
-                    .Move(*icon, destination, 0.5f + static_cast<float>(i / 10))
-                    .OnComplete([handle] {
-                        if (handle) handle->SetActive(false);
-                    });
-            }
-            FreeWhenDone(*bundle, 0.5f);
-        }
+        if (bundle) FlyIcons(engine, *bundle, _moneyIconRt->Position(), 0.5f);
     }
     if (UIController::instance) UIController::instance->UpdateMoneyCount(2);
 }
@@ -63,14 +58,7 @@ Routine EffectsController::PlayBulletsCollectionEffect(int val) {
         Entity* bundle = canvas ? SpawnAsBuilt(engine, bulletBundlePrefab) : nullptr;
         if (bundle) {
             bundle->SetParent(canvas, false);
-            glm::vec3 destination = bulletIcon ? bulletIcon->Position() : bundle->Position();
-            for (int i = 0; i < bundle->ChildCount(); ++i) {
-                Ref<Entity> icon = bundle->Child(i)->Handle();
-                engine.Tweens()
-                    .Move(*icon, destination, 0.25f + static_cast<float>(i / 10))
-                    .OnComplete([icon] { SetActive(icon, false); });
-            }
-            FreeWhenDone(*bundle, 0.25f);
+            FlyIcons(engine, *bundle, bulletIcon ? bulletIcon->Position() : bundle->Position(), 0.25f);
         }
         co_await Seconds(0.02);
     }
