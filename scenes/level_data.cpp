@@ -199,9 +199,7 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
                "the end wall at " + Num(pr.EndAt()) + " stands beyond the gun's track of " + Num(t.length));
 
     auto place = [&](const json& obj, const std::string& path) {
-        TrackPlace p;
-        p.at = r.Number(r.Required(obj, path, "at"), Reader::Key(path, "at"), 0.0, t.length);
-        if (const json* x = r.Optional(obj, "x")) p.x = r.Number(*x, Reader::Key(path, "x"), t.minX, t.maxX);
+        TrackPlace p = Place(r, obj, path, t.length, t.minX, t.maxX);
         if (p.at >= pr.at)
             r.Fail(Reader::Key(path, "at"), Num(p.at) + " is at or beyond the first pillar at " + Num(pr.at));
         return p;

@@ -68,12 +68,17 @@ struct Bounds {
     float halfWidth;
 };
 
-inline TrackPlace Place(const Reader& r, const json& obj, const std::string& path, const Bounds& bounds) {
+// A place on a track of `length`, no further to the side than `minX` and `maxX`.
+inline TrackPlace Place(const Reader& r, const json& obj, const std::string& path, float length, float minX,
+                        float maxX) {
     TrackPlace p;
-    p.at = r.Number(r.Required(obj, path, "at"), Reader::Key(path, "at"), 0.0, bounds.length);
-    if (const json* x = r.Optional(obj, "x"))
-        p.x = r.Number(*x, Reader::Key(path, "x"), -bounds.halfWidth, bounds.halfWidth);
+    p.at = r.Number(r.Required(obj, path, "at"), Reader::Key(path, "at"), 0.0, length);
+    if (const json* x = r.Optional(obj, "x")) p.x = r.Number(*x, Reader::Key(path, "x"), minX, maxX);
     return p;
+}
+
+inline TrackPlace Place(const Reader& r, const json& obj, const std::string& path, const Bounds& bounds) {
+    return Place(r, obj, path, bounds.length, -bounds.halfWidth, bounds.halfWidth);
 }
 
 // The `sniper` entry: the sniper collider's place and its shooting finale.
