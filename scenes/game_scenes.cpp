@@ -24,11 +24,12 @@ Entity& BuildNotification(Scene& scene) {
 
 void RegisterGame(Engine& engine) {
     BuildList& build = engine.Build();
-    build.Add("Start", [](Scene& s) { BuildStartScene(s); });
-    build.Add("Main", [](Scene& s) { BuildMainScene(s); });
+    // Added in build-index order: the consent form, the menu, the levels, the runner.
+    build.Add(kStartSceneName, [](Scene& s) { BuildStartScene(s); });
+    build.Add(kMainSceneName, [](Scene& s) { BuildMainScene(s); });
     for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
         build.Add("Level" + std::to_string(i - 1), [](Scene& s) { BuildLevelScene(s); });
-    build.Add("levels", [](Scene& s) { BuildRunnerScene(s); });
+    build.Add(kRunnerSceneName, [](Scene& s) { BuildRunnerScene(s); });
     engine.GetTemplates().Register("Notification", [](Scene& s) -> Entity& { return BuildNotification(s); });
     engine.Ads().texts = ServiceTexts();
 }
