@@ -18,6 +18,8 @@ inline constexpr const char* kShopTitle = "皮肤商店";
 inline constexpr const char* kBack = "返回";
 inline constexpr const char* kSelect = "选择";
 inline constexpr const char* kInUse = "使用中";
+// Shown for a moment when a tap asks for a skin the coins do not pay for.
+inline constexpr const char* kShortOfCoins = "金币不足";
 inline constexpr const char* kRewardCoins = "看视频 +40";
 inline constexpr const char* kHiddenDoor = "?";
 

@@ -302,21 +302,25 @@ void BuildShop(Scene& scene, Entity& canvas, UiManager& ui) {
     skins.coincorner = CoinBadge(scene, shop, {-170.0f, -150.0f});
     for (int s = 0; s < kSkinCount; ++s) {
         glm::vec2 at{s % 2 ? 245.0f : -245.0f, 430.0f - 420.0f * static_cast<float>(s / 2)};
-        Entity& highlight =
-            ui::Box(scene, shop, "Highlight" + std::to_string(s), {0.5f, 0.5f}, at, {480.0f, 410.0f});
+        // The highlight frames the card, with a strip above it for the "in use" tab, which so
+        // never hides under the card.
+        Entity& highlight = ui::Box(scene, shop, "Highlight" + std::to_string(s), {0.5f, 0.5f},
+                                    at + glm::vec2(0.0f, 17.5f), {480.0f, 425.0f});
         ui::AddImage(highlight, ui::kGold, Image::Shape::Rounded, 44.0f).raycastTarget = false;
-        Entity& tag = ui::Box(scene, highlight, "InUse", {0.5f, 1.0f}, {0.0f, -2.0f}, {220.0f, 56.0f});
-        ui::AddImage(tag, {0.85f, 0.45f, 0.05f, 1.0f}, Image::Shape::Rounded, 28.0f).raycastTarget = false;
+        Entity& tag = ui::Box(scene, highlight, "InUse", {0.5f, 1.0f}, {0.0f, -25.0f}, {200.0f, 44.0f});
+        ui::AddImage(tag, {0.85f, 0.45f, 0.05f, 1.0f}, Image::Shape::Rounded, 22.0f).raycastTarget = false;
         Entity& tagText = ui::Fill(scene, tag, "Text");
-        ui::AddLabel(tagText, text::kInUse, 38.0f);
+        ui::AddLabel(tagText, text::kInUse, 34.0f);
         highlight.SetActive(false);
         skins.activebackground.push_back(highlight);
 
-        Entity& card = ui::Box(scene, shop, "Card" + std::to_string(s), {0.5f, 0.5f}, at, {450.0f, 380.0f});
+        Entity& card = ui::Box(scene, shop, "Card" + std::to_string(s), {0.5f, 0.5f}, at, {450.0f, 360.0f});
         ui::AddImage(card, {0.93f, 0.95f, 1.0f, 1.0f}, Image::Shape::Rounded, 36.0f).raycastTarget = false;
-        Entity& preview = ui::Box(scene, card, "Preview", {0.5f, 0.66f}, {-20.0f, 0.0f}, {300.0f, 160.0f});
+        // The pistol stands above its name: its grip ends where the name begins.
+        Entity& preview = ui::Box(scene, card, "Preview", {0.5f, 0.7f}, {-20.0f, 0.0f}, {300.0f, 160.0f});
+        preview.SetLocalScale(glm::vec3(0.85f));
         DrawPistolIcon(scene, preview, s);
-        Entity& name = ui::Box(scene, card, "Name", {0.5f, 0.4f}, {0.0f, 0.0f}, {400.0f, 70.0f});
+        Entity& name = ui::Box(scene, card, "Name", {0.5f, 0.36f}, {0.0f, 0.0f}, {400.0f, 70.0f});
         ui::AddLabel(name, text::kSkinNames[static_cast<size_t>(s)], 50.0f, ui::kInk);
         manageskin* shopPtr = &skins;
         Button& select =
@@ -331,6 +335,10 @@ void BuildShop(Scene& scene, Entity& canvas, UiManager& ui) {
         skins.players.push_back(card);
     }
     skins.price.assign(kPrices.begin(), kPrices.end());
+    Entity& notice = ui::Box(scene, shop, "ShortOfCoins", {0.5f, 0.5f}, {0.0f, -672.0f}, {520.0f, 96.0f});
+    ui::AddImage(notice, {0.85f, 0.2f, 0.18f, 0.95f}, Image::Shape::Rounded, 55.0f).raycastTarget = false;
+    ui::AddLabel(ui::Fill(scene, notice, "Text"), text::kShortOfCoins, 60.0f, ui::kWhite);
+    skins.shortOfCoins = notice;
     manageskin* shopPtr = &skins;
     ui::MakeButton(scene, shop, "Back", text::kBack, {0.27f, 0.075f}, {0.0f, 0.0f}, {420.0f, 150.0f},
                    ui::kBlue, [shopPtr] { shopPtr->getback(); });
