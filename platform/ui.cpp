@@ -227,6 +227,8 @@ void UiSystem::AfterInput() {
         _selected = button ? Ref<Entity>(button->GetEntity()) : Ref<Entity>(hit);
         // A press on the UI is the UI's alone: it does not also start or steer the game.
         if (hit && !(button && button->passPressToGame)) input.ClaimPointer();
+        if (button)
+            for (auto& listener : std::vector<std::function<void()>>(button->onPress)) listener();
     }
     if (pointer.released) {
         Button* button = _pressed.Get();

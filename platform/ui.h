@@ -138,6 +138,9 @@ class Button : public Component {
     bool passPressToGame = false;
     glm::vec4 pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
     std::vector<std::function<void()>> onClick;
+    // Called when a press lands on the button, before it lifts: a control that starts something
+    // the same finger goes on to drag.
+    std::vector<std::function<void()>> onPress;
 
     void AddListener(std::function<void()> listener) { onClick.push_back(std::move(listener)); }
     void Click();

@@ -378,7 +378,12 @@ void BuildRunnerScreen(Scene& scene) {
     ui.swipe = swipe;
     Entity& start = ui::Fill(scene, swipe, "StartButton");
     ui::AddImage(start, {0.0f, 0.0f, 0.0f, 0.0f}, Image::Shape::Rect);
-    start.AddComponent<Button>().AddListener([uiPtr] { uiPtr->hide_swipe_panel(); });
+    // The run starts as the finger lands, so a press that goes on to drag steers at once; a tap
+    // starts it too.
+    auto& startButton = start.AddComponent<Button>();
+    startButton.passPressToGame = true;
+    startButton.onPress.push_back([uiPtr] { uiPtr->hide_swipe_panel(); });
+    startButton.AddListener([uiPtr] { uiPtr->hide_swipe_panel(); });
     Entity& hint = ui::Box(scene, swipe, "Hint", {0.5f, 0.3f}, {0.0f, 0.0f}, {900.0f, 120.0f});
     ui::AddLabel(hint, text::kStartHint, 72.0f, ui::kInk);
     Entity& tap = ui::Box(scene, swipe, "Tap", {0.5f, 0.245f}, {0.0f, 0.0f}, {700.0f, 90.0f});
