@@ -215,8 +215,22 @@ Entity* UiSystem::HitTest(glm::vec2 screen) const {
     return nullptr;
 }
 
+BackHandler* UiSystem::TopBackHandler() const {
+    auto order = DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (auto* handler = (*it)->GetComponent<BackHandler>(); handler && handler->IsActiveAndEnabled())
+            return handler;
+    return nullptr;
+}
+
 void UiSystem::AfterInput() {
     Input& input = Engine::Get().GetInput();
+    if (input.BackPressed()) {
+        if (BackHandler* handler = TopBackHandler()) {
+            input.TakeBack();
+            if (handler->onBack) handler->onBack();
+        }
+    }
     Input::Pointer pointer = input.Raw();
     if (pointer.pressed) {
         Entity* hit = HitTest(pointer.position);

@@ -151,6 +151,14 @@ class Button : public Component {
     bool _pressed = false;
 };
 
+// On a UI entity that stands over what lies under it (a dialog, a page, an ad): while it is shown,
+// the Back key closes it and goes no further, so one press never closes one dialog and opens
+// another behind it. Of several shown, the topmost takes the key.
+class BackHandler : public Component {
+  public:
+    std::function<void()> onBack;
+};
+
 class Slider : public Component {
   public:
     float minValue = 0.0f;
@@ -175,6 +183,8 @@ class UiSystem : public Subsystem {
     void Draw() override;
     // The element last pressed (what a UI would call its selected element), or empty.
     Entity* Selected() const { return _selected.Get(); }
+    // The topmost shown BackHandler, or none.
+    BackHandler* TopBackHandler() const;
     // The topmost active element with a raycast-target image or a button under a screen point.
     Entity* HitTest(glm::vec2 screen) const;
     // Every active screen UI element, back to front.

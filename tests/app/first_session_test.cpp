@@ -37,6 +37,20 @@ class FirstSession : public ::testing::Test {
         for (int i = 0; i < n; ++i) engine->Frame(kFrame);
     }
     Entity* Find(const std::string& path) { return engine->ActiveScene().Find(path); }
+    // A tap on the centre of a UI entity of the active scene, lifted a frame later.
+    void Tap(const std::string& path) {
+        Entity* e = Find(path);
+        ASSERT_NE(e, nullptr) << path;
+        glm::vec2 at = e->GetComponent<RectTransform>()->ScreenCenter();
+        engine->GetInput().PointerDown(at);
+        Frames(1);
+        engine->GetInput().PointerUp(at);
+        Frames(1);
+    }
+    void Back() {
+        engine->GetInput().Back();
+        Frames(1);
+    }
     bool Shown(const std::string& path) {
         Entity* e = Find(path);
         return e && e->ActiveInHierarchy();
@@ -71,6 +85,25 @@ TEST_F(FirstSession, ThePressThatDragsStartsTheRunnerAndSteersIt) {
     Frames(2);
     EXPECT_TRUE(player->gamerun);
     EXPECT_EQ(player->GetEntity().Position().x, x0);
+}
+
+// Back closes the topmost dialog only: the clear-data question goes, and the quit question does not
+// open behind it; the next Back asks about quitting, and one more keeps the player in the game.
+TEST_F(FirstSession, BackClosesOnlyTheTopmostDialog) {
+    Open("Main");
+    Tap("Canvas/Links/Clean");
+    Frames(1);
+    ASSERT_NE(engine->PersistentScene().Find("ClearDataDialog"), nullptr);
+    Back();
+    Frames(1);
+    EXPECT_EQ(engine->PersistentScene().Find("ClearDataDialog"), nullptr);
+    EXPECT_FALSE(Shown("Canvas/QuitDialog"));
+    EXPECT_EQ(engine->ActiveScene().BuildIndex(), 1);
+    Back();
+    EXPECT_TRUE(Shown("Canvas/QuitDialog"));
+    Back();
+    EXPECT_FALSE(Shown("Canvas/QuitDialog"));
+    EXPECT_FALSE(engine->QuitRequested());
 }
 
 }  // namespace
