@@ -166,6 +166,10 @@ InputScript InputScript::Load(const std::string& file) {
 }
 
 void InputScript::Feed(Engine& engine, double now) {
+    // The script's clock is game time plus the time the game has stood still (a question asked
+    // with its time stopped): a script can answer the question, and never waits on a stopped clock.
+    const Time& time = engine.GetTime();
+    now += time.realTime - time.time;
     Input& input = engine.GetInput();
     for (glm::vec2 p : _pendingRelease) input.PointerUp(p);
     _pendingRelease.clear();

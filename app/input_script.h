@@ -46,7 +46,8 @@ class InputScript {
     static InputScript Parse(const std::string& json, const std::string& source);
     static InputScript Load(const std::string& file);
 
-    // Feeds every event due by game time `now` into the engine's input, before the next frame.
+    // Feeds every event due by game time `now` into the engine's input, before the next frame. The
+    // script's clock also counts the time the game stood still, so a paused game can be answered.
     void Feed(Engine& engine, double now);
     bool Done() const { return _events.empty() && _pendingRelease.empty(); }
     size_t Remaining() const { return _events.size(); }

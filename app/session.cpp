@@ -222,7 +222,9 @@ int RunHeadless(const Options& options) {
 
     engine.LoadSceneNow(session.FirstScene());
     bool reached = false;
-    while (engine.GetTime().time < limit - 1e-9 && !engine.QuitRequested()) {
+    // The limit counts the run's own clock, which goes on while the game stands still on a
+    // question: a run paused for good still ends.
+    while (engine.GetTime().realTime < limit - 1e-9 && !engine.QuitRequested()) {
         script.Feed(engine, engine.GetTime().time + options.dt * engine.GetTime().timeScale);
         engine.Frame(options.dt);
         if (options.timing && engine.GetTime().frameCount == 1) PrintFirstFrameTime();

@@ -60,6 +60,11 @@ inline constexpr const char* kQuitQuestion = "退出游戏？";
 inline constexpr const char* kQuitYes = "退出";
 inline constexpr const char* kQuitNo = "继续玩";
 
+// The question before leaving a level or a run for the menu.
+inline constexpr const char* kLeaveQuestion = "退出本关？";
+inline constexpr const char* kLeaveConfirm = "确定";
+inline constexpr const char* kLeaveCancel = "取消";
+
 // The settings panel.
 inline constexpr const char* kSettingsTitle = "设置";
 inline constexpr const char* kSound = "音效";

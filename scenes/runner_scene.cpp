@@ -23,6 +23,7 @@
 #include "runner/sound_manager.h"
 #include "runner/texts.h"
 #include "runner/ui_manager.h"
+#include "scenes/front_scenes.h"
 #include "scenes/game_scenes.h"
 #include "scenes/runner_modules.h"
 #include "scenes/runner_templates.h"
@@ -472,7 +473,7 @@ void BuildRunnerScene(Scene& scene) {
     // A game scene: the Back key leads to the menu.
     Entity& routing = scene.CreateEntity("SceneRouting");
     routing.AddComponent<GameScene>();
-    routing.AddComponent<BackToMenu>();
+    BuildLeaveRouting(scene, routing);
 }
 
 }  // namespace salvo

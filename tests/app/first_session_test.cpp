@@ -2,7 +2,10 @@
 // level, the evolution screen's skip and the end screens.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
+#include <unistd.h>
 
 #include "app/session.h"
 #include "platform/input.h"
@@ -104,6 +107,42 @@ TEST_F(FirstSession, BackClosesOnlyTheTopmostDialog) {
     Back();
     EXPECT_FALSE(Shown("Canvas/QuitDialog"));
     EXPECT_FALSE(engine->QuitRequested());
+}
+
+// A scripted run answers the question the game stopped for: its clock goes on while game time
+// stands still, so 取消 at 1.5 s is clicked after 1 s of pause, and the run of 3 s has 2 s of game.
+TEST(FirstSessionScript, AScriptAnswersTheLeaveQuestionWhileTheGameStandsStill) {
+    struct Case {
+        const char* answer;
+        const char* scene;
+        double gameTime;
+    };
+    const Case cases[] = {{"Cancel", "Level1", 2.0}, {"Confirm", "Main", 2.0}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.answer);
+        namespace fs = std::filesystem;
+        fs::path dir = fs::path(::testing::TempDir());
+        fs::path script = dir / (std::to_string(::getpid()) + "-leave.json");
+        fs::path report = dir / (std::to_string(::getpid()) + "-leave-report.json");
+        std::ofstream(script) << R"([{"t": 0.5, "back": true},
+                                    {"t": 1.5, "click": "LeaveCanvas/LeaveQuestion/Panel/)"
+                              << c.answer << R"("}])";
+        Options o = SceneOptions("2");
+        o.headless = true;
+        o.seconds = 3.0;
+        o.inputFile = script.string();
+        o.reportFile = report.string();
+        ASSERT_EQ(RunHeadless(o), 0);
+        nlohmann::json r = nlohmann::json::parse(std::ifstream(report));
+        EXPECT_EQ(r["scene"]["name"], c.scene);
+        EXPECT_NEAR(r["time"].get<double>(), c.gameTime, 0.05);
+        for (const auto& e : r["entities"])
+            if (e["path"] == "LeaveCanvas/LeaveQuestion") {
+                EXPECT_FALSE(e["active"].get<bool>());
+            }
+        fs::remove(script);
+        fs::remove(report);
+    }
 }
 
 }  // namespace

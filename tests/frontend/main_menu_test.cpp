@@ -164,16 +164,40 @@ TEST_F(MainMenuTest, BackAsksBeforeQuitting) {
     EXPECT_EQ(SceneName(), "Main");
 }
 
-TEST_F(FrontEndTest, ALevelGoesBackToTheMenuByItsButtonAndByTheBackKey) {
+// The menu button and the Back key ask "退出本关？" first, with the game's time stopped: 确定 goes
+// to the menu (with time running again), 取消 or Back plays on from where it stood.
+TEST_F(FrontEndTest, ALevelAsksBeforeItGoesBackToTheMenu) {
+    const char* question = "LeaveCanvas/LeaveQuestion";
     for (bool key : {false, true}) {
         SCOPED_TRACE(key ? "Back key" : "menu button");
         Open(engine, kFirstLevelScene);
+        auto ask = [&] {
+            if (key)
+                Back();
+            else
+                Must(engine, "Canvas/HUD/MenuButton").GetComponent<Button>()->Click();
+            engine.Frame(kFrame);
+        };
+        ask();
+        EXPECT_TRUE(Active(engine, question));
+        EXPECT_EQ(engine.GetTime().timeScale, 0.0f);
+        const double stopped = engine.GetTime().time;
+        Frames(60);
+        EXPECT_EQ(engine.GetTime().time, stopped);
+        EXPECT_EQ(SceneName(), "Level1");
+        // Back while asking, or 取消, plays on.
         if (key)
             Back();
         else
-            Must(engine, "Canvas/HUD/MenuButton").GetComponent<Button>()->Click();
+            Tap(std::string(question) + "/Panel/Cancel");
+        EXPECT_FALSE(Active(engine, question));
+        EXPECT_EQ(engine.GetTime().timeScale, 1.0f);
+        EXPECT_EQ(SceneName(), "Level1");
+        ask();
+        Tap(std::string(question) + "/Panel/Confirm");
         engine.Frame(kFrame);
         EXPECT_EQ(SceneName(), "Main");
+        EXPECT_EQ(engine.GetTime().timeScale, 1.0f);
     }
 }
 
