@@ -46,6 +46,7 @@ inline constexpr const char* kSaveFailed = "存档失败，稍后重试";
 // The gun run: the evolution screen and the upgrade gates' captions.
 inline constexpr const char* kGunEvolution = "枪械进化";
 inline constexpr const char* kYearsCaption = "年份";
+inline constexpr const char* kTapToSkip = "点击屏幕跳过";
 inline constexpr const char* kFasterFire = "射速提升";
 inline constexpr const char* kStrongerShot = "威力提升";
 inline constexpr const char* kHitThreeTimes = "命中3次";
