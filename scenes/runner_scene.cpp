@@ -406,12 +406,21 @@ void BuildRunnerScreen(Scene& scene) {
     Entity& level =
         ui::Box(scene, *win.Find("Panel"), "Level", {0.5f, 0.46f}, {0.0f, 0.0f}, {600.0f, 100.0f});
     ui.level_nbr_win_panel = ui::AddLabel(level, "", 64.0f, ui::kWhite);
+    Entity& winCoins =
+        ui::Box(scene, *win.Find("Panel"), "Coins", {0.5f, 0.24f}, {0.0f, 0.0f}, {700.0f, 90.0f});
+    ui.win_coins_txt = ui::AddLabel(winCoins, "", 58.0f, ui::kGold);
     ui::MakeButton(scene, win, "NextButton", text::kNext, {0.5f, 0.26f}, {0.0f, 0.0f}, {560.0f, 170.0f},
                    ui::kGreen, [uiPtr] { uiPtr->btn_next(); });
     ui::MakeButton(scene, win, "RetryButton", text::kRetry, {0.5f, 0.15f}, {0.0f, 0.0f}, {380.0f, 120.0f},
                    ui::kBlue, [uiPtr] { uiPtr->btn_retry(); });
     Entity& lose = EndPanel(scene, canvas, "LosePanel", text::kLoseTitle, ui::kRed);
     ui.losepanel = lose;
+    Entity& reason =
+        ui::Box(scene, *lose.Find("Panel"), "Reason", {0.5f, 0.46f}, {0.0f, 0.0f}, {800.0f, 90.0f});
+    ui.lose_reason_txt = ui::AddLabel(reason, "", 60.0f, ui::kWhite);
+    Entity& loseCoins =
+        ui::Box(scene, *lose.Find("Panel"), "Coins", {0.5f, 0.24f}, {0.0f, 0.0f}, {700.0f, 90.0f});
+    ui.lose_coins_txt = ui::AddLabel(loseCoins, "", 58.0f, ui::kGold);
     ui::MakeButton(scene, lose, "RetryButton", text::kRetry, {0.5f, 0.26f}, {0.0f, 0.0f}, {560.0f, 170.0f},
                    ui::kGreen, [uiPtr] { uiPtr->btn_retry(); });
 

@@ -8,6 +8,9 @@
 #include <unistd.h>
 
 #include "app/session.h"
+#include "army/bullets_controller.h"
+#include "core/main_controller.h"
+#include "runner/ui_manager.h"
 #include "platform/input.h"
 #include "platform/ui.h"
 #include "runner/player.h"
@@ -107,6 +110,37 @@ TEST_F(FirstSession, BackClosesOnlyTheTopmostDialog) {
     Back();
     EXPECT_FALSE(Shown("Canvas/QuitDialog"));
     EXPECT_FALSE(engine->QuitRequested());
+}
+
+// The end screens say what ended the run, and the runner's say what the run earned.
+TEST_F(FirstSession, EndScreensSayWhyAndWhat) {
+    Open("2");
+    BulletsController::instance->UpdateLength(-1000);
+    EXPECT_EQ(MainController::instance->GameState(), GameState::Levelfail);
+    for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
+    EXPECT_TRUE(Shown("Canvas/FailCanvas"));
+    EXPECT_EQ(Find("Canvas/FailCanvas/Panel/Reason")->GetComponent<Label>()->Text(),
+              "长度门拿走了全部子弹行，大军覆没了");
+
+    Open("levels");
+    UiManager* ui = UiManager::instance;
+    ui->hide_swipe_panel();
+    ui->increase_money();
+    ui->increase_money();
+    ui->show_lose("撞上了油桶");
+    ui->show_lose("撞上了墙");  // a run ends once
+    Frames(150);
+    EXPECT_TRUE(Shown("Canvas/LosePanel"));
+    EXPECT_EQ(Find("Canvas/LosePanel/Panel/Reason")->GetComponent<Label>()->Text(), "撞上了油桶");
+    EXPECT_EQ(Find("Canvas/LosePanel/Panel/Coins")->GetComponent<Label>()->Text(), "本局金币 +10");
+
+    Open("levels");
+    ui = UiManager::instance;
+    ui->hide_swipe_panel();
+    ui->show_win();
+    Frames(200);
+    EXPECT_TRUE(Shown("Canvas/WinPanel"));
+    EXPECT_EQ(Find("Canvas/WinPanel/Panel/Coins")->GetComponent<Label>()->Text(), "本局金币 +0");
 }
 
 // A scripted run answers the question the game stopped for: its clock goes on while game time
