@@ -20,17 +20,20 @@ namespace {
 constexpr JsonLimits kScriptLimits{4u << 20, 8, 100000};
 constexpr size_t kMaxEvents = 100000;
 constexpr int kMaxFinger = 9;
-// Far beyond any screen, and far from the limits of a float.
-constexpr double kMaxPixel = 1e6;
-
+// A position is a point of the screen, edges included: a finger cannot land beside it.
 glm::vec2 ReadPoint(const nlohmann::json& value, const std::string& where) {
-    auto pixel = [](const nlohmann::json& v) {
-        return v.is_number() && std::abs(v.get<double>()) <= kMaxPixel;
-    };
-    if (!value.is_array() || value.size() != 2 || !pixel(value[0]) || !pixel(value[1]))
+    if (!value.is_array() || value.size() != 2 || !value[0].is_number() || !value[1].is_number())
         throw InputScriptError(where + ": a position is [x, y] in screen pixels");
-    return {value[0].get<float>(), value[1].get<float>()};
+    const double x = value[0].get<double>(), y = value[1].get<double>();
+    if (!(x >= 0 && x <= kScreenWidth && y >= 0 && y <= kScreenHeight))
+        throw InputScriptError(where + ": the position " + value.dump() + " is outside the " +
+                               std::to_string(static_cast<int>(kScreenWidth)) + " x " +
+                               std::to_string(static_cast<int>(kScreenHeight)) + " screen");
+    return {static_cast<float>(x), static_cast<float>(y)};
 }
+
+// Every field an event may have, of any kind.
+constexpr const char* kAllFields[] = {"t", "press", "move", "release", "click", "touch", "finger", "at", "back"};
 
 // The fields an event of each kind may have, beside "t".
 struct EventShape {
@@ -72,6 +75,29 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         const auto& item = doc[i];
         std::string where = source + ": event " + std::to_string(i);
         if (!item.is_object()) throw InputScriptError(where + ": an event is an object");
+        const EventShape* shape = nullptr;
+        for (const EventShape& k : kShapes)
+            if (!shape && item.contains(k.key)) shape = &k;
+        // One event does one thing: a second kind or a misspelt field is an error, not ignored,
+        // and it is named before anything it may have left missing.
+        for (const auto& [key, value] : item.items()) {
+            bool known = false;
+            if (shape) {
+                for (const char* f : shape->fields) known = known || key == f;
+            } else {
+                for (const char* f : kAllFields) known = known || key == f;
+            }
+            if (known) continue;
+            std::string list;
+            if (shape) {
+                for (const char* f : shape->fields) list += (list.empty() ? "" : ", ") + std::string(f);
+            }
+            throw InputScriptError(where + ": unknown field \"" + key + "\" (" +
+                                   (shape ? "a " + std::string(shape->key) + " event has " + list
+                                          : std::string("an event has t and one of press, move, release, "
+                                                        "click, touch or back")) +
+                                   ")");
+        }
         if (!item.contains("t")) throw InputScriptError(where + ": \"t\" (seconds of game time) is missing");
         if (!item["t"].is_number())
             throw InputScriptError(where + ": \"t\" is seconds of game time, not " + item["t"].dump());
@@ -79,21 +105,14 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             throw InputScriptError(where + ": \"t\" is " + item["t"].dump() + ", before the run starts");
         Event e;
         e.t = item["t"].get<double>();
-        const EventShape* shape = nullptr;
-        for (const EventShape& s : kShapes)
-            if (!shape && item.contains(s.key)) shape = &s;
+        // The list is the order things happen in: one out of place is a slip in the script, and
+        // sorting it quietly would replay something else than was written.
+        if (!script._events.empty() && e.t < script._events.back().t)
+            throw InputScriptError(where + ": \"t\" is " + item["t"].dump() + ", before event " +
+                                   std::to_string(i - 1) + "'s " + doc[i - 1]["t"].dump() +
+                                   " (events come in time order)");
         if (!shape)
             throw InputScriptError(where + ": an event has press, move, release, click, touch or back");
-        // One event does one thing: a second kind or a misspelt field is an error, not ignored.
-        for (const auto& [key, value] : item.items()) {
-            bool known = false;
-            for (const char* f : shape->fields) known = known || key == f;
-            if (known) continue;
-            std::string list;
-            for (const char* f : shape->fields) list += (list.empty() ? "" : ", ") + std::string(f);
-            throw InputScriptError(where + ": unknown field \"" + key + "\" (a " + shape->key +
-                                   " event has " + list + ")");
-        }
         if (item.contains("press")) {
             e.kind = Event::Kind::Press;
             e.at = ReadPoint(item["press"], where);
@@ -133,8 +152,6 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         }
         script._events.push_back(e);
     }
-    std::stable_sort(script._events.begin(), script._events.end(),
-                     [](const Event& a, const Event& b) { return a.t < b.t; });
     return script;
 }
 
@@ -153,6 +170,10 @@ void InputScript::Feed(Engine& engine, double now) {
 }
 
 void InputScript::Feed(Engine& engine, double now, Input& input) {
+    // The script's clock is game time plus the time the game has stood still (a question asked
+    // with its time stopped): a script can answer the question, and never waits on a stopped clock.
+    const Time& time = engine.GetTime();
+    now += time.realTime - time.time;
     for (glm::vec2 p : _pendingRelease) input.PointerUp(p);
     _pendingRelease.clear();
     while (!_events.empty() && _events.front().t <= now + 1e-9) {

@@ -48,7 +48,8 @@ class InputScript {
     static InputScript Load(const std::string& file);
 
     // Feeds every event due by game time `now` into `into` (the engine's input by default),
-    // before the tick that ends at `now`.
+    // before the tick that ends at `now`. The script's clock also counts the time the game
+    // stood still, so a paused game can be answered.
     void Feed(Engine& engine, double now, Input& into);
     void Feed(Engine& engine, double now);
     bool Done() const { return _events.empty() && _pendingRelease.empty(); }

@@ -233,9 +233,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');
             int64_t w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt64(v.substr(0, x), w) || !ParseInt64(v.substr(x + 1), h) ||
-                w < 90 || h < 160 || w > 8192 || h > 8192) {
+            if (x == std::string::npos || !ParseInt64(v.substr(0, x), w) || !ParseInt64(v.substr(x + 1), h)) {
                 error = "--size takes WIDTHxHEIGHT, such as 540x960, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            if (w < 90 || h < 160 || w > 8192 || h > 8192) {
+                error = "--size " + v + ": the window is from 90x160 to 8192x8192 pixels";
                 return std::nullopt;
             }
             o.width = static_cast<int>(w);

@@ -224,8 +224,9 @@ int RunHeadless(const Options& options) {
     engine.AddSubsystem(std::make_unique<InputFeed>(engine, std::move(script)));
     engine.LoadSceneNow(session.FirstScene());
     bool reached = false;
-    // One tick of --dt at a time.
-    while (engine.GetTime().time < limit - 1e-9 && !engine.QuitRequested()) {
+    // One tick of --dt at a time. The limit counts the run's own clock, which goes on while the
+    // game stands still on a question: a run paused for good still ends.
+    while (engine.GetTime().realTime < limit - 1e-9 && !engine.QuitRequested()) {
         engine.Frame(options.dt);
         if (options.timing && engine.GetTime().frameCount == 1) PrintFirstFrameTime();
         if (until && MainController::instance && MainController::instance->GameState() == *until) {

@@ -9,6 +9,7 @@
 #include "core/main_controller.h"
 #include "core/money.h"
 #include "core/sounds_controller.h"
+#include "core/texts.h"
 #include "core/ui_controller.h"
 #include "gun/bullet_pool.h"
 #include "gun/effects_controller.h"
@@ -175,6 +176,7 @@ void BulletsController::UpdateLength(int val) {
         l = static_cast<int>(l - b);
     } else {
         while (!_bulletRowsList.empty()) RemoveRow(_bulletRowsList.size() - 1);
+        if (UIController* hud = UIController::instance) hud->ShowFailReason(texts::kFailNoRows);
         if (MainController::instance) MainController::instance->SetActionType(GameState::Levelfail);
     }
     _totalBullets = Product(w, l);

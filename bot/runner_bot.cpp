@@ -52,7 +52,7 @@ bool Shown(const Ref<Entity>& e) {
 
 // Skin `s` (1 to 5) is on sale, not owned yet, and the coins held pay for it.
 bool CanBuy(const GameManager& gm, const manageskin& shop, int s) {
-    return s >= 1 && static_cast<size_t>(s - 1) < shop.price.size() && gm.getskin(s) != 1 &&
+    return s >= 1 && static_cast<size_t>(s - 1) < shop.price.size() && !gm.owns_skin(s) &&
            gm.getcoin() >= shop.price[static_cast<size_t>(s - 1)];
 }
 
@@ -244,7 +244,7 @@ void RunnerBot::Shop() {
         if (Entity* buy = card->Find("Sale")) return Tap(*buy);
     }
     for (int s = kSkinCount - 1; s >= 0; --s) {
-        if (gm->getskin(s) != 1) continue;
+        if (!gm->owns_skin(s)) continue;
         if (gm->getactivSkin() != s && s < static_cast<int>(shop->players.size()))
             if (Entity* select = shop->players[static_cast<size_t>(s)]->Find("Owned")) return Tap(*select);
         break;

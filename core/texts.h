@@ -25,6 +25,8 @@ inline constexpr const char* kWin = "胜利！";
 inline constexpr const char* kNextLevel = "下一关";
 inline constexpr const char* kFail = "失败";
 inline constexpr const char* kRetry = "重试";
+// What ended a lost level, on the fail screen.
+inline constexpr const char* kFailNoRows = "长度门拿走了全部子弹行，大军覆没了";
 
 // The double-bullets offer.
 inline constexpr const char* kDoubleBullets = "双倍子弹";
@@ -46,6 +48,7 @@ inline constexpr const char* kSaveFailed = "存档失败，稍后重试";
 // The gun run: the evolution screen and the upgrade gates' captions.
 inline constexpr const char* kGunEvolution = "枪械进化";
 inline constexpr const char* kYearsCaption = "年份";
+inline constexpr const char* kTapToSkip = "点击屏幕跳过";
 inline constexpr const char* kFasterFire = "射速提升";
 inline constexpr const char* kStrongerShot = "威力提升";
 inline constexpr const char* kHitThreeTimes = "命中3次";

@@ -89,6 +89,10 @@ void UIController::UpdateMoneyCount(int val) {
     if (moneyCountText) moneyCountText->SetText(std::to_string(_totalMoney));
 }
 
+void UIController::ShowFailReason(const char* reason) {
+    if (failReasonText) failReasonText->SetText(reason);
+}
+
 void UIController::BackMainMenu() {
     GetEngine().LoadScene(kMainSceneName);
 }

@@ -25,6 +25,8 @@ class UIController : public Component, public LatestInstance<UIController> {
     Ref<Entity> powerUpCanvas;
     Label* missionText = nullptr;
     Label* moneyCountText = nullptr;
+    // Optional: the fail screen's line that says what ended the run.
+    Label* failReasonText = nullptr;
     Ref<Entity> moneyFxParent;
     Ref<Entity> centerParticleRect;
     Ref<Entity> moneyCountIcon;
@@ -36,6 +38,8 @@ class UIController : public Component, public LatestInstance<UIController> {
     void UpdateMoneyCount(int val);
     Routine PlayCoinCollectionFx();
     void BackMainMenu();
+    // Says on the fail screen what ended the run (a text of the level scenes' table).
+    void ShowFailReason(const char* reason);
 
     void OnCreate() override;
     void OnActivate() override;

@@ -24,6 +24,8 @@ void MiniGunHeliShooter::OnFrame() {
     if (input.GetMouseButtonUp(0)) {
         StartRoutine(ScopeOut());
         SetActive(muzzleFlash, false);
+        // The barrels run on for a moment after the finger lifts, slowing to a stop.
+        if (firingMuzzleAnim) firingMuzzleAnim->WindDown(kBarrelWindDownSeconds);
         return;
     }
     if (input.GetMouseButton(0)) ResolveShot();

@@ -1,6 +1,7 @@
 // The minigun fired from a helicopter: a press on the scope button zooms in, starts the gun's
 // firing animation and shows the muzzle flash; while the finger stays down it fires a shot at the
-// centre of the view every frame; the release zooms out and hides the flash. It does not turn the
+// centre of the view every frame; the release zooms out, hides the flash and lets the barrels
+// wind down. It does not turn the
 // view itself (the rig's CamRotation does). When the target is met, the closing hides the finale
 // and returns the level to Gameplay.
 #pragma once
@@ -15,6 +16,7 @@ class MiniGunHeliShooter : public ScopedShooter {
   public:
     Ref<Entity> muzzleFlash;
     TweenAnimation* firingMuzzleAnim = nullptr;
+    static constexpr float kBarrelWindDownSeconds = 0.8f;
 
     // Shows the scope and zooms in, for a control or an animation of the scene.
     void EnableScope();

@@ -1,5 +1,8 @@
 #include "frontend/service_texts.h"
 
+#include <string>
+
+#include "frontend/constant_data.h"
 #include "frontend/texts.h"
 
 namespace salvo {
@@ -16,7 +19,9 @@ AdServiceTexts ServiceTexts() {
     texts.privacyTitle = t::kPrivacy;
     texts.privacyBody = t::kPrivacyPageSummary;
     texts.customerServiceTitle = t::kCustomerServiceTitle;
-    texts.customerServiceBody = t::kCustomerServiceBody;
+    ConsentValues build = ConstantData::BuildValues();
+    texts.customerServiceBody = std::string(t::kCustomerServiceIntro) + "\n" + t::kCustomerServiceCompany +
+                                build.company + "\n" + t::kCustomerServiceAddress + build.address;
     texts.moreGamesTitle = t::kMoreGames;
     texts.moreGamesBody = t::kMoreGamesBody;
     texts.clearData = {t::kClearData, t::kClearDataWarning, t::kClearDataCancel, t::kClearDataConfirm};

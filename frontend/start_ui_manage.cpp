@@ -24,7 +24,9 @@ void StartUiManage::OnClickAgree() {
     Invoke([this] { EnterGame(); }, kSplashSeconds);
 }
 
-void StartUiManage::OnClickRefuse() {}
+void StartUiManage::OnClickRefuse() {
+    SetActive(RefusedNotice, true);
+}
 
 void StartUiManage::EnterGame() {
     GetEngine().LoadScene(kMainSceneName);

@@ -34,6 +34,8 @@ inline constexpr const char* kAgreeFormTitle = "用户协议与隐私政策";
 inline constexpr const char* kAgree = "同意";
 inline constexpr const char* kRefuse = "拒绝";
 inline constexpr const char* kScrollHint = "上下滑动阅读全文";
+// Shown after a refusal: the game stays on the form, and says why.
+inline constexpr const char* kRefusedNotice = "需要您同意用户协议与隐私政策后才能开始游戏";
 
 // The splash.
 inline constexpr const char* kSplashTagline = "拖动手指，带领你的子弹大军";
@@ -57,6 +59,11 @@ inline constexpr const char* kSceneCountWord = "数量";
 inline constexpr const char* kQuitQuestion = "退出游戏？";
 inline constexpr const char* kQuitYes = "退出";
 inline constexpr const char* kQuitNo = "继续玩";
+
+// The question before leaving a level or a run for the menu.
+inline constexpr const char* kLeaveQuestion = "退出本关？";
+inline constexpr const char* kLeaveConfirm = "确定";
+inline constexpr const char* kLeaveCancel = "取消";
 
 // The settings panel.
 inline constexpr const char* kSettingsTitle = "设置";
@@ -82,7 +89,11 @@ inline constexpr const char* kPrivacyPageSummary =
     "我们仅在您同意后，为个性化服务和广告投放收集设备、网络和广告使用信息，保存60天后删除。您可以随时通过卸载"
     "或退出本软件停止收集。";
 inline constexpr const char* kCustomerServiceTitle = "客服中心";
-inline constexpr const char* kCustomerServiceBody = "客服：如有问题，请通过游戏内反馈联系我们。";
+// The customer-service page names where to write: the operator and its address from the build's
+// settings are put between these parts.
+inline constexpr const char* kCustomerServiceIntro = "如有问题或建议，请写信联系我们：";
+inline constexpr const char* kCustomerServiceCompany = "运营方：";
+inline constexpr const char* kCustomerServiceAddress = "地址：";
 inline constexpr const char* kMoreGamesBody = "更多精彩游戏即将上线，敬请期待！";
 
 // The confirmation before the application's data is cleared (titled as the menu's link).

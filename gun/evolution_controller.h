@@ -27,8 +27,15 @@ class EvolutionController : public Component, public LatestInstance<EvolutionCon
     // Counts one year every 0.1 s up to targetYear, waits 1.5 s, starts the scene's gun and closes
     // the evolution screen for good (it is freed). Start it on this controller.
     Routine FinishLineCalculateYears();
+    // A tap on the evolution screen: the count shows its last year at once, and goes on as it
+    // would have from there (the 1.5 s wait, then the gun). Does nothing outside the count.
+    void SkipCount();
+    bool Counting() const { return _counting; }
 
     void OnCreate() override;
+
+  private:
+    bool _counting = false;
 };
 
 }  // namespace salvo

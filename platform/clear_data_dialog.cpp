@@ -68,9 +68,12 @@ Entity& ShowClearDataDialog(Engine& engine, const ClearDataTexts& texts, std::fu
 
     Ref<Entity> dialog = root;
     Engine* e = &engine;
-    MakeButton(scene, panel, "Cancel", texts.cancel, {0.27f, 0.17f}, {0.6f, 0.64f, 0.7f, 1.0f}, [dialog, e] {
+    auto cancel = [dialog, e] {
         if (Entity* d = dialog.Get()) e->Destroy(*d);
-    });
+    };
+    MakeButton(scene, panel, "Cancel", texts.cancel, {0.27f, 0.17f}, {0.6f, 0.64f, 0.7f, 1.0f}, cancel);
+    // Back cancels, as on any question.
+    root.AddComponent<BackHandler>().onBack = cancel;
     MakeButton(scene, panel, "Confirm", texts.confirm, {0.73f, 0.17f}, {0.9f, 0.25f, 0.22f, 1.0f},
                [dialog, e, onCleared] {
                    ClearAllPreferences(*e);

@@ -65,6 +65,8 @@ class Input {
     const Touch& GetTouch(int index) const { return _visibleTouches.at(static_cast<size_t>(index)); }
     const std::vector<Touch>& Touches() const { return _visibleTouches; }
     bool BackPressed() const { return _back; }
+    // Something shown over the game took this frame's Back key: nobody else sees it.
+    void TakeBack() { _back = false; }
 
     // The primary pointer as it is, claimed or not: what the UI reads.
     struct Pointer {

@@ -56,6 +56,9 @@ void SimulatedAdService::Open(const std::string& title, const std::string& body,
     Entity& caption = Child(scene, close, "Text", {0, 0}, {1, 1}, {0, 0}, {0, 0});
     Text(caption, texts.close, 56).color = {0.1f, 0.12f, 0.18f, 1.0f};
 
+    // Back closes what is shown, as its close button does, and nothing under it.
+    root.AddComponent<BackHandler>().onBack = [this] { Close(); };
+
     _overlay = root;
     _countdownLabel = count;
     _closeButton = close;

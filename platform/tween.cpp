@@ -99,6 +99,13 @@ bool Tween::Step(float scaledDt, float realDt) {
     if (_killed || !_target || (_hasOwner && !_owner)) return true;
     if (_paused) return false;
     float dt = _realTime ? realDt : scaledDt;
+    if (_windDown > 0.0f) {
+        // The speed falls evenly over the frame: the frame moves the tween by its mean speed.
+        float next = std::max(0.0f, _speed - dt / _windDown);
+        dt *= (_speed + next) * 0.5f;
+        _speed = next;
+        if (_speed <= 0.0f) _paused = true;
+    }
     if (_delay > 0.0f) {
         _delay -= dt;
         if (_delay > kTimeTolerance) return false;
@@ -487,6 +494,19 @@ void TweenAnimation::Play() {
 
 void TweenAnimation::Pause() {
     if (Tween* t = Current()) t->Pause();
+}
+
+void TweenAnimation::WindDown(float seconds) {
+    if (Tween* t = Current()) t->WindDown(seconds);
+}
+
+void Tween::WindDown(float seconds) {
+    if (_paused) return;
+    if (seconds <= 0.0f) {
+        Pause();
+        return;
+    }
+    _windDown = seconds;
 }
 
 bool TweenAnimation::IsPaused() const {

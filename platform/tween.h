@@ -88,7 +88,14 @@ class Tween {
     Tween& From();
 
     void Pause() { _paused = true; }
-    void Play() { _paused = false; }
+    void Play() {
+        _paused = false;
+        _speed = 1.0f;
+        _windDown = 0.0f;
+    }
+    // Slows the tween evenly to a stop over `seconds` of its own time, then pauses it (a spinning
+    // part that winds down); Play() brings it back to full speed.
+    void WindDown(float seconds);
     bool IsPaused() const { return _paused; }
     void Kill() { _killed = true; }
     bool IsAlive() const;
@@ -122,6 +129,8 @@ class Tween {
     Ease _ease = Ease::OutQuad;
     bool _realTime = false;
     bool _paused = false;
+    float _speed = 1.0f;     // the share of the frame's time the tween takes
+    float _windDown = 0.0f;  // seconds from full speed to a stop, while winding down
     bool _killed = false;
     bool _started = false;
     bool _complete = false;
@@ -203,6 +212,8 @@ class TweenAnimation : public Component {
     void OnDeactivate() override;
     void Play();
     void Pause();
+    // Winds the animation down to a stop over `seconds` (see Tween::WindDown).
+    void WindDown(float seconds);
     void Restart();
     bool IsPaused() const;
     Tween* Current() const;

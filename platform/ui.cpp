@@ -215,8 +215,22 @@ Entity* UiSystem::HitTest(glm::vec2 screen) const {
     return nullptr;
 }
 
+BackHandler* UiSystem::TopBackHandler() const {
+    auto order = DrawOrder();
+    for (auto it = order.rbegin(); it != order.rend(); ++it)
+        if (auto* handler = (*it)->GetComponent<BackHandler>(); handler && handler->IsActiveAndEnabled())
+            return handler;
+    return nullptr;
+}
+
 void UiSystem::AfterInput() {
     Input& input = Engine::Get().GetInput();
+    if (input.BackPressed()) {
+        if (BackHandler* handler = TopBackHandler()) {
+            input.TakeBack();
+            if (handler->onBack) handler->onBack();
+        }
+    }
     Input::Pointer pointer = input.Raw();
     if (pointer.pressed) {
         Entity* hit = HitTest(pointer.position);
@@ -227,6 +241,8 @@ void UiSystem::AfterInput() {
         _selected = button ? Ref<Entity>(button->GetEntity()) : Ref<Entity>(hit);
         // A press on the UI is the UI's alone: it does not also start or steer the game.
         if (hit && !(button && button->passPressToGame)) input.ClaimPointer();
+        if (button)
+            for (auto& listener : std::vector<std::function<void()>>(button->onPress)) listener();
     }
     if (pointer.released) {
         Button* button = _pressed.Get();

@@ -138,6 +138,9 @@ class Button : public Component {
     bool passPressToGame = false;
     glm::vec4 pressedTint{0.8f, 0.8f, 0.8f, 1.0f};
     std::vector<std::function<void()>> onClick;
+    // Called when a press lands on the button, before it lifts: a control that starts something
+    // the same finger goes on to drag.
+    std::vector<std::function<void()>> onPress;
 
     void AddListener(std::function<void()> listener) { onClick.push_back(std::move(listener)); }
     void Click();
@@ -146,6 +149,14 @@ class Button : public Component {
   private:
     friend class UiSystem;
     bool _pressed = false;
+};
+
+// On a UI entity that stands over what lies under it (a dialog, a page, an ad): while it is shown,
+// the Back key closes it and goes no further, so one press never closes one dialog and opens
+// another behind it. Of several shown, the topmost takes the key.
+class BackHandler : public Component {
+  public:
+    std::function<void()> onBack;
 };
 
 class Slider : public Component {
@@ -173,6 +184,8 @@ class UiSystem : public Subsystem {
     void EndTick() override;
     // The element last pressed (what a UI would call its selected element), or empty.
     Entity* Selected() const { return _selected.Get(); }
+    // The topmost shown BackHandler, or none.
+    BackHandler* TopBackHandler() const;
     // The topmost active element with a raycast-target image or a button under a screen point.
     Entity* HitTest(glm::vec2 screen) const;
     // Every active screen UI element, back to front.

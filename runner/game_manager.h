@@ -33,6 +33,9 @@ class GameManager : public Component {
     int getcoin() const;
     void setcoin(int coins);
     int getskin(int i) const;
+    // Whether skin `i` is the player's: the first skin always is, as a store that lost its "skin0"
+    // must not leave the player with no pistol to choose.
+    bool owns_skin(int i) const { return i == 0 || getskin(i) == 1; }
     void setskin(int i, int value);
     int getactivSkin() const;
     void setactivSkin(int skin);

@@ -1,10 +1,12 @@
 #include "runner/manageskin.h"
 
+#include <cmath>
 #include <string>
 
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/tween.h"
 #include "platform/ui.h"
 #include "runner/game_manager.h"
 #include "runner/sound_manager.h"
@@ -30,6 +32,8 @@ void manageskin::OnFirstFrame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     ShowCoins();
+    SetActive(shortOfCoins, false);
+    for (const Ref<Entity>& card : players) _cardHomes.push_back(card ? card->LocalPosition() : glm::vec3(0.0f));
     for (int s = 1; s < kSkinCount; ++s) {
         Entity* card = Card(s);
         if (!card) continue;
@@ -37,7 +41,7 @@ void manageskin::OnFirstFrame() {
         if (sale->ChildCount() > 0 && static_cast<size_t>(s - 1) < price.size())
             if (auto* label = sale->Child(0)->GetComponentInChildren<Label>(true))
                 label->SetText(std::to_string(price[static_cast<size_t>(s - 1)]));
-        bool owned = gm->getskin(s) == 1;
+        bool owned = gm->owns_skin(s);
         if (owned) LogLine(card->Name());
         ShowOwned(*card, owned);
     }
@@ -63,16 +67,19 @@ Entity* manageskin::Card(int s) const {
 void manageskin::RefreshCards() {
     GameManager* gm = GameManager::instance;
     for (int s = 0; s < kSkinCount; ++s)
-        if (Entity* card = Card(s)) ShowOwned(*card, gm->getskin(s) == 1);
+        if (Entity* card = Card(s)) ShowOwned(*card, gm->owns_skin(s));
 }
 
 void manageskin::btn_buy(int player) {
     GameManager* gm = GameManager::instance;
     if (!gm || player < 1 || player >= kSkinCount) return;
     if (static_cast<size_t>(player - 1) >= price.size()) return;
-    if (gm->getskin(player) == 1) return;
+    if (gm->owns_skin(player)) return;
     int cost = price[static_cast<size_t>(player - 1)];
-    if (gm->getcoin() < cost) return;
+    if (gm->getcoin() < cost) {
+        ShowShortOfCoins(player);
+        return;
+    }
     gm->buy_skin(player, cost);
     SoundManager::PlayIfLoaded("openskin");
     RefreshCards();
@@ -80,9 +87,34 @@ void manageskin::btn_buy(int player) {
     ShowCoins();
 }
 
+void manageskin::ShowShortOfCoins(int skin) {
+    if (Entity* notice = shortOfCoins.Get()) {
+        CancelInvoke(_noticeCall);
+        notice->SetActive(true);
+        Ref<Entity> handle = shortOfCoins;
+        _noticeCall = Invoke([handle] { SetActive(handle, false); }, shortOfCoinsSeconds);
+    }
+    Entity* card = Card(skin);
+    if (!card || static_cast<size_t>(skin) >= _cardHomes.size()) return;
+    // A short sideways shake that dies out, always from the card's own place, so repeated taps
+    // never walk it off.
+    const glm::vec3 home = _cardHomes[static_cast<size_t>(skin)];
+    TweenManager& tweens = GetEngine().Tweens();
+    tweens.KillAll(*card);
+    card->SetLocalPosition(home);
+    Ref<Entity> handle = *card;
+    tweens
+        .Value(*card, 0.0f, 1.0f, 0.4f,
+               [handle, home](float t) {
+                   if (Entity* c = handle.Get())
+                       c->SetLocalPosition(home + glm::vec3(std::sin(t * 18.85f) * (1.0f - t) * 26.0f, 0, 0));
+               })
+        .SetOwner(*this);
+}
+
 void manageskin::selectSkin(int i) {
     GameManager* gm = GameManager::instance;
-    if (!gm || !ValidSkin(i) || gm->getskin(i) != 1) return;
+    if (!gm || !ValidSkin(i) || !gm->owns_skin(i)) return;
     SoundManager::PlayIfLoaded("click");
     SetHighlight(gm->getactivSkin(), false);
     gm->setactivSkin(i);

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include <glm/glm.hpp>
+
 #include "platform/entity.h"
 
 namespace salvo {
@@ -27,6 +29,9 @@ class manageskin : public Component {
     Ref<Label> coinsBuy;
     // Prices of skins 1 to 5 (index 0 is skin 1).
     std::vector<int> price;
+    // Optional: shown for a moment when a tap asks for a skin the coins do not pay for.
+    Ref<Entity> shortOfCoins;
+    float shortOfCoinsSeconds = 1.2f;
 
     // Buys skin `player` (1 to 5) when it is not owned and enough coins are held.
     void btn_buy(int player);
@@ -52,7 +57,11 @@ class manageskin : public Component {
     void ShowCoins();
     void SetHighlight(int skin, bool shown);
     void EndRewardRequest();
+    // The card shakes and the notice shows: the tap was seen, the coins are short.
+    void ShowShortOfCoins(int skin);
     int saveSkin = 0;
+    int _noticeCall = -1;
+    std::vector<glm::vec3> _cardHomes;
     bool _pending = false;
 };
 

@@ -17,6 +17,7 @@
 #include "runner/operation_type.h"
 #include "runner/pistol.h"
 #include "runner/runner_count.h"
+#include "runner/texts.h"
 #include "runner/ui_manager.h"
 
 namespace salvo {
@@ -97,11 +98,11 @@ void Player::stop_run() {
     if (RigidBody* body = rb.Get()) body->SetVelocity(glm::vec3(0.0f));
 }
 
-void Player::lose(const std::string& why) {
+void Player::lose(const std::string& why, const char* told) {
     LogLine("run lost: " + why + " at x " + std::to_string(GetEntity().Position().x) + ", z " +
             std::to_string(GetEntity().Position().z));
     stop_run();
-    if (UiManager::instance) UiManager::instance->show_lose();
+    if (UiManager::instance) UiManager::instance->show_lose(told);
 }
 
 void Player::OnPhysicsStep() {
@@ -143,12 +144,13 @@ void Player::OnTriggerContact(Collider& other) {
     if (!gamerun) return;
     Entity& e = other.GetEntity();
     if (e.CompareTag("barrell") || e.CompareTag("wall")) {
-        lose(e.Tag() + " " + e.Parent()->Path());
+        lose(e.Tag() + " " + e.Parent()->Path(),
+             e.CompareTag("barrell") ? runner_text::kLostToBarrel : runner_text::kLostToWall);
     } else if (e.CompareTag("devil")) {
         DevilEnemy* devil = e.GetComponent<DevilEnemy>();
         if (!devil || !devil->active) return;
         if (Animator* animator = devil->anim.Get()) animator->Play("attack");
-        lose("devil");
+        lose("devil", runner_text::kLostToDevil);
     } else if (e.CompareTag("finish")) {
         is_final = true;
         final_counter = static_cast<float>(counter);
@@ -187,7 +189,7 @@ void Player::apply_gate(OperationType& gate) {
     }
     if (known) {
         pistols_visible();
-        if (check && counter <= 0) lose("count " + std::to_string(counter));
+        if (check && counter <= 0) lose("count " + std::to_string(counter), runner_text::kLostAllPistols);
         ShowCount(counter);
     }
     gate.active = false;

@@ -54,7 +54,7 @@ class Player : public Component {
     void pistols_visible();
     void player_movements();
     void apply_gate(OperationType& gate);
-    void lose(const std::string& why);
+    void lose(const std::string& why, const char* told);
 };
 
 }  // namespace salvo

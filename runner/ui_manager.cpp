@@ -46,20 +46,33 @@ void UiManager::show_lose() {
     if (BeginEnding(false)) StartRoutine(show_lose_panel());
 }
 
+void UiManager::show_lose(const char* reason) {
+    if (!BeginEnding(false)) return;
+    SetLabel(lose_reason_txt, reason);
+    StartRoutine(show_lose_panel());
+}
+
+void UiManager::ShowCoinsEarned(const Ref<Label>& label) {
+    SetLabel(label, runner_text::kCoinsEarnedPrefix + std::to_string(_coinsEarned));
+}
+
 void UiManager::show_lose_direct() {
     if (!BeginEnding(false)) return;
+    ShowCoinsEarned(lose_coins_txt);
     SetActive(losepanel, true);
     SetActive(ingame, false);
 }
 
 Routine UiManager::show_lose_panel() {
     co_await Seconds(2.0);
+    ShowCoinsEarned(lose_coins_txt);
     SetActive(losepanel, true);
     SetActive(ingame, false);
 }
 
 Routine UiManager::show_win_panel() {
     co_await Seconds(3.0);
+    ShowCoinsEarned(win_coins_txt);
     SetActive(winpanel, true);
     SetActive(ingame, false);
 }
@@ -97,6 +110,7 @@ void UiManager::increase_money() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
     gm->add_coins(5);
+    _coinsEarned += 5;
     SetLabel(txt_mmoney, std::to_string(gm->getcoin()));
 }
 

@@ -24,12 +24,16 @@ class UiManager : public Component, public LatestInstance<UiManager> {
     Ref<Label> txt_mmoney;
     // A short money flourish on the in-game panel (a template name).
     std::string money_anim;
+    // Optional, on the end panels: the coins this run earned, and on the lose panel what ended it.
+    Ref<Label> win_coins_txt, lose_coins_txt, lose_reason_txt;
 
     // Starts the run: the scene's Player runs, the in-game panel replaces the start panel.
     void hide_swipe_panel();
     // The end of a run. A run ends once: only the first of these takes effect in a scene.
     void show_win();
     void show_lose();
+    // The same, telling the player what ended the run (a text of the mode's table).
+    void show_lose(const char* reason);
     void show_lose_direct();
     void btn_weapons();
     void btn_retry();
@@ -42,6 +46,8 @@ class UiManager : public Component, public LatestInstance<UiManager> {
     // An ending has begun (win or lose).
     bool Ended() const { return _ended; }
     bool Won() const { return _won; }
+    // Coins paid during this run (the enemies it shot).
+    int CoinsEarned() const { return _coinsEarned; }
 
     void OnCreate() override { ClaimInstance(this); }
     void OnFirstFrame() override;
@@ -53,6 +59,8 @@ class UiManager : public Component, public LatestInstance<UiManager> {
     bool _ended = false;
     bool _won = false;
     bool _leaving = false;
+    int _coinsEarned = 0;
+    void ShowCoinsEarned(const Ref<Label>& label);
 };
 
 }  // namespace salvo

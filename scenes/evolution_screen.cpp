@@ -83,6 +83,16 @@ std::vector<GunPicture> Pictures() {
 void BuildEvolutionScreen(Scene& scene, Entity& screen, EvolutionController& evolution,
                           EffectsController* effects) {
     ui::AddImage(screen, {0.06f, 0.08f, 0.16f, 0.96f}, Image::Shape::Rect).raycastTarget = false;
+    // A tap anywhere finishes the count; the press still reaches the game, so a finger put down
+    // early is already steering when the gun starts.
+    Entity& skip = ui::Fill(scene, screen, "SkipTap");
+    ui::AddImage(skip, {0, 0, 0, 0}, Image::Shape::Rect);
+    auto& skipButton = skip.AddComponent<Button>();
+    skipButton.passPressToGame = true;
+    EvolutionController* counter = &evolution;
+    skipButton.onPress.push_back([counter] { counter->SkipCount(); });
+    Entity& hint = ui::Box(scene, screen, "SkipHint", {0.5f, 0.2f}, {0, 0}, {800, 80});
+    ui::AddLabel(hint, texts::kTapToSkip, 46, {1, 1, 1, 0.6f});
 
     Entity& title = ui::Box(scene, screen, "Title", {0.5f, 0.76f}, {0, 0}, {900, 140});
     Label& titleText = ui::AddLabel(title, texts::kGunEvolution, 104, ui::kGold);
@@ -124,6 +134,8 @@ void BuildEvolutionScreen(Scene& scene, Entity& screen, EvolutionController& evo
         ui::AddLabel(label, std::to_string(picture.year), 46, ui::kInk);
     }
     evolution.gunsRow = row;
+    // Over everything, so a tap anywhere lands on it (it draws nothing).
+    skip.SetAsLastSibling();
 
     if (effects) {
         effects->bulletBundlePrefab = kBulletUiBundleTemplate;

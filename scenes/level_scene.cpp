@@ -23,6 +23,7 @@
 #include "scenes/army_templates.h"
 #include "scenes/evolution_screen.h"
 #include "scenes/finale_builders.h"
+#include "scenes/front_scenes.h"
 #include "scenes/game_scenes.h"
 #include "scenes/gun_templates.h"
 #include "scenes/level_data.h"
@@ -189,7 +190,7 @@ void BuildLevelScene(Scene& scene) {
     manager.AddComponent<MainController>();
     auto& game = manager.AddComponent<GameController>();
     manager.AddComponent<GameScene>();
-    manager.AddComponent<BackToMenu>();
+    BackToMenu& leave = BuildLeaveRouting(scene, manager);
     BuildSounds(scene);
 
     Entity& canvas = ui::MakeCanvas(scene, "Canvas");
@@ -210,11 +211,11 @@ void BuildLevelScene(Scene& scene) {
     hud.moneyCountIcon = moneyIcon;
     Entity& moneyText = ui::Box(scene, moneyPanel, "MoneyCountText", {0.5f, 0.5f}, {30, 0}, {200, 80});
     hud.moneyCountText = &ui::AddLabel(moneyText, "0", 50, ui::kWhite);
-    // Back to the menu, at the top left.
-    UIController* screen = &hud;
+    // Back to the menu, at the top left: it asks first, as the Back key does.
+    BackToMenu* leavePtr = &leave;
     Button& menuButton =
         ui::MakeButton(scene, hudRoot, "MenuButton", texts::kBackToMenu, {0.0f, 1.0f}, {105, -76}, {160, 84},
-                       {0.1f, 0.12f, 0.18f, 0.55f}, [screen] { screen->BackMainMenu(); });
+                       {0.1f, 0.12f, 0.18f, 0.55f}, [leavePtr] { leavePtr->Ask(); });
     menuButton.GetEntity().Find("Text")->GetComponent<Label>()->fontSize = 40;
 
     // The start tutorial, until play begins.
@@ -235,6 +236,8 @@ void BuildLevelScene(Scene& scene) {
                                    [flow] { flow->On_NextButtonClicked(); });
     hud.failCanvas = BuildEndScreen(scene, canvas, "FailCanvas", texts::kFail, ui::kRed, texts::kRetry,
                                     [flow] { flow->On_RetryButtonClicked(); });
+    Entity& reason = ui::Box(scene, *hud.failCanvas->Find("Panel"), "Reason", {0.5f, 0.45f}, {0, 0}, {800, 200});
+    hud.failReasonText = &ui::AddLabel(reason, "", 58, ui::kWhite);
     // The double-bullets offer on the reward canvas and the coin multiplier on the win screen.
     BuildRewardOffers(scene, hud, game);
 

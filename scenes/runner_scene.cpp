@@ -23,6 +23,7 @@
 #include "runner/sound_manager.h"
 #include "runner/texts.h"
 #include "runner/ui_manager.h"
+#include "scenes/front_scenes.h"
 #include "scenes/game_scenes.h"
 #include "scenes/runner_modules.h"
 #include "scenes/runner_templates.h"
@@ -302,21 +303,25 @@ void BuildShop(Scene& scene, Entity& canvas, UiManager& ui) {
     skins.coincorner = CoinBadge(scene, shop, {-170.0f, -150.0f});
     for (int s = 0; s < kSkinCount; ++s) {
         glm::vec2 at{s % 2 ? 245.0f : -245.0f, 430.0f - 420.0f * static_cast<float>(s / 2)};
-        Entity& highlight =
-            ui::Box(scene, shop, "Highlight" + std::to_string(s), {0.5f, 0.5f}, at, {480.0f, 410.0f});
+        // The highlight frames the card, with a strip above it for the "in use" tab, which so
+        // never hides under the card.
+        Entity& highlight = ui::Box(scene, shop, "Highlight" + std::to_string(s), {0.5f, 0.5f},
+                                    at + glm::vec2(0.0f, 17.5f), {480.0f, 425.0f});
         ui::AddImage(highlight, ui::kGold, Image::Shape::Rounded, 44.0f).raycastTarget = false;
-        Entity& tag = ui::Box(scene, highlight, "InUse", {0.5f, 1.0f}, {0.0f, -2.0f}, {220.0f, 56.0f});
-        ui::AddImage(tag, {0.85f, 0.45f, 0.05f, 1.0f}, Image::Shape::Rounded, 28.0f).raycastTarget = false;
+        Entity& tag = ui::Box(scene, highlight, "InUse", {0.5f, 1.0f}, {0.0f, -25.0f}, {200.0f, 44.0f});
+        ui::AddImage(tag, {0.85f, 0.45f, 0.05f, 1.0f}, Image::Shape::Rounded, 22.0f).raycastTarget = false;
         Entity& tagText = ui::Fill(scene, tag, "Text");
-        ui::AddLabel(tagText, text::kInUse, 38.0f);
+        ui::AddLabel(tagText, text::kInUse, 34.0f);
         highlight.SetActive(false);
         skins.activebackground.push_back(highlight);
 
-        Entity& card = ui::Box(scene, shop, "Card" + std::to_string(s), {0.5f, 0.5f}, at, {450.0f, 380.0f});
+        Entity& card = ui::Box(scene, shop, "Card" + std::to_string(s), {0.5f, 0.5f}, at, {450.0f, 360.0f});
         ui::AddImage(card, {0.93f, 0.95f, 1.0f, 1.0f}, Image::Shape::Rounded, 36.0f).raycastTarget = false;
-        Entity& preview = ui::Box(scene, card, "Preview", {0.5f, 0.66f}, {-20.0f, 0.0f}, {300.0f, 160.0f});
+        // The pistol stands above its name: its grip ends where the name begins.
+        Entity& preview = ui::Box(scene, card, "Preview", {0.5f, 0.7f}, {-20.0f, 0.0f}, {300.0f, 160.0f});
+        preview.SetLocalScale(glm::vec3(0.85f));
         DrawPistolIcon(scene, preview, s);
-        Entity& name = ui::Box(scene, card, "Name", {0.5f, 0.4f}, {0.0f, 0.0f}, {400.0f, 70.0f});
+        Entity& name = ui::Box(scene, card, "Name", {0.5f, 0.36f}, {0.0f, 0.0f}, {400.0f, 70.0f});
         ui::AddLabel(name, text::kSkinNames[static_cast<size_t>(s)], 50.0f, ui::kInk);
         manageskin* shopPtr = &skins;
         Button& select =
@@ -331,6 +336,10 @@ void BuildShop(Scene& scene, Entity& canvas, UiManager& ui) {
         skins.players.push_back(card);
     }
     skins.price.assign(kPrices.begin(), kPrices.end());
+    Entity& notice = ui::Box(scene, shop, "ShortOfCoins", {0.5f, 0.5f}, {0.0f, -672.0f}, {520.0f, 96.0f});
+    ui::AddImage(notice, {0.85f, 0.2f, 0.18f, 0.95f}, Image::Shape::Rounded, 55.0f).raycastTarget = false;
+    ui::AddLabel(ui::Fill(scene, notice, "Text"), text::kShortOfCoins, 60.0f, ui::kWhite);
+    skins.shortOfCoins = notice;
     manageskin* shopPtr = &skins;
     ui::MakeButton(scene, shop, "Back", text::kBack, {0.27f, 0.075f}, {0.0f, 0.0f}, {420.0f, 150.0f},
                    ui::kBlue, [shopPtr] { shopPtr->getback(); });
@@ -370,7 +379,12 @@ void BuildRunnerScreen(Scene& scene) {
     ui.swipe = swipe;
     Entity& start = ui::Fill(scene, swipe, "StartButton");
     ui::AddImage(start, {0.0f, 0.0f, 0.0f, 0.0f}, Image::Shape::Rect);
-    start.AddComponent<Button>().AddListener([uiPtr] { uiPtr->hide_swipe_panel(); });
+    // The run starts as the finger lands, so a press that goes on to drag steers at once; a tap
+    // starts it too.
+    auto& startButton = start.AddComponent<Button>();
+    startButton.passPressToGame = true;
+    startButton.onPress.push_back([uiPtr] { uiPtr->hide_swipe_panel(); });
+    startButton.AddListener([uiPtr] { uiPtr->hide_swipe_panel(); });
     Entity& hint = ui::Box(scene, swipe, "Hint", {0.5f, 0.3f}, {0.0f, 0.0f}, {900.0f, 120.0f});
     ui::AddLabel(hint, text::kStartHint, 72.0f, ui::kInk);
     Entity& tap = ui::Box(scene, swipe, "Tap", {0.5f, 0.245f}, {0.0f, 0.0f}, {700.0f, 90.0f});
@@ -392,12 +406,21 @@ void BuildRunnerScreen(Scene& scene) {
     Entity& level =
         ui::Box(scene, *win.Find("Panel"), "Level", {0.5f, 0.46f}, {0.0f, 0.0f}, {600.0f, 100.0f});
     ui.level_nbr_win_panel = ui::AddLabel(level, "", 64.0f, ui::kWhite);
+    Entity& winCoins =
+        ui::Box(scene, *win.Find("Panel"), "Coins", {0.5f, 0.24f}, {0.0f, 0.0f}, {700.0f, 90.0f});
+    ui.win_coins_txt = ui::AddLabel(winCoins, "", 58.0f, ui::kGold);
     ui::MakeButton(scene, win, "NextButton", text::kNext, {0.5f, 0.26f}, {0.0f, 0.0f}, {560.0f, 170.0f},
                    ui::kGreen, [uiPtr] { uiPtr->btn_next(); });
     ui::MakeButton(scene, win, "RetryButton", text::kRetry, {0.5f, 0.15f}, {0.0f, 0.0f}, {380.0f, 120.0f},
                    ui::kBlue, [uiPtr] { uiPtr->btn_retry(); });
     Entity& lose = EndPanel(scene, canvas, "LosePanel", text::kLoseTitle, ui::kRed);
     ui.losepanel = lose;
+    Entity& reason =
+        ui::Box(scene, *lose.Find("Panel"), "Reason", {0.5f, 0.46f}, {0.0f, 0.0f}, {800.0f, 90.0f});
+    ui.lose_reason_txt = ui::AddLabel(reason, "", 60.0f, ui::kWhite);
+    Entity& loseCoins =
+        ui::Box(scene, *lose.Find("Panel"), "Coins", {0.5f, 0.24f}, {0.0f, 0.0f}, {700.0f, 90.0f});
+    ui.lose_coins_txt = ui::AddLabel(loseCoins, "", 58.0f, ui::kGold);
     ui::MakeButton(scene, lose, "RetryButton", text::kRetry, {0.5f, 0.26f}, {0.0f, 0.0f}, {560.0f, 170.0f},
                    ui::kGreen, [uiPtr] { uiPtr->btn_retry(); });
 
@@ -459,7 +482,7 @@ void BuildRunnerScene(Scene& scene) {
     // A game scene: the Back key leads to the menu.
     Entity& routing = scene.CreateEntity("SceneRouting");
     routing.AddComponent<GameScene>();
-    routing.AddComponent<BackToMenu>();
+    BuildLeaveRouting(scene, routing);
 }
 
 }  // namespace salvo

@@ -46,6 +46,12 @@ Entity& BuildAgreeForm(Scene& scene, Entity& canvas, StartUiManage& start) {
 
     Entity& hint = ui::Box(scene, panel, "Hint", {0.5f, 0.0f}, {0, 270}, {880, 60});
     ui::AddLabel(hint, t::kScrollHint, 32, kMutedInk);
+    // Over the hint, once the player has refused.
+    Entity& refused = ui::Box(scene, panel, "RefusedNotice", {0.5f, 0.0f}, {0, 270}, {900, 60});
+    ui::AddImage(refused, kPaper, Image::Shape::Rect).raycastTarget = false;
+    ui::AddLabel(refused, t::kRefusedNotice, 34, {0.8f, 0.2f, 0.18f, 1.0f});
+    refused.SetActive(false);
+    start.RefusedNotice = refused;
     StartUiManage* manage = &start;
     ui::MakeButton(scene, panel, "Refuse", t::kRefuse, {0.5f, 0.0f}, {-220, 130}, {380, 150}, kRefuseGrey,
                    [manage] { manage->OnClickRefuse(); });

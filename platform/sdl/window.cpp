@@ -68,7 +68,19 @@ void StartVideo() {
         // The mouse is the finger: no synthetic touches from it (touch-made mouse events are skipped
         // in PumpEvents, so nothing counts twice).
         SDL_SetHint(SDL_HINT_MOUSE_TOUCH_EVENTS, "0");
-        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) Fail("cannot start SDL video");
+        // Given an X display and no other, SDL is held to it: an X server that cannot be reached
+        // is then one clear error, rather than a probe of other systems (which print their own
+        // complaints) ending on the offscreen driver.
+        const char* display = std::getenv("DISPLAY");
+        const char* wayland = std::getenv("WAYLAND_DISPLAY");
+        const bool x11Only = !ChosenDriver() && display && *display && !(wayland && *wayland);
+        if (x11Only) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11");
+        if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+            if (x11Only)
+                throw WindowError(std::string("no display to show the window on (DISPLAY ") + display +
+                                  " cannot be opened)");
+            Fail("cannot start SDL video");
+        }
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_ES);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
         SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 0);

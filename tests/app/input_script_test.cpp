@@ -36,7 +36,16 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
         {R"([{"t": 0, "touch": "up", "at": [1, 2], "finger": 0.5}])",
          "s.json: event 0: \"finger\" is an integer"},
         {R"([{"t": 0, "jump": true}])",
-         "s.json: event 0: an event has press, move, release, click, touch or back"},
+         "s.json: event 0: unknown field \"jump\" (an event has t and one of press, move, release, click, "
+         "touch or back)"},
+        {R"([{"t": 0, "back": true}, {"t": 1, "pres": [1, 2]}])", "s.json: event 1: unknown field \"pres\""},
+        {R"([{"time": 1, "back": true}])", "s.json: event 0: unknown field \"time\""},
+        {R"([{"t": 0, "finger": 1}])", "s.json: event 0: an event has press, move, release, click, touch or back"},
+        {R"([{"t": 1, "back": true}, {"t": 1, "back": true}, {"t": 0.5, "back": true}])",
+         "s.json: event 2: \"t\" is 0.5, before event 1's 1 (events come in time order)"},
+        {R"([{"t": 0, "press": [1081, 2]}])", "s.json: event 0: the position [1081,2] is outside the 1080 x 1920 screen"},
+        {R"([{"t": 0, "back": true}, {"t": 0, "touch": "down", "at": [5, -1]}])",
+         "s.json: event 1: the position [5,-1] is outside the 1080 x 1920 screen"},
         {R"([{"t": 1e999, "back": true}])",
          "s.json: not JSON: line 1, column 8: the number 1e999 is too large"},
         {R"([{"t": 0, "press": [5e308, 1]}])",
@@ -48,7 +57,7 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
          "s.json: event 0: unknown field \"fnger\" (a touch event has t, touch, finger, at)"},
         {R"([{"t": 0, "touch": "up", "at": [1, 2], "finger": 12}])",
          "s.json: event 0: \"finger\" is an integer from 0 to 9"},
-        {R"([{"t": 0, "press": [1e300, 2]}])", "s.json: event 0: a position is [x, y] in screen pixels"},
+        {R"([{"t": 0, "press": [1e300, 2]}])", "s.json: event 0: the position [1e+300,2] is outside"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.json);
@@ -67,7 +76,7 @@ TEST(InputScript, EventsAreFedInTimeOrderWhenDue) {
     Session session(o);
     Engine& engine = session.GetEngine();
     InputScript script = InputScript::Parse(
-        R"([{"t": 0.5, "release": [30, 40]}, {"t": 0.1, "press": [10, 20]}, {"t": 0.3, "move": [20, 30]}])",
+        R"([{"t": 0.1, "press": [10, 20]}, {"t": 0.3, "move": [20, 30]}, {"t": 0.5, "release": [30, 40]}])",
         "s.json");
     script.Feed(engine, 0.2);
     engine.Frame(0.2);

@@ -109,7 +109,8 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
         {{"--fps", "5"}, "--fps takes frames a second from 10 to 240, not \"5\""},
         {{"--fps", "fast"}, "--fps takes frames a second from 10 to 240, not \"fast\""},
         {{"--msaa", "3"}, "--msaa takes 0, 2, 4 or 8 samples, not \"3\""},
-        {{"--size", "100x100"}, "--size takes WIDTHxHEIGHT, such as 540x960, not \"100x100\""},
+        {{"--size", "100x100"}, "--size 100x100: the window is from 90x160 to 8192x8192 pixels"},
+        {{"--size", "9000x16000"}, "--size 9000x16000: the window is from 90x160 to 8192x8192 pixels"},
         {{"--headless=no"}, "--headless takes no value, not \"no\""},
         {{"--help=me"}, "--help takes no value, not \"me\""},
     };

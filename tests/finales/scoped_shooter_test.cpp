@@ -130,6 +130,10 @@ TEST_F(ScopedShooterTest, TheMinigunFiresEveryHeldFrameAndNotOnTheRelease) {
     Frames(1);
     EXPECT_FALSE(Hit(c));
     EXPECT_FALSE(flash.ActiveSelf());
+    // The barrels wind down after the release, and come to rest.
+    EXPECT_FALSE(spin.IsPaused());
+    Seconds(MiniGunHeliShooter::kBarrelWindDownSeconds + 0.05);
+    EXPECT_TRUE(spin.IsPaused());
     Seconds(0.5);
     EXPECT_EQ(minigun._killCounter, 2);
     // Its zoom-out brings the button back but leaves the reticle up.

@@ -102,7 +102,9 @@ TEST(MainMenuPages, TheWindowsServiceCoversTheMenuWithEachPageInTheGamesWords) {
     };
     const Case cases[] = {
         {"Privacy", "隐私政策", t::kPrivacyPageSummary},
-        {"Service", "客服中心", t::kCustomerServiceBody},
+        {"Service", "客服中心",
+         "如有问题或建议，请写信联系我们：\n运营方：示例互娱科技有限公司（虚构名称，发行前替换）\n地址：示例省示例市虚构区样板路 "
+         "1 号（虚构地址，发行前替换）"},
         {"More", "更多游戏", t::kMoreGamesBody},
     };
     EngineServices services;
@@ -162,16 +164,40 @@ TEST_F(MainMenuTest, BackAsksBeforeQuitting) {
     EXPECT_EQ(SceneName(), "Main");
 }
 
-TEST_F(FrontEndTest, ALevelGoesBackToTheMenuByItsButtonAndByTheBackKey) {
+// The menu button and the Back key ask "退出本关？" first, with the game's time stopped: 确定 goes
+// to the menu (with time running again), 取消 or Back plays on from where it stood.
+TEST_F(FrontEndTest, ALevelAsksBeforeItGoesBackToTheMenu) {
+    const char* question = "LeaveCanvas/LeaveQuestion";
     for (bool key : {false, true}) {
         SCOPED_TRACE(key ? "Back key" : "menu button");
         Open(engine, kFirstLevelScene);
+        auto ask = [&] {
+            if (key)
+                Back();
+            else
+                Must(engine, "Canvas/HUD/MenuButton").GetComponent<Button>()->Click();
+            engine.Frame(kFrame);
+        };
+        ask();
+        EXPECT_TRUE(Active(engine, question));
+        EXPECT_EQ(engine.GetTime().timeScale, 0.0f);
+        const double stopped = engine.GetTime().time;
+        Frames(60);
+        EXPECT_EQ(engine.GetTime().time, stopped);
+        EXPECT_EQ(SceneName(), "Level1");
+        // Back while asking, or 取消, plays on.
         if (key)
             Back();
         else
-            Must(engine, "Canvas/HUD/MenuButton").GetComponent<Button>()->Click();
+            Tap(std::string(question) + "/Panel/Cancel");
+        EXPECT_FALSE(Active(engine, question));
+        EXPECT_EQ(engine.GetTime().timeScale, 1.0f);
+        EXPECT_EQ(SceneName(), "Level1");
+        ask();
+        Tap(std::string(question) + "/Panel/Confirm");
         engine.Frame(kFrame);
         EXPECT_EQ(SceneName(), "Main");
+        EXPECT_EQ(engine.GetTime().timeScale, 1.0f);
     }
 }
 

@@ -49,12 +49,19 @@ TEST_F(StartSceneTest, AgreeShowsTheSplashAndOpensTheMenuThreeSecondsLaterOnce) 
     EXPECT_EQ(openings, 1);
 }
 
-TEST_F(StartSceneTest, RefuseLeavesTheFormOpen) {
+// Refusing starts nothing and stores nothing, but it says why the game does not go on.
+TEST_F(StartSceneTest, RefuseLeavesTheFormOpenAndSaysWhy) {
+    auto notice = [&] { return engine.ActiveScene().Find("Canvas/AgreeForm/Panel/RefusedNotice"); };
+    ASSERT_NE(notice(), nullptr);
+    EXPECT_FALSE(notice()->ActiveSelf());
     Tap("Canvas/AgreeForm/Panel/Refuse");
     RunFor(engine, 10.0);
     EXPECT_EQ(SceneName(), "Start");
     EXPECT_TRUE(FormShown());
     EXPECT_FALSE(SplashShown());
+    EXPECT_TRUE(notice()->ActiveSelf());
+    EXPECT_EQ(notice()->GetComponent<Label>()->Text(), "需要您同意用户协议与隐私政策后才能开始游戏");
+    EXPECT_TRUE(engine.Prefs().All().empty());
 }
 
 TEST_F(StartSceneTest, BackDoesNothingOnTheConsentForm) {

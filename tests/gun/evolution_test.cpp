@@ -11,11 +11,14 @@ namespace {
 using T = ShooterGateElement::ShooterGateType;
 
 // The count at the finish line: one year every 0.1 s up to the target, then 1.5 s, then the gun.
+// A tap on the screen (SkipCount) shows the last year at once; the wait under way ends as it
+// would, then the 1.5 s and the gun follow.
 struct CountCase {
     const char* name;
     int target;
     int lastYear;
-    double gunStartsAt;  // seconds after the routine begins
+    double gunStartsAt;    // seconds after the routine begins
+    double skipAt = -1.0;  // when the player taps, if ever
 };
 
 // Names the case in test output instead of dumping its bytes.
@@ -61,8 +64,14 @@ TEST_P(YearCount, CountsTheYearsThenStartsTheGunAndClosesTheScreen) {
     watch();
     double start = engine.GetTime().time;
     double gunAt = -1.0;
+    bool skipped = false;
     while (engine.GetTime().time - start < c.gunStartsAt + 1.0) {
         engine.Frame(kFrame);
+        if (c.skipAt >= 0 && !skipped && engine.GetTime().time - start >= c.skipAt - 1e-9) {
+            evolution->SkipCount();
+            skipped = true;
+            EXPECT_EQ(yearsRef->Text(), std::to_string(c.target)) << "the last year shows at once";
+        }
         watch();
         if (gunAt < 0 && gun->currentGun->ActiveSelf()) {
             gunAt = engine.GetTime().time - start;
@@ -76,7 +85,11 @@ TEST_P(YearCount, CountsTheYearsThenStartsTheGunAndClosesTheScreen) {
     }
     EXPECT_NEAR(gunAt, c.gunStartsAt, 1e-6);
     EXPECT_EQ(evolution->CurrentYear(), c.lastYear);
-    if (c.target > 1600) {
+    if (c.skipAt >= 0) {
+        EXPECT_EQ(shown.back(), std::to_string(c.target));
+        evolution->SkipCount();  // after the count: nothing
+        EXPECT_EQ(evolution->CurrentYear(), c.lastYear);
+    } else if (c.target > 1600) {
         ASSERT_EQ(shown.size(), static_cast<size_t>(c.target - 1600));
         EXPECT_EQ(shown.front(), "1601");
         EXPECT_EQ(shown.back(), std::to_string(c.target));
@@ -89,7 +102,9 @@ INSTANTIATE_TEST_SUITE_P(Gun, YearCount,
                          ::testing::Values(CountCase{"to_1700", 1700, 1700, 11.5},
                                            CountCase{"to_1620", 1620, 1620, 3.5},
                                            CountCase{"at_the_current_year", 1600, 1600, 1.5},
-                                           CountCase{"below_the_current_year", 1500, 1600, 1.5}));
+                                           CountCase{"below_the_current_year", 1500, 1600, 1.5},
+                                           CountCase{"skipped_at_2s", 1700, 1700, 3.6, 2.0},
+                                           CountCase{"skipped_mid_wait", 1700, 1700, 3.6, 2.05}));
 
 TEST_F(GunTest, GatesShowTheirTitleAndValueAndGrowByFivePerHit) {
     Build();

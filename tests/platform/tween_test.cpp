@@ -253,6 +253,33 @@ TEST(Easing, EveryEaseStartsAtZeroAndEndsAtOne) {
     EXPECT_GT(Evaluate(Ease::OutQuad, 0.5f), 0.5f);
 }
 
+// Winding down slows the animation evenly to a stop: over one second from full speed it covers
+// half the way it would have, then holds; Play() brings back full speed.
+TEST_F(EngineTest, TweenAnimationWindsDownToAStop) {
+    Entity& e = SceneNow().CreateEntity("spinner");
+    {
+        Engine::BuildScope scope(engine);
+        auto& anim = e.AddComponent<TweenAnimation>();
+        anim.to = {100, 0, 0};
+        anim.duration = 10.0f;
+    }
+    auto& anim = *e.GetComponent<TweenAnimation>();
+    Frames(50);  // a second
+    EXPECT_NEAR(e.LocalPosition().x, 10.0f, 1e-2f);
+    anim.WindDown(1.0f);
+    Frames(25);
+    EXPECT_FALSE(anim.IsPaused());
+    EXPECT_NEAR(e.LocalPosition().x, 13.75f, 2e-2f);
+    Frames(26);
+    EXPECT_TRUE(anim.IsPaused());
+    EXPECT_NEAR(e.LocalPosition().x, 15.0f, 2e-2f);
+    Frames(30);
+    EXPECT_NEAR(e.LocalPosition().x, 15.0f, 2e-2f) << "moved after winding down";
+    anim.Play();
+    Frames(50);
+    EXPECT_NEAR(e.LocalPosition().x, 25.0f, 2e-2f);
+}
+
 TEST_F(EngineTest, TweenAnimationPlaysOnActivationAndPauses) {
     Entity& e = SceneNow().CreateEntity("bobber");
     {

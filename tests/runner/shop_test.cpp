@@ -32,6 +32,7 @@ class ShopTest : public RunnerTest {
                 shop->activebackground.push_back(highlight);
             }
             shop->coincorner = s.CreateEntity("Coins", &panel).AddComponent<Label>();
+            shop->shortOfCoins = s.CreateEntity("ShortOfCoins", &panel);
             shop->price = {100, 200, 300, 400, 500};
         }
         Frames(1);
@@ -89,6 +90,40 @@ TEST_F(ShopTest, AnOwnedSkinIsNotBoughtTwice) {
     shop->btn_buy(1);
     EXPECT_EQ(Coins(), 900);
     EXPECT_EQ(Prefs().GetInt("count"), 2);
+}
+
+// A store without "skin0" (written by hand, or by an older build) still owns the first skin: after
+// a purchase its card offers it for use, and it can be chosen again.
+TEST_F(ShopTest, TheFirstSkinIsOwnedEvenWithoutItsKey) {
+    BuildShop(1000);
+    Prefs().DeleteKey("skin0");
+    shop->btn_buy(1);
+    EXPECT_TRUE(Owned(0));
+    EXPECT_FALSE(shop->players[0]->Child(3)->ActiveSelf());
+    shop->selectSkin(1);
+    shop->selectSkin(0);
+    EXPECT_EQ(Prefs().GetInt("activSkin"), 0);
+    EXPECT_TRUE(Highlighted(0));
+    EXPECT_FALSE(Highlighted(1));
+}
+
+// A tap on a skin the coins do not pay for shows the notice for a moment and shakes the card,
+// which comes back to its place; nothing is spent or stored.
+TEST_F(ShopTest, ATapWithTooFewCoinsShowsItAndChangesNothing) {
+    BuildShop(150);
+    Entity& card = *shop->players[2];
+    const glm::vec3 home = card.LocalPosition();
+    shop->btn_buy(2);
+    shop->btn_buy(2);
+    Frames(6);
+    EXPECT_TRUE(shop->shortOfCoins->ActiveSelf());
+    EXPECT_NE(card.LocalPosition().x, home.x);
+    RunFor(1.5);
+    EXPECT_FALSE(shop->shortOfCoins->ActiveSelf());
+    EXPECT_EQ(card.LocalPosition(), home);
+    EXPECT_EQ(Coins(), 150);
+    EXPECT_EQ(Prefs().GetInt("count"), 1);
+    EXPECT_FALSE(Owned(2));
 }
 
 TEST_F(ShopTest, OnlyAnOwnedSkinCanBeSelected) {
