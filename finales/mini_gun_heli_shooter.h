@@ -16,7 +16,8 @@ class MiniGunHeliShooter : public ScopedShooter {
     Ref<Entity> muzzleFlash;
     TweenAnimation* firingMuzzleAnim = nullptr;
 
-    // Shows the scope and zooms in, for a control or an animation of the scene.
+    // Shows the scope and zooms in. Nothing in the game calls it: it is there for a control or an
+    // animation of the scene to bind.
     void EnableScope();
 
     Routine CommonOperations() override;

@@ -33,11 +33,8 @@ class GameManager : public Component {
     int getcoin() const;
     void setcoin(int coins);
     int getskin(int i) const;
-    void setskin(int i, int value);
     int getactivSkin() const;
     void setactivSkin(int skin);
-    int getcountActive() const;
-    void setcountActive(int count);
     // Coins added by the store itself (saturating), so a second copy of the game loses none.
     void add_coins(int amount);
     // A purchase: the price off the coins, the skin owned and one more skin counted, in one commit.

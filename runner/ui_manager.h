@@ -30,6 +30,8 @@ class UiManager : public Component, public LatestInstance<UiManager> {
     // The end of a run. A run ends once: only the first of these takes effect in a scene.
     void show_win();
     void show_lose();
+    // The lose panel at once, the in-game panel hidden. Nothing in the game calls it: it is there
+    // for a control of the interface to bind.
     void show_lose_direct();
     void btn_weapons();
     void btn_retry();
