@@ -58,6 +58,8 @@ class PowerUpController : public Component, public LatestInstance<PowerUpControl
     // The action of `claimCoin`: stores the coins at once, then flies the coin burst and moves to
     // the next level. Acts once per scene (there is one win screen per level).
     void GetCoin();
+    // Grants the reward `rewardType` names. Nothing in the game calls it: it is there for a
+    // control or an animation of the scene to bind.
     void DecideRewards();
     // Sets _claimedCoins from the arrow's position now.
     void MultiplierCoinsBar();

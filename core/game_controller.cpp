@@ -14,17 +14,6 @@ void GameController::OnCreate() {
     ClaimInstance(this);
 }
 
-void GameController::OnActivate() {
-    MainController::GameStateChanged.Subscribe(
-        this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
-}
-
-void GameController::OnDeactivate() {
-    MainController::GameStateChanged.Unsubscribe(this);
-}
-
-void GameController::GameManager_GameStateChanged(GameState, GameState) {}
-
 void GameController::OnFrame() {
     if (!GetEngine().GetInput().GetMouseButtonDown(0)) return;
     if (MainController::instance && MainController::instance->GameState() == GameState::Create) StartGame();

@@ -22,12 +22,9 @@ class GameController : public Component, public LatestInstance<GameController> {
     Routine DumpUnUsed(Ref<Entity> go, float dur);
 
     void OnCreate() override;
-    void OnActivate() override;
-    void OnDeactivate() override;
     void OnFrame() override;
 
   private:
-    void GameManager_GameStateChanged(GameState newState, GameState oldState);
     void ReloadCurrent();
     bool _nextRequested = false;
 };

@@ -18,7 +18,8 @@ class MiniGunHeliShooter : public ScopedShooter {
     TweenAnimation* firingMuzzleAnim = nullptr;
     static constexpr float kBarrelWindDownSeconds = 0.8f;
 
-    // Shows the scope and zooms in, for a control or an animation of the scene.
+    // Shows the scope and zooms in. Nothing in the game calls it: it is there for a control or an
+    // animation of the scene to bind.
     void EnableScope();
 
     Routine CommonOperations() override;

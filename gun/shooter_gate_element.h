@@ -39,7 +39,8 @@ class ShooterGateElement : public Component {
     bool SplitActivated() const { return splitActivated; }
     // A bullet hit the gate.
     void UpdateValueOnShoot();
-    // The gate's exit animation: it turns upright and shrinks away, then is switched off.
+    // The gate's exit animation: it turns upright and shrinks away, then is switched off. Nothing
+    // in the game calls it: it is there for the scene to bind.
     void GateEnterFx();
 
     void OnFirstFrame() override;

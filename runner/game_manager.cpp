@@ -45,20 +45,11 @@ void GameManager::setcoin(int coins) {
 int GameManager::getskin(int i) const {
     return Prefs().GetInt(SkinKey(i), 0);
 }
-void GameManager::setskin(int i, int value) {
-    Prefs().SetInt(SkinKey(i), value);
-}
 int GameManager::getactivSkin() const {
     return Prefs().GetInt(kActiveSkin, 0);
 }
 void GameManager::setactivSkin(int skin) {
     Prefs().SetInt(kActiveSkin, skin);
-}
-int GameManager::getcountActive() const {
-    return Prefs().GetInt(kCount, 0);
-}
-void GameManager::setcountActive(int count) {
-    Prefs().SetInt(kCount, count);
 }
 int GameManager::get_devil_count() const {
     return Prefs().GetInt(kDevil, 0);

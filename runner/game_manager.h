@@ -36,11 +36,8 @@ class GameManager : public Component {
     // Whether skin `i` is the player's: the first skin always is, as a store that lost its "skin0"
     // must not leave the player with no pistol to choose.
     bool owns_skin(int i) const { return i == 0 || getskin(i) == 1; }
-    void setskin(int i, int value);
     int getactivSkin() const;
     void setactivSkin(int skin);
-    int getcountActive() const;
-    void setcountActive(int count);
     // Coins added by the store itself (saturating), so a second copy of the game loses none.
     void add_coins(int amount);
     // A purchase: the price off the coins, the skin owned and one more skin counted, in one commit.

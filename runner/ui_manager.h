@@ -34,6 +34,8 @@ class UiManager : public Component, public LatestInstance<UiManager> {
     void show_lose();
     // The same, telling the player what ended the run (a text of the mode's table).
     void show_lose(const char* reason);
+    // The lose panel at once, the in-game panel hidden. Nothing in the game calls it: it is there
+    // for a control of the interface to bind.
     void show_lose_direct();
     void btn_weapons();
     void btn_retry();

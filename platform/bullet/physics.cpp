@@ -1,4 +1,4 @@
-// Components and the world's public face; the Bullet work is in world.cpp.
+// Components and the world's public face; the Bullet work is in world.cpp and the world_*.cpp beside it.
 #include <atomic>
 #include <cmath>
 #include <cstdio>
