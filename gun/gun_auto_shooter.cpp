@@ -49,6 +49,11 @@ Entity* GunAutoShooter::TakeBullet(const std::string& prefab) {
 }
 
 void GunAutoShooter::Volley() {
+    if (Entity* flash = muzzleFlash.Get()) {
+        flash->SetActive(true);
+        Ref<Entity> handle = muzzleFlash;
+        Invoke([handle] { SetActive(handle, false); }, muzzleFlashSeconds);
+    }
     switch (bulletSplitType) {
         case 1:
             if (Entity* b = TakeBullet(bulletPrefab)) Launch(*b);

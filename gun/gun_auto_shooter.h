@@ -21,6 +21,9 @@ class GunAutoShooter : public Component {
     std::string splitBulletPrefab;
     // The muzzle.
     Ref<Entity> shootPoint;
+    // Optional: a flash at the muzzle, shown for a moment at every volley.
+    Ref<Entity> muzzleFlash;
+    float muzzleFlashSeconds = 0.1f;
     float _delayCounter = 0.0f;
     bool _canShoot = false;
     // 1 single bullet, 2 split bullet, 3 a fan of three.

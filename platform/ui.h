@@ -104,6 +104,10 @@ class Label : public Component, public ColorTarget {
     bool worldSpace = false;
     float worldUnitsPerPixel = 0.01f;
     glm::vec2 worldBox{400.0f, 120.0f};  // the layout box of a world label, in reference pixels
+    // A world label fades out between these distances from the camera (along its view), so far
+    // labels do not crowd near ones; fadeEnd <= fadeStart keeps it whole at any distance.
+    float fadeStart = 34.0f;
+    float fadeEnd = 58.0f;
 
     const std::string& Text() const { return _text; }
     void SetText(std::string text);

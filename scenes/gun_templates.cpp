@@ -111,8 +111,13 @@ Entity& BuildGunBullet(Scene& scene, const LevelGun& gun) {
     // The round lies along its flight, tip first.
     Entity& round = scene.CreateEntity("Round", &e);
     round.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    round.SetLocalPosition({0.0f, 0.0f, -0.3f});
-    BuildRound(scene, &round, "Case", 0.6f);
+    round.SetLocalPosition({0.0f, 0.0f, -0.45f});
+    BuildRound(scene, &round, "Case", 0.9f);
+    // A bright streak behind the round, so each shot reads on a phone's screen as it flies.
+    Entity& tracer = scene.CreateEntity("Tracer", &e);
+    AddMesh(tracer, MeshKind::Box, {1.0f, 0.86f, 0.35f, 0.75f}, {0.2f, 0.2f, 2.4f}, {0.0f, 0.0f, -1.6f})
+        .material.unlit = true;
+    AddMesh(tracer, MeshKind::Sphere, {1.0f, 0.95f, 0.55f, 0.85f}, glm::vec3(0.45f)).material.unlit = true;
     return e;
 }
 
@@ -198,9 +203,18 @@ Entity& BuildGun(Scene& scene, const LevelGun& settings, int year) {
     Entity& muzzle = scene.CreateEntity("ShootPoint", &e);
     muzzle.SetLocalPosition({0.0f, kMuzzleHeight + 0.08f, 0.8f + barrel});
     shooter.shootPoint = muzzle;
+    // The flash at every volley: a hot core and a longer burst along the shot.
+    Entity& flash = scene.CreateEntity("MuzzleFlash", &muzzle);
+    AddMesh(flash, MeshKind::Sphere, {1.0f, 0.95f, 0.6f, 0.95f}, glm::vec3(0.42f)).material.unlit = true;
+    AddMesh(flash, MeshKind::Sphere, {1.0f, 0.6f, 0.15f, 0.7f}, {0.3f, 0.3f, 0.9f}, {0.0f, 0.0f, 0.35f})
+        .material.unlit = true;
+    flash.SetActive(false);
+    shooter.muzzleFlash = flash;
 
     Entity& yearLabel = scene.CreateEntity("YearIndicator", &model);
-    yearLabel.SetLocalPosition({0.0f, 0.9f, 0.4f});
+    // Under and behind the gun: lower on screen than the gun itself, so it never covers the road,
+    // the gates or the pillars ahead.
+    yearLabel.SetLocalPosition({0.0f, -0.8f, -1.7f});
     Label& label = AddWorldLabel(yearLabel, std::to_string(std::max(year, 1600)), 64.0f, {300.0f, 80.0f});
     label.color = kGold;
     shooter.yearIndicatorText = &label;

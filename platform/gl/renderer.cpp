@@ -171,7 +171,7 @@ struct GlRenderer::Impl {
     void DrawWorld(Engine& engine, Camera& camera);
     void CollectInstances(Engine& engine, Camera& camera, const glm::mat4& viewProjection);
     void DrawInstances(const glm::mat4& viewProjection, Engine& engine, Camera& camera);
-    void CollectWorldLabels(Engine& engine, const glm::mat4& viewProjection);
+    void CollectWorldLabels(Engine& engine, Camera& camera, const glm::mat4& viewProjection);
     void AddUiElement(Entity& element);
     void CollectUi();
     void AddOverlay(Engine& engine);
@@ -183,7 +183,7 @@ struct GlRenderer::Impl {
     // Appends a label's glyphs, each glyph corner placed by `place` from box pixels.
     template <class Place>
     void AddGlyphs(std::vector<QuadVertex>& out, const TextLayout& layout, bool outline, float outlineWidth,
-                   const Place& place);
+                   const Place& place, float alpha = 1.0f);
     static void AddQuad(std::vector<QuadVertex>& out, const std::array<glm::vec3, 4>& corners,
                         const std::array<glm::vec2, 4>& local, glm::vec2 size, glm::vec4 color, QuadMode mode,
                         float radius);
@@ -348,8 +348,9 @@ void GlRenderer::Impl::AddQuad(std::vector<QuadVertex>& out, const std::array<gl
 
 template <class Place>
 void GlRenderer::Impl::AddGlyphs(std::vector<QuadVertex>& out, const TextLayout& layout, bool outline,
-                                 float outlineWidth, const Place& place) {
+                                 float outlineWidth, const Place& place, float alpha) {
     auto glyph = [&](const GlyphQuad& g, glm::vec2 shift, glm::vec4 color) {
+        color.a *= alpha;
         glm::vec2 a = g.min + shift, b = g.max + shift;
         // Corners bottom left, bottom right, top right, top left; atlas v grows downwards.
         AddQuad(out, {place({a.x, a.y}), place({b.x, a.y}), place({b.x, b.y}), place({a.x, b.y})},
@@ -459,6 +460,18 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
                      [](const Translucent& a, const Translucent& b) { return a.depth > b.depth; });
 }
 
+// Points the bound mesh's instance attributes at the instances from `first` on.
+static void BindInstanceAttributes(size_t first) {
+    auto stride = static_cast<GLsizei>(sizeof(Instance));
+    size_t base = first * sizeof(Instance);
+    for (GLuint c = 0; c < 4; ++c)
+        glVertexAttribPointer(3 + c, 4, GL_FLOAT, GL_FALSE, stride,
+                              reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
+    glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride, reinterpret_cast<void*>(base + offsetof(Instance, color)));
+    glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
+                          reinterpret_cast<void*>(base + offsetof(Instance, params)));
+}
+
 void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& engine, Camera& camera) {
     // Everything of the frame goes into the instance buffer at once; draws point into it.
     instances.clear();
@@ -565,28 +578,48 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
         if (unlit != unlitState) glUniform1i(meshUnlit, unlitState = unlit);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        auto stride = static_cast<GLsizei>(sizeof(Instance));
-        size_t base = d.first * sizeof(Instance);
-        for (GLuint c = 0; c < 4; ++c)
-            glVertexAttribPointer(
-                3 + c, 4, GL_FLOAT, GL_FALSE, stride,
-                reinterpret_cast<void*>(base + offsetof(Instance, model) + c * sizeof(glm::vec4)));
-        glVertexAttribPointer(7, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, color)));
-        glVertexAttribPointer(8, 4, GL_FLOAT, GL_FALSE, stride,
-                              reinterpret_cast<void*>(base + offsetof(Instance, params)));
+        BindInstanceAttributes(d.first);
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(d.count));
         CountDraw();
     }
     if (!skyDrawn) DrawSky(engine, true);
+    // The translucent surfaces go into the depth buffer too, unseen, before the labels are drawn:
+    // a label behind a glass gate panel is hidden by it like by anything else in front, so a far
+    // gate's words never show through a near one.
+    glDisable(GL_BLEND);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_TRUE);
+    for (const Draw& d : draws) {
+        if (!d.blended) continue;
+        const GpuMesh& m = meshes[static_cast<size_t>(d.key.mesh)];
+        if (m.closed) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            GLenum other = front == GL_CCW ? GL_CW : GL_CCW;
+            glFrontFace(d.key.mirrored ? other : front);
+        } else {
+            glDisable(GL_CULL_FACE);
+            glFrontFace(front);
+        }
+        int unlit = d.key.unlit ? 1 : 0;
+        if (unlit != unlitState) glUniform1i(meshUnlit, unlitState = unlit);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        BindInstanceAttributes(d.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(d.count));
+    }
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
     glDisable(GL_CULL_FACE);
     glFrontFace(GL_CCW);
 }
 
-void GlRenderer::Impl::CollectWorldLabels(Engine& engine, const glm::mat4& viewProjection) {
+void GlRenderer::Impl::CollectWorldLabels(Engine& engine, Camera& camera, const glm::mat4& viewProjection) {
     worldText.clear();
+    const glm::vec3 eye = camera.GetEntity().Position();
+    const glm::vec3 forward = camera.GetEntity().Forward();
     const Frustum frustum(viewProjection);
     OrderedList<Label>& labels = engine.FindSubsystem<UiSystem>()->Labels();
     labels.Fold();
@@ -615,7 +648,14 @@ void GlRenderer::Impl::CollectWorldLabels(Engine& engine, const glm::mat4& viewP
             if (mirrored) p.x = box.x - p.x;
             return glm::vec3(toWorld * glm::vec4(p, 0.0f, 1.0f));
         };
-        AddGlyphs(worldText, *layout, label->outline, OutlineWidth(*label), place);
+        // Far labels fade out, so the words of what comes later do not crowd the ones to read now.
+        float alpha = 1.0f;
+        if (label->fadeEnd > label->fadeStart) {
+            float distance = glm::dot(glm::vec3(toWorld * glm::vec4(0.5f * box, 0.0f, 1.0f)) - eye, forward);
+            alpha = glm::clamp((label->fadeEnd - distance) / (label->fadeEnd - label->fadeStart), 0.0f, 1.0f);
+        }
+        if (alpha <= 0.0f) continue;
+        AddGlyphs(worldText, *layout, label->outline, OutlineWidth(*label), place, alpha);
     }
 }
 
@@ -723,7 +763,7 @@ void GlRenderer::Impl::DrawWorld(Engine& engine, Camera& camera) {
     glm::mat4 viewProjection = camera.ProjectionMatrix() * camera.ViewMatrix();
     CollectInstances(engine, camera, viewProjection);
     DrawInstances(viewProjection, engine, camera);
-    CollectWorldLabels(engine, viewProjection);
+    CollectWorldLabels(engine, camera, viewProjection);
     if (worldText.empty()) return;
     SyncAtlas();
     // Over the surfaces they sit on, hidden behind what stands in front; a small offset keeps
