@@ -144,7 +144,16 @@ int RunWindowLoop(const Options& options) {
             PrintFirstFrameTime();
         }
     }
-    if (!options.reportFile.empty()) session.WriteReport(session.Report());
+    if (!options.reportFile.empty()) {
+        // What drawing cost: the last frame's draw calls and triangles, and the most triangles of
+        // any frame drawn.
+        nlohmann::json report = session.Report();
+        const RenderStats& frameStats = renderer.Stats();
+        report["render"] = {{"drawCalls", frameStats.drawCalls},
+                            {"triangles", frameStats.triangles},
+                            {"mostTriangles", renderer.MostTriangles()}};
+        session.WriteReport(report);
+    }
     return session.Finish(0);
 }
 

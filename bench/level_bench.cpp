@@ -6,6 +6,7 @@
 //   - BM_SceneLoadHeadless: loading the level and running its first frame, without a window and
 //     without the bot. first_ms is the first load in the process (what a headless run pays).
 //   - BM_BotFirstFrame: the bot's survey of the track (where each gate and pickup stands).
+//   - BM_LevelTwoTriangles: level 2 played through in a window: triangles a frame, mean and most.
 //
 //   xvfb-run -a -s "-screen 0 720x1280x24" build/release/bench/level_bench
 //   xvfb-run -a -s "-screen 0 720x1280x24" taskset -c 0,1 build/release/bench/level_bench
@@ -62,7 +63,7 @@ void BM_LevelFrame(benchmark::State& state) {
     engine->LoadSceneNow(kLevel);
     PlayUntilGameplay(*engine);
 
-    long long calls = 0, frames = 0;
+    long long calls = 0, frames = 0, triangles = 0;
     int most = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
@@ -71,11 +72,14 @@ void BM_LevelFrame(benchmark::State& state) {
         window->Present();
         calls += renderer->DrawCalls();
         most = std::max(most, renderer->DrawCalls());
+        triangles += renderer->Stats().triangles;
         ++frames;
     }
     double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
     state.counters["draw_calls"] = static_cast<double>(calls) / static_cast<double>(std::max(frames, 1LL));
     state.counters["most_calls"] = most;
+    state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(std::max(frames, 1LL));
+    state.counters["most_triangles"] = static_cast<double>(renderer->MostTriangles());
     state.counters["ms_per_frame"] = ms / static_cast<double>(std::max(frames, 1LL));
     engine.reset();
     window.reset();
@@ -89,6 +93,41 @@ BENCHMARK(BM_LevelFrame)
     ->Unit(benchmark::kMillisecond)
     ->MinTime(3.0)
     ->UseRealTime();
+
+// Level 2 played by the bot from its start to the win screen (at most 90 s of game time), drawn
+// every third frame: the triangles of a frame, on average and at the busiest moment.
+void BM_LevelTwoTriangles(benchmark::State& state) {
+    UseLevelOfSize(1);
+    WindowOptions options;
+    options.vsync = false;
+    options.samples = 0;
+    options.title = "salvo level bench";
+    for (auto _ : state) {
+        auto window = std::make_unique<Window>(options);
+        auto engine = MakeEngine();
+        auto owned = std::make_unique<GlRenderer>(*window);
+        GlRenderer* renderer = owned.get();
+        engine->AddSubsystem(std::move(owned));
+        engine->LoadSceneNow(kLevel);
+        long long triangles = 0, drawn = 0;
+        for (int frame = 0; frame < static_cast<int>(90.0 / kDt); ++frame) {
+            renderer->drawing = frame % 3 == 0;
+            engine->Frame(kDt);
+            if (renderer->drawing) {
+                window->Present();
+                triangles += renderer->Stats().triangles;
+                ++drawn;
+            }
+            if (MainController::instance && MainController::instance->GameState() == GameState::Levelwin) break;
+        }
+        state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(std::max(drawn, 1LL));
+        state.counters["most_triangles"] = static_cast<double>(renderer->MostTriangles());
+        state.counters["frames_drawn"] = static_cast<double>(drawn);
+        engine.reset();
+        window.reset();
+    }
+}
+BENCHMARK(BM_LevelTwoTriangles)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
 
 void BM_SceneLoadHeadless(benchmark::State& state) {
     UseLevelOfSize(static_cast<int>(state.range(0)));

@@ -16,6 +16,7 @@
 
 namespace salvo {
 
+class GunMovement;
 class PathFollower;
 class SplinePath;
 
@@ -94,6 +95,8 @@ class AutoplayBot : public Component {
 
     // Plays the shooting finales.
     FinaleBot _finale;
+    // The gun, found once it is in play.
+    Ref<GunMovement> _gun;
     std::vector<GateSight> _gates;
     std::vector<PickupSight> _pickups;
     size_t _nextGate = 0;

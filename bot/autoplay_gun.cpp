@@ -105,7 +105,8 @@ float AutoplayBot::GunTargetX(float gunX, float gunZ) const {
 }
 
 void AutoplayBot::PlayGun() {
-    GunMovement* gun = GetEngine().FindComponent<GunMovement>();
+    if (!_gun || !_gun->GetEntity().ActiveInHierarchy()) _gun = GetEngine().FindComponent<GunMovement>();
+    GunMovement* gun = _gun.Get();
     // The years count first: the finger rests until the gun is under way.
     if (!gun || !gun->_canMove || gun->Stopped()) {
         LiftFinger();

@@ -121,16 +121,29 @@ Entity* FinaleBot::ChooseTarget(Engine& engine, glm::vec3 eye, glm::vec3 forward
 }
 
 void FinaleBot::Play(Engine& engine) {
+    // The shooter is looked for until one shows, then kept for the rest of the finale.
+    if (!_surveyed) {
+        if (FpsShooter* sniper = engine.FindComponent<FpsShooter>())
+            _sniper = sniper;
+        else if (MiniGunHeliShooter* minigun = engine.FindComponent<MiniGunHeliShooter>())
+            _minigun = minigun;
+        else if (CommandoPlayerShooting* commando = engine.FindComponent<CommandoPlayerShooting>())
+            _commando = commando;
+        _surveyed = _sniper || _minigun || _commando;
+    }
+    auto active = [](const auto& ref) { return ref && ref->GetEntity().ActiveInHierarchy(); };
     const char* kind = nullptr;
-    if (FpsShooter* sniper = engine.FindComponent<FpsShooter>()) {
+    if (active(_sniper)) {
         kind = "sniper";
-        PlaySniper(engine, *sniper);
-    } else if (MiniGunHeliShooter* minigun = engine.FindComponent<MiniGunHeliShooter>()) {
+        PlaySniper(engine, *_sniper);
+    } else if (active(_minigun)) {
         kind = "minigun";
-        PlayMinigun(engine, *minigun);
-    } else if (CommandoPlayerShooting* commando = engine.FindComponent<CommandoPlayerShooting>()) {
+        PlayMinigun(engine, *_minigun);
+    } else if (active(_commando)) {
         kind = "commando";
-        PlayCommando(engine, *commando);
+        PlayCommando(engine, *_commando);
+    } else {
+        _surveyed = false;  // gone or hidden: look again next frame
     }
     if (kind && !_announced) {
         _announced = true;
@@ -147,6 +160,10 @@ void FinaleBot::Release(Engine& engine) {
     _hand = Hand::Up;
     _tapStep = 0;
     _target = nullptr;
+    _sniper = nullptr;
+    _minigun = nullptr;
+    _commando = nullptr;
+    _surveyed = false;
 }
 
 void FinaleBot::PlaySniper(Engine& engine, FpsShooter& shooter) {

@@ -52,6 +52,11 @@ class FinaleBot {
     Hand _hand = Hand::Up;
     glm::vec2 _at{0.0f};
     Ref<Entity> _target;
+    // The finale's shooter, found once when the finale begins (whichever of the three it is).
+    Ref<FpsShooter> _sniper;
+    Ref<MiniGunHeliShooter> _minigun;
+    Ref<CommandoPlayerShooting> _commando;
+    bool _surveyed = false;
     double _lastTap = -100.0;
     int _tapStep = 0;
     bool _announced = false;

@@ -170,7 +170,8 @@ bool RunnerBot::Tapping() {
 void RunnerBot::OnFrame() {
     if (Tapping()) return;
     UiManager* ui = UiManager::instance;
-    Player* player = GetEngine().FindComponent<Player>();
+    if (!_player || !_player->GetEntity().ActiveInHierarchy()) _player = GetEngine().FindComponent<Player>();
+    Player* player = _player.Get();
     if (!ui || !player) return;
     double now = GetEngine().GetTime().time;
     std::string screen = Shown(ui->select_weapons) ? "shop"

@@ -47,6 +47,8 @@ class RunnerBot : public Component {
     bool _shopDone = false;
     int _lastCount = 1;
     float _targetX = 0.0f;
+    // The runner, found once it is in the scene.
+    Ref<Player> _player;
 };
 
 // Puts a RunnerBot into a freshly built "levels" scene; other scenes are left as they are.

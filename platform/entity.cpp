@@ -1,7 +1,13 @@
 #include "platform/entity.h"
 
+#include <cxxabi.h>
+
 #include <algorithm>
+#include <deque>
 #include <glm/gtc/matrix_transform.hpp>
+#include <mutex>
+#include <string>
+#include <unordered_map>
 #include <glm/gtx/quaternion.hpp>
 
 #include "platform/log.h"
@@ -43,6 +49,70 @@ glm::vec3 QuatToEuler(glm::quat q) {
         return deg;
     };
     return {wrap(x * kRadToDeg), wrap(y * kRadToDeg), wrap(z * kRadToDeg)};
+}
+
+// ---- kinds ----
+
+namespace {
+
+struct KindRegistry {
+    std::mutex lock;
+    std::deque<Kind> kinds;  // by id; a deque keeps references to them valid as it grows
+    std::unordered_map<std::string, KindId> byName;
+};
+
+KindRegistry& Kinds() {
+    static KindRegistry registry;
+    return registry;
+}
+
+// The classes a class derives from, nearest first, as the C++ ABI's type information lists them
+// (single inheritance names one base, multiple inheritance several).
+void CollectBases(const std::type_info& type, std::vector<const std::type_info*>& out) {
+    std::vector<const std::type_info*> direct;
+    if (auto* single = dynamic_cast<const abi::__si_class_type_info*>(&type)) {
+        direct.push_back(single->__base_type);
+    } else if (auto* many = dynamic_cast<const abi::__vmi_class_type_info*>(&type)) {
+        for (unsigned i = 0; i < many->__base_count; ++i) direct.push_back(many->__base_info[i].__base_type);
+    }
+    for (const std::type_info* base : direct) {
+        if (std::find_if(out.begin(), out.end(), [&](const std::type_info* t) { return *t == *base; }) !=
+            out.end())
+            continue;
+        out.push_back(base);
+        CollectBases(*base, out);
+    }
+}
+
+KindId Register(KindRegistry& registry, const std::type_info& type) {
+    std::string name = type.name();
+    if (auto it = registry.byName.find(name); it != registry.byName.end()) return it->second;
+    std::vector<const std::type_info*> baseTypes;
+    CollectBases(type, baseTypes);
+    std::vector<KindId> bases;
+    for (const std::type_info* base : baseTypes) bases.push_back(Register(registry, *base));
+    const KindId id = static_cast<KindId>(registry.kinds.size());
+    registry.byName.emplace(std::move(name), id);
+    Kind& kind = registry.kinds.emplace_back();
+    kind.id = id;
+    kind.bases = std::move(bases);
+    kind.family.push_back(id);
+    for (KindId base : kind.bases) registry.kinds[base].family.push_back(id);
+    return id;
+}
+
+}  // namespace
+
+const Kind& KindOf(const std::type_info& type) {
+    KindRegistry& registry = Kinds();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    return registry.kinds[Register(registry, type)];
+}
+
+const Kind& KindById(KindId id) {
+    KindRegistry& registry = Kinds();
+    std::lock_guard<std::mutex> hold(registry.lock);
+    return registry.kinds.at(id);
 }
 
 // ---- Component ----

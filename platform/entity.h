@@ -16,6 +16,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 namespace salvo {
@@ -31,6 +32,27 @@ class Scene;
 struct Life {
     bool alive = true;
 };
+
+// A component class's kind: a small number given to each class the first time the program uses
+// it, drawn from the class's name, so every part of the program agrees on it. Lookups compare
+// kinds as integers. A kind knows the kinds of the classes it derives from (read once from the
+// class's type information), so a lookup of a base class (Collider) finds its derived ones
+// (BoxCollider), and the kinds seen so far that derive from it (its family, itself included).
+using KindId = uint32_t;
+struct Kind {
+    KindId id = 0;
+    std::vector<KindId> bases;   // every class this one derives from, nearest first
+    std::vector<KindId> family;  // this kind and every kind seen so far that derives from it
+};
+// The kind of a class given its type information; registered on first use (a lock guards it).
+const Kind& KindOf(const std::type_info& type);
+// The kind with that number.
+const Kind& KindById(KindId id);
+template <class T>
+const Kind& KindOf() {
+    static const Kind& kind = KindOf(typeid(T));
+    return kind;
+}
 
 // A handle to an entity or to a component: empty once its entity is gone.
 template <class T>
@@ -96,6 +118,21 @@ class Component {
     template <class T>
     T* GetComponent() const;
 
+    // The component's own class's kind, and whether it is of kind `kind` or derives from it.
+    KindId KindIdOf() const { return _kind->id; }
+    bool IsKind(KindId kind) const {
+        if (_kind->id == kind) return true;
+        for (KindId base : _kind->bases)
+            if (base == kind) return true;
+        return false;
+    }
+    // This component as a T, or null when it is of another kind.
+    template <class T>
+    T* As() {
+        static_assert(std::is_base_of_v<Component, T>);
+        return IsKind(KindOf<T>().id) ? static_cast<T*>(this) : nullptr;
+    }
+
     // The order the component was added in, among all components of the engine.
     uint64_t AddOrder() const { return _addOrder; }
 
@@ -120,6 +157,7 @@ class Component {
     friend class Engine;
     bool CanOwnWork(const char* what) const;
     Entity* _entity = nullptr;
+    const Kind* _kind = &KindOf<Component>();
     bool _enabled = true;
     bool _born = false;     // left the build queue: lifecycle calls may run
     bool _created = false;  // OnCreate has run
@@ -132,6 +170,7 @@ class Component {
     uint64_t _addOrder = 0;               // order of addition, the order components tick in
     int32_t _tickSlot[3] = {-1, -1, -1};  // place in each tick list
     int32_t _kindSlot = -1;
+    int32_t _findSlot = -1;  // place in the engine's list of the active components of its kind
     size_t _startSlot = 0;  // place in the engine's first-frame queue
     size_t _buildSlot = 0;  // place in the engine's build queue
 };
@@ -231,21 +270,24 @@ class Entity {
         static_assert(std::is_base_of_v<Component, T>);
         auto component = std::make_unique<T>(std::forward<Args>(args)...);
         static_cast<Component&>(*component)._tickHooks = OverriddenTicks<T>();
+        static_cast<Component&>(*component)._kind = &KindOf<T>();
         T& result = *component;
         Attach(std::move(component));
         return result;
     }
     template <class T>
     T* GetComponent() const {
+        const KindId kind = KindOf<T>().id;
         for (const auto& c : _components)
-            if (auto* typed = dynamic_cast<T*>(c.get())) return typed;
+            if (c->IsKind(kind)) return static_cast<T*>(c.get());
         return nullptr;
     }
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
+        const KindId kind = KindOf<T>().id;
         for (const auto& c : _components)
-            if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
+            if (c->IsKind(kind)) found.push_back(static_cast<T*>(c.get()));
         return found;
     }
     // Depth first, this entity first; inactive descendants only when asked for.
@@ -284,8 +326,9 @@ class Entity {
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) return;
+        const KindId kind = KindOf<T>().id;
         for (const auto& c : _components)
-            if (auto* typed = dynamic_cast<T*>(c.get())) found.push_back(typed);
+            if (c->IsKind(kind)) found.push_back(static_cast<T*>(c.get()));
         for (Entity* child : _children) child->CollectInChildren(found, includeInactive);
     }
     void Attach(std::unique_ptr<Component> component);

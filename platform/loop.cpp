@@ -174,12 +174,35 @@ Engine::BuildScope::~BuildScope() {
 
 void Engine::ComponentAdded(Component& component) {
     component._addOrder = _nextAddOrder++;
+    if (component._entity->ActiveInHierarchy()) EnterFound(component);
     if (_buildDepth > 0) {
         component._buildSlot = _buildQueue.size();
         _buildQueue.push_back(&component);
     } else {
         Awaken(component);
     }
+}
+
+// ---- the lists of active components by kind ----
+
+void Engine::EnterFound(Component& c) {
+    const KindId kind = c.KindIdOf();
+    if (kind >= _activeByKind.size()) _activeByKind.resize(kind + 1);
+    if (!_activeByKind[kind]) _activeByKind[kind] = std::make_unique<OrderedList<Component>>(&FindSlot);
+    _activeByKind[kind]->Add(c);
+}
+
+void Engine::LeaveFound(Component& c) {
+    const KindId kind = c.KindIdOf();
+    if (kind < _activeByKind.size() && _activeByKind[kind]) _activeByKind[kind]->Remove(c);
+}
+
+const std::vector<Component*>& Engine::ActiveOfKind(KindId kind) {
+    static const std::vector<Component*> kNone;
+    if (kind >= _activeByKind.size() || !_activeByKind[kind]) return kNone;
+    OrderedList<Component>& list = *_activeByKind[kind];
+    list.Fold();
+    return list.Items();
 }
 
 // ---- tick lists ----
@@ -250,6 +273,8 @@ void Engine::ActivateTree(Entity& root) {
         order.push_back(e);
         for (auto it = e->_children.rbegin(); it != e->_children.rend(); ++it) stack.push_back(*it);
     }
+    for (Entity* e : order)
+        for (const auto& c : e->_components) EnterFound(*c);
     for (Entity* e : order) {
         for (size_t i = 0; i < e->_components.size(); ++i) {
             Component& c = *e->_components[i];
@@ -276,6 +301,8 @@ void Engine::DeactivateTree(Entity& root) {
     }
     // What drives an entity that is no longer active ends with it: its tweens, and the routines,
     // calls and tweens its components own.
+    for (Entity* e : order)
+        for (const auto& c : e->_components) LeaveFound(*c);
     for (Entity* e : order) {
         _tweens->KillAll(*e);
         for (size_t i = 0; i < e->_components.size(); ++i) Deactivate(*e->_components[i]);
@@ -296,6 +323,7 @@ void Engine::DestroyTree(Entity& root) {
         _tweens->KillOwnedBy(c);
         if (c._created) c.OnDestroy();
         LeaveTicks(c);
+        LeaveFound(c);
         // Only a component waiting for its first frame or its creation is in those queues; its
         // slot says where (the first-frame queue may have become this frame's due list).
         auto strike = [&c](std::vector<Component*>& queue, size_t slot) {

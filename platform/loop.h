@@ -33,6 +33,7 @@
 // when its owner is deactivated or destroyed.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -145,16 +146,52 @@ class Engine {
                   Entity* parent = nullptr);
     Entity* FindWithTag(std::string_view tag) const;
     Entity* Find(std::string_view path) const;
+    // The components of a kind (or derived from it) on active entities, those of the active scene
+    // first, each scene's in the order they were added. The engine keeps a list of them per kind,
+    // so this costs the matches, not the scene. With `includeInactive` the scenes are walked,
+    // depth first in sibling order, inactive entities too.
     template <class T>
-    T* FindComponent(bool includeInactive = false) const {
-        if (T* found = _active->FindComponent<T>(includeInactive)) return found;
-        return _persistent->FindComponent<T>(includeInactive);
+    T* FindComponent(bool includeInactive = false) {
+        if (includeInactive) {
+            if (T* found = _active->FindComponent<T>(true)) return found;
+            return _persistent->FindComponent<T>(true);
+        }
+        const Kind& kind = KindOf<T>();
+        for (const Scene* scene : {_active.get(), _persistent.get()}) {
+            Component* first = nullptr;
+            for (KindId member : kind.family)
+                for (Component* c : ActiveOfKind(member))
+                    if (c && &c->GetEntity().GetScene() == scene) {
+                        if (!first || c->AddOrder() < first->AddOrder()) first = c;
+                        break;
+                    }
+            if (first) return static_cast<T*>(first);
+        }
+        return nullptr;
     }
     template <class T>
-    std::vector<T*> FindComponents(bool includeInactive = false) const {
-        auto found = _active->FindComponents<T>(includeInactive);
-        auto kept = _persistent->FindComponents<T>(includeInactive);
-        found.insert(found.end(), kept.begin(), kept.end());
+    std::vector<T*> FindComponents(bool includeInactive = false) {
+        if (includeInactive) {
+            auto found = _active->FindComponents<T>(true);
+            auto kept = _persistent->FindComponents<T>(true);
+            found.insert(found.end(), kept.begin(), kept.end());
+            return found;
+        }
+        const Kind& kind = KindOf<T>();
+        std::vector<T*> found;
+        for (const Scene* scene : {_active.get(), _persistent.get()}) {
+            const size_t from = found.size();
+            int kinds = 0;
+            for (KindId member : kind.family) {
+                const size_t before = found.size();
+                for (Component* c : ActiveOfKind(member))
+                    if (c && &c->GetEntity().GetScene() == scene) found.push_back(static_cast<T*>(c));
+                kinds += found.size() > before;
+            }
+            if (kinds > 1)
+                std::sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end(),
+                          [](const T* a, const T* b) { return a->AddOrder() < b->AddOrder(); });
+        }
         return found;
     }
     size_t EntityCount() const { return _active->EntityCount() + _persistent->EntityCount(); }
@@ -257,6 +294,13 @@ class Engine {
         return c._tickSlot[Hook];
     }
     uint64_t _nextAddOrder = 0;
+    // By kind: the components of exactly that kind whose entity is active in the hierarchy, in the
+    // order they were added (what FindComponents reads).
+    std::vector<std::unique_ptr<OrderedList<Component>>> _activeByKind;
+    static int32_t& FindSlot(Component& c) { return c._findSlot; }
+    void EnterFound(Component& component);
+    void LeaveFound(Component& component);
+    const std::vector<Component*>& ActiveOfKind(KindId kind);
     void EnterTicks(Component& component);
     void LeaveTicks(Component& component);
     template <class Hook>

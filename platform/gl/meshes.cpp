@@ -7,9 +7,26 @@
 namespace salvo {
 namespace {
 
-// Round shapes: enough sides to read as round, few enough to stay low-poly.
-constexpr int kSegments = 24;
-constexpr int kRings = 16;  // sphere and capsule, pole to pole
+// Sides around a round shape, and rings from pole to pole (sphere and capsule), at each detail:
+// multiples of 4, so every detail reaches the unit extent along both axes across.
+struct Resolution {
+    int segments;
+    int rings;
+};
+
+Resolution ResolutionOf(MeshDetail detail) {
+    switch (detail) {
+        case MeshDetail::Low:
+            return {8, 4};
+        case MeshDetail::Coarse:
+            return {12, 6};
+        case MeshDetail::Medium:
+            return {16, 8};
+        case MeshDetail::Full:
+            break;
+    }
+    return {24, 16};
+}
 
 uint16_t Index(const MeshData& m) {
     return static_cast<uint16_t>(m.vertices.size());
@@ -35,25 +52,25 @@ glm::vec3 Around(float theta) {
 // Rings of a sphere of radius 0.5 from the north pole (phi = 0) down, each ring raised by its own
 // offset (a capsule splits the sphere at the equator and pulls the halves apart). Consecutive rings
 // are joined; the triangles that collapse at a pole are left out.
-void AddRingStack(MeshData& m, const std::vector<std::pair<float, float>>& rings) {
+void AddRingStack(MeshData& m, const std::vector<std::pair<float, float>>& rings, int segments) {
     uint16_t base = Index(m);
     const float two_pi = glm::two_pi<float>();
     float bottom = rings.back().second - 0.5f, top = rings.front().second + 0.5f;
     for (size_t r = 0; r < rings.size(); ++r) {
         auto [phi, lift] = rings[r];
-        for (int s = 0; s <= kSegments; ++s) {
-            float theta = two_pi * static_cast<float>(s) / kSegments;
+        for (int s = 0; s <= segments; ++s) {
+            float theta = two_pi * static_cast<float>(s) / segments;
             glm::vec3 n = std::sin(phi) * Around(theta) + glm::vec3(0.0f, std::cos(phi), 0.0f);
             glm::vec3 p = 0.5f * n + glm::vec3(0.0f, lift, 0.0f);
             float v = (p.y - bottom) / (top - bottom);
-            m.vertices.push_back({p, n, {static_cast<float>(s) / kSegments, v}});
+            m.vertices.push_back({p, n, {static_cast<float>(s) / segments, v}});
         }
     }
-    const int stride = kSegments + 1;
+    const int stride = segments + 1;
     for (int r = 0; r + 1 < static_cast<int>(rings.size()); ++r) {
         bool northPole = rings[static_cast<size_t>(r)].first <= 0.0f;
         bool southPole = rings[static_cast<size_t>(r) + 1].first >= glm::pi<float>();
-        for (int s = 0; s < kSegments; ++s) {
+        for (int s = 0; s < segments; ++s) {
             // a, b along +theta on one ring; d, c below them: going +theta then down is
             // counter-clockwise from outside.
             auto at = [&](int ring, int seg) { return static_cast<uint16_t>(base + ring * stride + seg); };
@@ -65,17 +82,17 @@ void AddRingStack(MeshData& m, const std::vector<std::pair<float, float>>& rings
 }
 
 // A flat disc of radius 0.5 at height y facing up (+y) or down.
-void AddDisc(MeshData& m, float y, bool up) {
+void AddDisc(MeshData& m, float y, bool up, int segments) {
     const float two_pi = glm::two_pi<float>();
     glm::vec3 normal(0.0f, up ? 1.0f : -1.0f, 0.0f);
     uint16_t centre = Index(m);
     m.vertices.push_back({{0.0f, y, 0.0f}, normal, {0.5f, 0.5f}});
-    for (int s = 0; s <= kSegments; ++s) {
-        glm::vec3 dir = Around(two_pi * static_cast<float>(s) / kSegments);
+    for (int s = 0; s <= segments; ++s) {
+        glm::vec3 dir = Around(two_pi * static_cast<float>(s) / segments);
         m.vertices.push_back(
             {0.5f * dir + glm::vec3(0.0f, y, 0.0f), normal, {0.5f + 0.5f * dir.x, 0.5f + 0.5f * dir.z}});
     }
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
         auto ring = static_cast<uint16_t>(centre + 1 + s);
         auto next = static_cast<uint16_t>(ring + 1);
         if (up)
@@ -100,54 +117,57 @@ MeshData Box() {
 std::vector<std::pair<float, float>> SphereRings(int count, float lift) {
     std::vector<std::pair<float, float>> rings;
     for (int r = 0; r <= count; ++r)
-        rings.push_back({glm::pi<float>() * static_cast<float>(r) / kRings, lift});
+        rings.push_back({glm::pi<float>() * static_cast<float>(r) / count, lift});
     return rings;
 }
 
-MeshData Sphere() {
+MeshData Sphere(Resolution res) {
     MeshData m;
-    AddRingStack(m, SphereRings(kRings, 0.0f));
+    AddRingStack(m, SphereRings(res.rings, 0.0f), res.segments);
     return m;
 }
 
-MeshData Capsule() {
+MeshData Capsule(Resolution res) {
+    const int ringCount = res.rings;
     MeshData m;
     std::vector<std::pair<float, float>> rings;
-    for (int r = 0; r <= kRings / 2; ++r)
-        rings.push_back({glm::pi<float>() * static_cast<float>(r) / kRings, 0.5f});
-    for (int r = kRings / 2; r <= kRings; ++r)
-        rings.push_back({glm::pi<float>() * static_cast<float>(r) / kRings, -0.5f});
-    AddRingStack(m, rings);
+    for (int r = 0; r <= ringCount / 2; ++r)
+        rings.push_back({glm::pi<float>() * static_cast<float>(r) / ringCount, 0.5f});
+    for (int r = ringCount / 2; r <= ringCount; ++r)
+        rings.push_back({glm::pi<float>() * static_cast<float>(r) / ringCount, -0.5f});
+    AddRingStack(m, rings, res.segments);
     return m;
 }
 
-MeshData Cylinder() {
+MeshData Cylinder(Resolution res) {
+    const int segments = res.segments;
     MeshData m;
     const float two_pi = glm::two_pi<float>();
     uint16_t base = Index(m);
-    for (int s = 0; s <= kSegments; ++s) {
-        glm::vec3 dir = Around(two_pi * static_cast<float>(s) / kSegments);
-        float u = static_cast<float>(s) / kSegments;
+    for (int s = 0; s <= segments; ++s) {
+        glm::vec3 dir = Around(two_pi * static_cast<float>(s) / segments);
+        float u = static_cast<float>(s) / segments;
         m.vertices.push_back({0.5f * dir + glm::vec3(0, -0.5f, 0), dir, {u, 0}});
         m.vertices.push_back({0.5f * dir + glm::vec3(0, 0.5f, 0), dir, {u, 1}});
     }
-    for (int s = 0; s < kSegments; ++s) {
+    for (int s = 0; s < segments; ++s) {
         // Up then around is counter-clockwise from outside.
         auto a = static_cast<uint16_t>(base + 2 * s), b = static_cast<uint16_t>(a + 1);
         auto c = static_cast<uint16_t>(a + 3), d = static_cast<uint16_t>(a + 2);
         m.indices.insert(m.indices.end(), {a, b, c, a, c, d});
     }
-    AddDisc(m, 0.5f, true);
-    AddDisc(m, -0.5f, false);
+    AddDisc(m, 0.5f, true, segments);
+    AddDisc(m, -0.5f, false, segments);
     return m;
 }
 
-MeshData Cone() {
+MeshData Cone(Resolution res) {
+    const int segments = res.segments;
     MeshData m;
     const float two_pi = glm::two_pi<float>();
-    for (int s = 0; s < kSegments; ++s) {
-        float t0 = two_pi * static_cast<float>(s) / kSegments;
-        float t1 = two_pi * static_cast<float>(s + 1) / kSegments;
+    for (int s = 0; s < segments; ++s) {
+        float t0 = two_pi * static_cast<float>(s) / segments;
+        float t1 = two_pi * static_cast<float>(s + 1) / segments;
         // The side's normal leans up by the slope: radius 0.5 over height 1.
         auto normal = [](float t) { return glm::normalize(Around(t) + glm::vec3(0, 0.5f, 0)); };
         uint16_t base = Index(m);
@@ -157,22 +177,32 @@ MeshData Cone() {
         m.indices.insert(m.indices.end(),
                          {base, static_cast<uint16_t>(base + 1), static_cast<uint16_t>(base + 2)});
     }
-    AddDisc(m, -0.5f, false);
+    AddDisc(m, -0.5f, false, segments);
     return m;
 }
 
 }  // namespace
 
-MeshData BuildMesh(MeshKind kind) {
+MeshDetail DetailForPixels(float diameterPixels) {
+    // Sides enough that the outline strays from the true circle by at most about a pixel (a
+    // polygon of n sides strays from a circle of radius r by r (1 - cos(pi / n))).
+    if (diameterPixels < 24.0f) return MeshDetail::Low;
+    if (diameterPixels < 48.0f) return MeshDetail::Coarse;
+    if (diameterPixels < 96.0f) return MeshDetail::Medium;
+    return MeshDetail::Full;
+}
+
+MeshData BuildMesh(MeshKind kind, MeshDetail detail) {
+    const Resolution res = ResolutionOf(detail);
     switch (kind) {
         case MeshKind::Box:
             return Box();
         case MeshKind::Sphere:
-            return Sphere();
+            return Sphere(res);
         case MeshKind::Cylinder:
-            return Cylinder();
+            return Cylinder(res);
         case MeshKind::Capsule:
-            return Capsule();
+            return Capsule(res);
         case MeshKind::Plane: {
             MeshData m;
             AddFace(m, glm::vec3(0.0f), {0, 1, 0}, {0.5f, 0, 0}, {0, 0, -0.5f});
@@ -184,7 +214,7 @@ MeshData BuildMesh(MeshKind kind) {
             return m;
         }
         case MeshKind::Cone:
-            return Cone();
+            return Cone(res);
     }
     return Box();
 }

@@ -28,6 +28,14 @@ struct MeshData {
     std::vector<uint16_t> indices;
 };
 
-MeshData BuildMesh(MeshKind kind);
+// How finely a round mesh (sphere, cylinder, capsule, cone) is divided: 8, 12, 16 or 24 sides
+// around (4, 6, 8 or 16 rings from pole to pole). A mesh a few pixels wide needs tens of
+// triangles, one that fills the screen hundreds. Flat meshes are the same at every detail.
+enum class MeshDetail { Low, Coarse, Medium, Full };
+constexpr int kMeshDetails = 4;
+// The detail for a mesh whose bounding sphere is this many pixels across on screen.
+MeshDetail DetailForPixels(float diameterPixels);
+
+MeshData BuildMesh(MeshKind kind, MeshDetail detail = MeshDetail::Full);
 
 }  // namespace salvo

@@ -60,6 +60,7 @@ struct GpuMesh {
 // The key that batches instances into one draw.
 struct BatchKey {
     MeshKind mesh;
+    MeshDetail detail;
     bool unlit;
     bool mirrored;  // a negative scale turns the winding around
     bool operator==(const BatchKey&) const = default;
@@ -136,7 +137,11 @@ struct GlRenderer::Impl {
     GLint meshViewProjection = -1, meshUnlit = -1, meshLightDirection = -1, meshLightColor = -1,
           meshAmbient = -1, meshCamera = -1;
     GLint quadMatrix = -1, quadAtlas = -1;
-    std::array<GpuMesh, kMeshKinds> meshes;
+    // Every mesh kind at every detail, built once and shared by all that draw it.
+    std::array<std::array<GpuMesh, kMeshDetails>, kMeshKinds> meshes;
+    const GpuMesh& MeshOf(const BatchKey& key) const {
+        return meshes[static_cast<size_t>(key.mesh)][static_cast<size_t>(key.detail)];
+    }
     GLuint emptyVao = 0, instanceVbo = 0;
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
     size_t quadIboCapacity = 0;  // quads the index buffer covers
@@ -154,6 +159,7 @@ struct GlRenderer::Impl {
     std::vector<QuadVertex> worldText, ui;
 
     RenderStats stats, building;
+    int64_t mostTriangles = 0;
     int64_t frame = 0;
     std::chrono::steady_clock::time_point lastDraw{};
     double frameMs = 0.0;
@@ -208,10 +214,11 @@ void GlRenderer::Impl::Init() {
 
     glGenVertexArrays(1, &emptyVao);
     glGenBuffers(1, &instanceVbo);
-    for (int k = 0; k < kMeshKinds; ++k) {
-        auto kind = static_cast<MeshKind>(k);
-        MeshData data = BuildMesh(kind);
-        GpuMesh& m = meshes[static_cast<size_t>(k)];
+    for (int i = 0; i < kMeshKinds * kMeshDetails; ++i) {
+        auto kind = static_cast<MeshKind>(i / kMeshDetails);
+        auto detail = static_cast<MeshDetail>(i % kMeshDetails);
+        MeshData data = BuildMesh(kind, detail);
+        GpuMesh& m = meshes[static_cast<size_t>(kind)][static_cast<size_t>(detail)];
         m.indexCount = static_cast<GLsizei>(data.indices.size());
         m.closed = kind != MeshKind::Plane && kind != MeshKind::Quad;
         glGenVertexArrays(1, &m.vao);
@@ -284,11 +291,12 @@ void GlRenderer::Impl::Init() {
 void GlRenderer::Impl::Release() {
     // With the window (and its context) already gone, GL has freed everything.
     if (!SDL_GL_GetCurrentContext()) return;
-    for (GpuMesh& m : meshes) {
-        glDeleteVertexArrays(1, &m.vao);
-        glDeleteBuffers(1, &m.vbo);
-        glDeleteBuffers(1, &m.ibo);
-    }
+    for (auto& details : meshes)
+        for (GpuMesh& m : details) {
+            glDeleteVertexArrays(1, &m.vao);
+            glDeleteBuffers(1, &m.vbo);
+            glDeleteBuffers(1, &m.ibo);
+        }
     glDeleteVertexArrays(1, &emptyVao);
     glDeleteBuffers(1, &instanceVbo);
     glDeleteVertexArrays(1, &quadVao);
@@ -399,6 +407,7 @@ void GlRenderer::Impl::DrawSky(Engine& engine, bool behindWorld) {
     glBindVertexArray(emptyVao);
     glDrawArrays(GL_TRIANGLES, 0, 3);
     CountDraw();
+    building.triangles += 1;
 }
 
 void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const glm::mat4& viewProjection) {
@@ -407,14 +416,32 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
     const Frustum frustum(viewProjection);
     glm::vec3 eye = camera.GetEntity().Position();
     glm::vec3 forward = camera.GetEntity().Forward();
+    // A world length at clip depth w spans length × pixelsPerUnit / w pixels up the screen (the
+    // view's rows are unit length, so the projection's y scale is the length of that row).
+    const float pixelsPerUnit =
+        glm::length(glm::vec3(viewProjection[0][1], viewProjection[1][1], viewProjection[2][1])) * 0.5f *
+        static_cast<float>(window.GameViewport().height);
+    // The detail of a round mesh follows the size of its round outline on screen: the diameter of
+    // its cross-section (a unit mesh's is 1, around the local y axis but for the sphere's).
+    auto detailOf = [&](MeshKind kind, const glm::mat4& model) {
+        if (kind == MeshKind::Box || kind == MeshKind::Plane || kind == MeshKind::Quad) return MeshDetail::Full;
+        float w = glm::dot(glm::vec4(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3],
+                                     viewProjection[3][3]),
+                           model[3]);
+        if (w <= 1e-4f) return MeshDetail::Full;
+        float across = std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2])));
+        if (kind == MeshKind::Sphere) across = std::max(across, glm::length(glm::vec3(model[1])));
+        return DetailForPixels(across * pixelsPerUnit / w);
+    };
     auto add = [&](MeshKind kind, bool unlit, const glm::mat4& model, glm::vec4 color, glm::vec4 params,
                    bool blended) {
         if (color.a <= 0.0f) return;
-        if (!frustum.Sees(MeshBounds(kind, model))) {
+        const BoundingSphere bounds = MeshBounds(kind, model);
+        if (!frustum.Sees(bounds)) {
             ++building.culledMeshes;
             return;
         }
-        BatchKey key{kind, unlit, glm::determinant(glm::mat3(model)) < 0.0f};
+        BatchKey key{kind, detailOf(kind, model), unlit, glm::determinant(glm::mat3(model)) < 0.0f};
         Instance instance{model, color, params};
         if (blended || color.a < 1.0f) {
             float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
@@ -556,7 +583,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
             mesh.Use();
             unlitState = -1;
         }
-        const GpuMesh& m = meshes[static_cast<size_t>(d.key.mesh)];
+        const GpuMesh& m = MeshOf(d.key);
         if (d.blended) {
             glEnable(GL_BLEND);
             glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
@@ -582,6 +609,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
         glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
                                 static_cast<GLsizei>(d.count));
         CountDraw();
+        building.triangles += static_cast<int64_t>(m.indexCount / 3) * static_cast<int64_t>(d.count);
     }
     if (!skyDrawn) DrawSky(engine, true);
     // The translucent surfaces go into the depth buffer too, unseen, before the labels are drawn:
@@ -708,8 +736,9 @@ void GlRenderer::Impl::AddUiElement(Entity& e) {
 void GlRenderer::Impl::AddOverlay(Engine& engine) {
     Font* f = GetFont();
     char text[160];
-    std::snprintf(text, sizeof text, "%.1f ms   %d draw calls\n%zu entities   %d meshes   %d glyphs", frameMs,
-                  stats.drawCalls, engine.EntityCount(), stats.meshInstances, stats.glyphs);
+    std::snprintf(text, sizeof text, "%.1f ms   %d draw calls   %lld triangles\n%zu entities   %d meshes   %d glyphs",
+                  frameMs, stats.drawCalls, static_cast<long long>(stats.triangles), engine.EntityCount(),
+                  stats.meshInstances, stats.glyphs);
     glm::vec2 min(24, kScreenHeight - 24 - 130), max(kScreenWidth - 24, kScreenHeight - 24);
     glm::vec2 size = max - min;
     AddQuad(ui,
@@ -757,6 +786,7 @@ void GlRenderer::Impl::DrawQuads(const std::vector<QuadVertex>& vertices, const 
     glBlendFuncSeparate(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA, GL_ONE, GL_ONE_MINUS_SRC_ALPHA);
     glDrawElements(GL_TRIANGLES, static_cast<GLsizei>(quads * 6), GL_UNSIGNED_INT, nullptr);
     CountDraw();
+    building.triangles += 2 * static_cast<int64_t>(quads);
 }
 
 void GlRenderer::Impl::DrawWorld(Engine& engine, Camera& camera) {
@@ -832,6 +862,7 @@ void GlRenderer::Impl::DrawFrame() {
     // Layouts of labels that were not drawn this frame go (their labels may be gone).
     std::erase_if(layouts, [this](const auto& entry) { return entry.second.seen != frame; });
     stats = building;
+    mostTriangles = std::max<int64_t>(mostTriangles, stats.triangles);
 }
 
 GlRenderer::GlRenderer(Window& window) : _impl(std::make_unique<Impl>(window)) {
@@ -857,6 +888,10 @@ int GlRenderer::DrawCalls() const {
 
 const RenderStats& GlRenderer::Stats() const {
     return _impl->stats;
+}
+
+int64_t GlRenderer::MostTriangles() const {
+    return _impl->mostTriangles;
 }
 
 }  // namespace salvo

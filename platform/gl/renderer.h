@@ -12,6 +12,7 @@
 // A running vibration shakes the whole frame by a few pixels.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 
 #include "platform/loop.h"
@@ -27,6 +28,7 @@ struct RenderStats {
     int uiQuads = 0;        // image and glyph quads of the screen UI
     int culledMeshes = 0;   // meshes and sprites outside the view, not drawn
     int culledLabels = 0;   // world labels outside the view, not drawn
+    int64_t triangles = 0;  // meshes, sprites, glyphs and UI quads
 };
 
 class GlRenderer : public Subsystem {
@@ -46,6 +48,8 @@ class GlRenderer : public Subsystem {
     // Figures of the last frame drawn.
     int DrawCalls() const;
     const RenderStats& Stats() const;
+    // The most triangles any frame drawn so far has had.
+    int64_t MostTriangles() const;
 
   private:
     struct Impl;

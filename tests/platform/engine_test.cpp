@@ -565,5 +565,54 @@ TEST_F(EngineTest, FindsByPathTagAndType) {
     EXPECT_EQ(engine.FindComponent<Marker>(true)->id, 1);
 }
 
+// Kinds of a small family: a lookup of a class finds the classes derived from it, and only those.
+struct Shape : Component {};
+struct Round : Shape {};
+struct Ball final : Round {};
+struct Block : Shape {};
+struct Tint {
+    virtual ~Tint() = default;
+    int hue = 7;
+};
+struct PaintedBlock : Block, Tint {};
+
+TEST_F(EngineTest, LookupsFindAClassAndTheClassesDerivedFromIt) {
+    Scene& scene = engine.ActiveScene();
+    Entity& a = scene.CreateEntity("A");
+    Entity& b = scene.CreateEntity("B");
+    Entity& hidden = scene.CreateEntity("Hidden");
+    hidden.SetActive(false);
+    Ball& ball = a.AddComponent<Ball>();
+    Block& block = a.AddComponent<Block>();
+    PaintedBlock& painted = b.AddComponent<PaintedBlock>();
+    Shape& plain = b.AddComponent<Shape>();
+    hidden.AddComponent<Round>();
+
+    EXPECT_EQ(a.GetComponent<Shape>(), &ball);
+    EXPECT_EQ(a.GetComponent<Block>(), &block);
+    EXPECT_EQ(a.GetComponent<Round>(), &ball);
+    EXPECT_EQ(b.GetComponent<Round>(), nullptr);
+    EXPECT_EQ(b.GetComponent<Block>(), &painted) << "a class of two bases is found by either";
+    EXPECT_EQ(static_cast<Tint*>(b.GetComponent<PaintedBlock>())->hue, 7);
+    EXPECT_EQ(b.GetComponents<Shape>(), (std::vector<Shape*>{&painted, &plain}));
+    EXPECT_EQ(a.GetComponent<Component>(), &ball);
+
+    // Scene-wide, in the order they were added, on active entities only, kept up to date.
+    EXPECT_EQ(engine.FindComponents<Shape>(), (std::vector<Shape*>{&ball, &block, &painted, &plain}));
+    EXPECT_EQ(engine.FindComponents<Block>(), (std::vector<Block*>{&block, &painted}));
+    EXPECT_EQ(engine.FindComponents<Round>(), (std::vector<Round*>{&ball}));
+    EXPECT_EQ(engine.FindComponents<Round>(true).size(), 2u);
+    a.SetActive(false);
+    EXPECT_EQ(engine.FindComponents<Shape>(), (std::vector<Shape*>{&painted, &plain}));
+    EXPECT_EQ(engine.FindComponent<Round>(), nullptr);
+    hidden.SetActive(true);
+    a.SetActive(true);
+    EXPECT_EQ(engine.FindComponent<Round>(), &ball) << "the earlier added comes first";
+    EXPECT_EQ(engine.FindComponents<Round>().size(), 2u);
+    engine.DestroyImmediate(a);
+    EXPECT_EQ(engine.FindComponents<Shape>().size(), 3u);
+    EXPECT_EQ(engine.FindComponents<Block>(), (std::vector<Block*>{&painted}));
+}
+
 }  // namespace
 }  // namespace salvo

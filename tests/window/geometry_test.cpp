@@ -1,6 +1,8 @@
 // Pure geometry of the window layer: the letterbox and the primitive meshes. No display needed.
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include <glm/glm.hpp>
 
 #include "platform/gl/meshes.h"
@@ -74,9 +76,10 @@ TEST(Meshes, UnitSizedAndWoundOutwards) {
         {MeshKind::Quad, "quad", {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}},
         {MeshKind::Cone, "cone", glm::vec3(-0.5f), glm::vec3(0.5f)},
     };
+    for (int detail = 0; detail < kMeshDetails; ++detail)
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        MeshData m = BuildMesh(c.kind);
+        SCOPED_TRACE(std::string(c.name) + " at detail " + std::to_string(detail));
+        MeshData m = BuildMesh(c.kind, static_cast<MeshDetail>(detail));
         ASSERT_FALSE(m.indices.empty());
         ASSERT_EQ(m.indices.size() % 3, 0u);
         glm::vec3 lo(1e9f), hi(-1e9f);
@@ -100,6 +103,26 @@ TEST(Meshes, UnitSizedAndWoundOutwards) {
         }
         EXPECT_EQ(inward, 0);
     }
+}
+
+// A round mesh has detail for its size on screen: a few pixels wide, tens of triangles; the
+// full detail only where its outline is large.
+TEST(Meshes, RoundMeshesHaveDetailForTheirSizeOnScreen) {
+    auto triangles = [](MeshKind kind, float pixels) {
+        return BuildMesh(kind, DetailForPixels(pixels)).indices.size() / 3;
+    };
+    EXPECT_LE(triangles(MeshKind::Sphere, 4.0f), 50u);
+    EXPECT_LE(triangles(MeshKind::Capsule, 12.0f), 70u);
+    EXPECT_EQ(triangles(MeshKind::Sphere, 200.0f), 720u) << "a sphere that fills the view keeps 24 sides";
+    for (MeshKind kind : {MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Cone}) {
+        size_t last = 0;
+        for (float pixels : {4.0f, 30.0f, 60.0f, 120.0f}) {
+            size_t now = triangles(kind, pixels);
+            EXPECT_GT(now, last) << "kind " << static_cast<int>(kind) << " at " << pixels << " px";
+            last = now;
+        }
+    }
+    EXPECT_EQ(triangles(MeshKind::Box, 2.0f), 12u) << "flat meshes are the same at every size";
 }
 
 }  // namespace
