@@ -64,7 +64,9 @@ int RunWindowLoop(const Options& options) {
     // With a sound device, every clip is mixed while the level loads rather than at its first play.
     std::jthread mixing;
     if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
-    Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
+    auto simulated = std::make_unique<SimulatedAdService>();
+    const SimulatedAdService& ads = *simulated;
+    Session session(options, std::move(simulated), std::move(sound));
     Engine& engine = session.GetEngine();
     if (!soundProblem.empty())
         std::fprintf(stderr, "salvo: %s; playing without sound\n", soundProblem.c_str());
@@ -121,9 +123,13 @@ int RunWindowLoop(const Options& options) {
         const double frameEnd = engine.GetTime().time + dt * engine.GetTime().timeScale;
         script.Feed(engine, frameEnd);
         // A screenshot run draws only the frame it takes: the game up to it is the same undrawn.
-        if (screenshot) renderer.drawing = frameEnd >= options.screenshotAt - 1e-9;
+        // One taken while an ad is up (--ad-at) draws every frame: the ad opens when the game says.
+        const bool adShot = options.screenshotAdAt.has_value();
+        if (screenshot) renderer.drawing = adShot || frameEnd >= options.screenshotAt - 1e-9;
         engine.Frame(dt);
-        if (screenshot && engine.GetTime().time >= options.screenshotAt - 1e-9) {
+        const bool due = adShot ? ads.CoversScreen() && ads.AdOpenFor() >= *options.screenshotAdAt - 1e-9
+                                : engine.GetTime().time >= options.screenshotAt - 1e-9;
+        if (screenshot && due) {
             std::string why;
             if (!window->Screenshot(options.screenshot, &why))
                 throw SessionError("--screenshot " + options.screenshot + ": " + why);

@@ -361,6 +361,19 @@ void Engine::ProcessDestroyQueue() {
 
 void Engine::Frame(double dt) {
     dt = std::max(0.0, dt);
+    // The ad service keeps its own clock. While a full-screen ad covers the screen no game time
+    // passes: no tick, routine, tween, physics step or sound moves; only the service's ad runs
+    // and takes its presses, and the screen is drawn.
+    _ads->Advance(dt);
+    const bool covered = _ads->CoversScreen();
+    if (covered != _heldByAd) _audio->SetPaused(_heldByAd = covered);
+    if (covered) {
+        _input->Snapshot();
+        for (auto& s : _subsystems) s->AfterInput();
+        for (auto& s : _subsystems) s->Draw();
+        ProcessDestroyQueue();
+        return;
+    }
     ApplyPendingLoad();
 
     float scaled = static_cast<float>(dt) * _time.timeScale;
@@ -379,7 +392,6 @@ void Engine::Frame(double dt) {
 
     _input->Snapshot();
     for (auto& s : _subsystems) s->AfterInput();
-    _ads->Update(_time.realTime);
     _ads->DeliverMessages();
 
     RunFirstFrames();

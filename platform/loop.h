@@ -23,7 +23,9 @@
 // work keeps to the clock at any frame rate (routine.h). Everything that runs over time on an
 // entity (routines, delayed calls, tweens) ends when its owner is deactivated or destroyed.
 // The window feeds the real clock (clamped; --fps caps the rate); a headless run feeds a fixed
-// step.
+// step. While the ad service covers the screen with a full-screen ad, a frame runs none of the
+// above but the input snapshot, the UI's presses (the ad's own buttons), drawing and destruction:
+// the game's clocks stand still and its sounds are held.
 #pragma once
 
 #include <cstdint>
@@ -210,6 +212,7 @@ class Engine {
     Scheduler::Clock _clock;
     Scheduler _scheduler;
     double _physicsAccumulator = 0.0;
+    bool _heldByAd = false;  // a full-screen ad covered the screen at the last frame
 
     // One list per per-frame hook, of the active, started components whose class overrides it,
     // in the order they were added. Folded before the hook's next pass and at the end of the
