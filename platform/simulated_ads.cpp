@@ -52,7 +52,7 @@ void SimulatedAdService::Open(const std::string& title, const std::string& body,
     Engine::BuildScope scope(engine);
     Entity& root = ServiceCanvas(scene, "AdOverlay", 1000);
     // The whole screen takes the presses, so nothing of the game under it can be touched.
-    Fill(root, {0.02f, 0.03f, 0.06f, fullScreen ? 0.8f : 1.0f});
+    Fill(root, {0.02f, 0.03f, 0.06f, fullScreen ? 0.6f : 1.0f});
     // The ad itself is opaque: nothing of the game shows through it.
     Entity& card = Child(scene, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {980, fullScreen ? 1500 : 1920});
     Fill(card, {0.05f, 0.06f, 0.1f, 1.0f}, fullScreen ? 40.0f : 0.0f);

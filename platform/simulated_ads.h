@@ -30,8 +30,8 @@ class SimulatedAdService : public AdService {
     // Where the treasure-box chest sits: a corner of the 1080 × 1920 screen and the offset of its
     // centre from it, clear of the menu's buttons.
     glm::vec2 offerAnchor{1.0f, 1.0f};
-    glm::vec2 offerPosition{-115.0f, -290.0f};
-    float offerSize = 170.0f;
+    glm::vec2 offerPosition{-110.0f, -245.0f};
+    float offerSize = 160.0f;
 
     // Anything the service has on screen over the game: an ad or a page.
     bool Showing() const { return static_cast<bool>(_overlay); }
