@@ -40,11 +40,15 @@ headless runs:
   --until-state STATE  stop when the level state becomes STATE (None, Create, Gameplay,
                        BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
   --ads reward|close   how the scripted ad service ends rewarded videos (default close)
+  --ad-seconds S       how long a full-screen ad the scripted service shows stays open, in its
+                       own seconds, while the game stands still (default 2; 0 closes at once)
 
 window runs:
   --screenshot FILE    write the frame at --at seconds of game time to FILE (PNG) and quit;
                        the run ticks --dt as fast as it can
   --at SECONDS         time of the screenshot (default 1)
+  --ad-at SECONDS      take the screenshot once a full-screen ad has been open SECONDS of its own
+                       time (the game stands still under it), instead of at --at
   --size WxH           window size (default 540x960; the game keeps 9:16 and letterboxes)
   --fps N              at most N frames a second (10-240), as on a slower phone; the game runs
                        the same ticks at any rate
@@ -105,6 +109,8 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, std::string
         {"--seconds", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--ads", o.headless, "is for --headless runs; the window shows its own ads"},
+        {"--ad-seconds", o.headless, "is for --headless runs; the window's ads run their own countdown"},
+        {"--ad-at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--bot-skill", !o.autoplay.empty(),
          "is how well the --autoplay bot plays, and no bot was asked for"},
@@ -196,6 +202,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--ads takes reward or close, not \"" + o.ads + "\"";
                 return std::nullopt;
             }
+        } else if (flag == "--ad-seconds") {
+            if (!value(v)) return std::nullopt;
+            if (!ParseDouble(v, o.adSeconds) || o.adSeconds < 0 || o.adSeconds > 600) {
+                error = "--ad-seconds takes seconds from 0 to 600, not \"" + v + "\"";
+                return std::nullopt;
+            }
         } else if (flag == "--autoplay") {
             o.autoplay = hasInline ? inlineValue : "decline";
             if (o.autoplay != "decline" && o.autoplay != "watch" && o.autoplay != "replay") {
@@ -229,6 +241,14 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--at takes seconds, not \"" + v + "\"";
                 return std::nullopt;
             }
+        } else if (flag == "--ad-at") {
+            if (!value(v)) return std::nullopt;
+            double at = 0.0;
+            if (!ParseDouble(v, at) || at < 0 || at > 600) {
+                error = "--ad-at takes seconds from 0 to 600, not \"" + v + "\"";
+                return std::nullopt;
+            }
+            o.screenshotAdAt = at;
         } else if (flag == "--size") {
             if (!value(v)) return std::nullopt;
             auto x = v.find('x');

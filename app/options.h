@@ -20,6 +20,7 @@ struct Options {
     std::vector<std::pair<std::string, int>> prefs;
     std::string inputFile;
     std::string ads = "close";  // how scripted rewarded videos end: "reward" or "close"
+    double adSeconds = 2.0;     // how long a scripted full-screen ad stays open, in its own seconds
     uint64_t seed = 1;
     std::string reportFile;  // "-" for stdout
     std::string autoplay;    // "", "decline", "watch" or "replay"
@@ -27,6 +28,8 @@ struct Options {
     bool timing = false;     // print on stderr when the first frame is drawn
     std::string screenshot;
     double screenshotAt = 1.0;
+    // Window: take the screenshot once a full-screen ad has been up this long, instead of at --at.
+    std::optional<double> screenshotAdAt;
     int width = 540;
     int height = 960;
     // Window: the most frames a second (0: as fast as the display allows), to play the game as a

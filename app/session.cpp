@@ -17,7 +17,9 @@
 #include "core/main_controller.h"
 #include "core/scene_indices.h"
 #include "frontend/game_settings.h"
+#include "platform/ad_pacing.h"
 #include "platform/ads.h"
+#include "platform/json_reader.h"
 #include "platform/audio.h"
 #include "platform/camera.h"
 #include "platform/log.h"
@@ -68,9 +70,12 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     }
     // A bot that watches the offers' videos watches them to the end.
     bool reward = options.ads == "reward" || options.autoplay == "watch";
-    if (!ads)
-        ads = std::make_unique<ScriptedAdService>(reward ? ScriptedAdService::Answer::Reward
-                                                         : ScriptedAdService::Answer::Close);
+    if (!ads) {
+        auto scripted = std::make_unique<ScriptedAdService>(reward ? ScriptedAdService::Answer::Reward
+                                                                   : ScriptedAdService::Answer::Close);
+        scripted->adSeconds = options.adSeconds;
+        ads = std::move(scripted);
+    }
     services.ads = std::move(ads);
     services.audio = audio ? std::move(audio) : std::make_unique<NullAudio>();
     services.seed = options.seed;
@@ -125,6 +130,17 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         throw SessionError(e.what());
     }
 
+    // How the ad service paces what it shows: its settings file, or its own defaults without one.
+    const std::string pacing = content + "/ad_service.json";
+    _engine->Ads().pacing = AdPacing();
+    if (std::filesystem::exists(pacing, ec)) {
+        try {
+            _engine->Ads().pacing = ReadAdPacing(pacing, pacing);
+        } catch (const JsonError& e) {
+            throw SessionError(e.what());
+        }
+    }
+
     _firstScene = _engine->Build().Resolve(options.scene);
     if (_firstScene < 0)
         throw SessionError("no scene \"" + options.scene + "\" in the build (" +
@@ -162,8 +178,13 @@ nlohmann::json Session::Report() const {
     report["prefs"] = engine.Prefs().All();
     report["log"] = engine.GetLog().Last(40);
     nlohmann::json ads = nlohmann::json::array();
-    for (const auto& call : engine.Ads().Calls())
-        ads.push_back({{"request", call.what}, {"args", call.args}});
+    for (const auto& call : engine.Ads().Calls()) {
+        nlohmann::json entry = {
+            {"request", call.what}, {"args", call.args}, {"time", call.time}, {"scene", call.scene}};
+        if (call.isAd) entry["shown"] = call.shown;
+        if (!call.declined.empty()) entry["declined"] = call.declined;
+        ads.push_back(std::move(entry));
+    }
     report["ads"] = ads;
     nlohmann::json entities = nlohmann::json::array();
     for (const Entity* root : engine.ActiveScene().Roots()) CollectEntities(*root, entities);

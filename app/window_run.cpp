@@ -65,7 +65,9 @@ int RunWindowLoop(const Options& options) {
     // With a sound device, every clip is mixed while the level loads rather than at its first play.
     std::jthread mixing;
     if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
-    Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
+    auto simulated = std::make_unique<SimulatedAdService>();
+    const SimulatedAdService& ads = *simulated;
+    Session session(options, std::move(simulated), std::move(sound));
     Engine& engine = session.GetEngine();
     if (!soundProblem.empty())
         std::fprintf(stderr, "salvo: %s; playing without sound\n", soundProblem.c_str());
@@ -124,10 +126,15 @@ int RunWindowLoop(const Options& options) {
         }
         last = now;
         if (screenshot) {
+            // One taken while an ad is up (--ad-at) draws every tick: the ad opens when the game
+            // asks for it, and the game's clock stands still while it is up.
+            const bool adShot = options.screenshotAdAt.has_value();
             const double tickEnd = engine.GetTime().time + options.dt * engine.GetTime().timeScale;
-            renderer.drawing = tickEnd >= options.screenshotAt - 1e-9;
+            renderer.drawing = adShot || tickEnd >= options.screenshotAt - 1e-9;
             engine.Frame(options.dt);
-            if (engine.GetTime().time >= options.screenshotAt - 1e-9) {
+            const bool due = adShot ? ads.CoversScreen() && ads.AdOpenFor() >= *options.screenshotAdAt - 1e-9
+                                    : engine.GetTime().time >= options.screenshotAt - 1e-9;
+            if (due) {
                 std::string why;
                 if (!window->Screenshot(options.screenshot, &why))
                     throw SessionError("--screenshot " + options.screenshot + ": " + why);

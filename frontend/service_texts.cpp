@@ -15,6 +15,8 @@ AdServiceTexts ServiceTexts() {
     texts.rewardedBody = t::kRewardedAdBody;
     texts.interstitialTitle = t::kInterstitialAdTitle;
     texts.treasureBoxTitle = t::kTreasureBoxAdTitle;
+    texts.treasureBoxCaption = t::kTreasureBoxAdCaption;
+    texts.noRewardBody = t::kNoRewardAdBody;
     texts.placeholderBody = t::kAdPlaceholderBody;
     texts.privacyTitle = t::kPrivacy;
     texts.privacyBody = t::kPrivacyPageSummary;

@@ -75,7 +75,8 @@ inline constexpr const char* kClose = "关闭";
 
 // The treasure-box panel.
 inline constexpr const char* kBoxTitle = "幸运宝箱";
-inline constexpr const char* kBoxHint = "快速连续点击，装满一半即可开启宝箱！";
+// Opening the box plays a video and nothing more: the hint says so, and promises no coins.
+inline constexpr const char* kBoxHint = "快速连续点击，装满一半即可开启宝箱：观看一段视频，不发放金币或奖励";
 inline constexpr const char* kBoxTap = "点击";
 
 // What the ad service shows over the game: its placeholder ads and its pages (titled as the
@@ -84,6 +85,10 @@ inline constexpr const char* kRewardedAdTitle = "激励视频广告";
 inline constexpr const char* kRewardedAdBody = "看完视频即可获得奖励";
 inline constexpr const char* kInterstitialAdTitle = "插屏广告";
 inline constexpr const char* kTreasureBoxAdTitle = "宝箱广告";
+// The video the treasure box opens carries no reward key: it pays nothing, and says so.
+inline constexpr const char* kNoRewardAdBody = "观看本视频不发放游戏奖励";
+// The word under the ad service's small chest on the menu.
+inline constexpr const char* kTreasureBoxAdCaption = "宝箱";
 inline constexpr const char* kAdPlaceholderBody = "广告位";
 inline constexpr const char* kPrivacyPageSummary =
     "我们仅在您同意后，为个性化服务和广告投放收集设备、网络和广告使用信息，保存60天后删除。您可以随时通过卸载"

@@ -1,7 +1,10 @@
 #include "platform/ads.h"
 
+#include <algorithm>
+
 #include "platform/clear_data_dialog.h"
 #include "platform/loop.h"
+#include "platform/prefs.h"
 
 namespace salvo {
 
@@ -17,9 +20,71 @@ const char* AdKindName(AdKind kind) {
     return "?";
 }
 
+AdService::Call& AdService::Record(std::string what, std::vector<std::string> args) {
+    Call call;
+    call.what = std::move(what);
+    call.args = std::move(args);
+    if (Engine::Exists()) {
+        Engine& engine = Engine::Get();
+        call.time = engine.GetTime().time;
+        call.scene = engine.ActiveScene().Name();
+    }
+    _calls.push_back(std::move(call));
+    return _calls.back();
+}
+
+bool AdService::BoxAllowedHere() const {
+    if (pacing.treasureBoxScenes.empty()) return true;
+    if (!Engine::Exists()) return false;
+    const std::string& scene = Engine::Get().ActiveScene().Name();
+    return std::find(pacing.treasureBoxScenes.begin(), pacing.treasureBoxScenes.end(), scene) !=
+           pacing.treasureBoxScenes.end();
+}
+
+std::string AdService::DeclineReason(AdKind kind) const {
+    switch (kind) {
+        case AdKind::RewardedVideo:
+            // The player asked for it, and a reward hangs on it: it is always shown.
+            return "";
+        case AdKind::TreasureBox:
+            return BoxAllowedHere() ? "" : "scene";
+        case AdKind::Interstitial:
+            break;
+    }
+    if (!pacing.gracePreference.empty()) {
+        // Nothing stored yet is a player who has not got there.
+        bool graceOver = false;
+        if (Engine::Exists()) {
+            PrefStore& prefs = Engine::Get().Prefs();
+            graceOver = prefs.HasKey(pacing.gracePreference) &&
+                        prefs.GetInt(pacing.gracePreference, 0) >= pacing.graceEndsAt;
+        }
+        if (!graceOver) return "grace";
+    }
+    if (_lastFullScreen && Engine::Exists() &&
+        Engine::Get().GetTime().time - *_lastFullScreen < pacing.minIntervalSeconds - 1e-9)
+        return "interval";
+    if (pacing.capPerSession && _interstitialsShown >= *pacing.capPerSession) return "cap";
+    return "";
+}
+
 void AdService::Request(AdKind kind, std::vector<std::string> args) {
-    Record(AdKindName(kind), args);
+    Call& call = Record(AdKindName(kind), args);
+    call.isAd = true;
+    call.declined = DeclineReason(kind);
+    call.shown = call.declined.empty();
+    if (!call.shown) return;
+    if (kind != AdKind::TreasureBox) _lastFullScreen = call.time;
+    if (kind == AdKind::Interstitial) ++_interstitialsShown;
     Show(kind, args);
+}
+
+void AdService::ShowOwnVideo(const std::string& what, std::vector<std::string> args) {
+    Call& call = Record(what, args);
+    call.isAd = true;
+    call.shown = true;
+    _lastFullScreen = call.time;
+    Show(AdKind::RewardedVideo, args);
 }
 
 void AdService::Subscribe(const std::string& key, Handler handler) {
@@ -49,14 +114,35 @@ void AdService::ShowPage(Page page) {
 }
 
 size_t AdService::CountCalls(std::string_view what) const {
-    size_t n = 0;
-    for (const Call& c : _calls)
-        if (c.what == what) ++n;
-    return n;
+    return static_cast<size_t>(
+        std::count_if(_calls.begin(), _calls.end(), [what](const Call& c) { return c.what == what; }));
+}
+
+size_t AdService::CountShown(std::string_view what) const {
+    return static_cast<size_t>(std::count_if(_calls.begin(), _calls.end(),
+                                             [what](const Call& c) { return c.what == what && c.shown; }));
 }
 
 void ScriptedAdService::Show(AdKind kind, const std::vector<std::string>& args) {
-    if (kind == AdKind::RewardedVideo && _answer == Answer::Reward && !args.empty()) Report(args.front());
+    // The treasure-box offer is a small icon, not a cover: the game goes on beside it.
+    if (kind == AdKind::TreasureBox) return;
+    _pays = kind == AdKind::RewardedVideo && _answer == Answer::Reward && !args.empty();
+    _payKey = _pays ? args.front() : std::string();
+    if (adSeconds <= 0.0) {
+        Closed();
+        return;
+    }
+    _closesAt = Clock() + adSeconds;
+}
+
+void ScriptedAdService::Update(double clock) {
+    if (_closesAt && clock >= *_closesAt - 1e-9) Closed();
+}
+
+void ScriptedAdService::Closed() {
+    _closesAt.reset();
+    if (_pays) Report(_payKey);
+    _pays = false;
 }
 
 AdService& Ads() {

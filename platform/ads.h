@@ -9,9 +9,12 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
+
+#include "platform/ad_pacing.h"
 
 namespace salvo {
 
@@ -32,8 +35,10 @@ struct AdServiceTexts {
     std::string close;  // the caption of the button that closes an ad or a page
     std::string rewardedTitle;
     std::string rewardedBody;
+    std::string noRewardBody;  // the body of a rewarded video asked for without a reward key
     std::string interstitialTitle;
     std::string treasureBoxTitle;
+    std::string treasureBoxCaption;  // the word under the treasure-box offer's chest
     std::string placeholderBody;  // the body of an interstitial or a treasure-box ad
     std::string privacyTitle;
     std::string privacyBody;
@@ -44,6 +49,11 @@ struct AdServiceTexts {
     ClearDataTexts clearData;
 };
 
+// The service decides what it shows: it paces interstitials (AdPacing), keeps its treasure-box
+// offer to the scenes it was given, and answers a request it declines as a real service does:
+// nothing is shown and nothing is paid. Every request is kept, shown or not, in the order made.
+// A full-screen ad (an interstitial or a rewarded video) covers the game: while CoversScreen()
+// the engine runs no game tick, and the service's own clock (Advance) still runs.
 class AdService {
   public:
     using Handler = std::function<void(const std::string& message)>;
@@ -51,6 +61,7 @@ class AdService {
     virtual ~AdService() = default;
 
     AdServiceTexts texts;
+    AdPacing pacing = AdPacing::ShowEverything();
 
     void Request(AdKind kind, std::vector<std::string> args);
     // One handler per key; subscribing again replaces it. Unsubscribing an unknown key does nothing.
@@ -73,27 +84,47 @@ class AdService {
     void Report(std::string key) { _outbox.push_back(std::move(key)); }
     // Called by the engine on the frame thread: hands queued reports to their handlers.
     void DeliverMessages();
-    // Lets the service advance anything it shows (a countdown); called once a frame.
-    virtual void Update(double realTime) { (void)realTime; }
+    // The service's own clock: called by the engine every frame with the real seconds that passed,
+    // whether or not the game ran, so what it shows counts down while the game stands still.
+    void Advance(double seconds) {
+        _clock += seconds;
+        Update(_clock);
+    }
+    double Clock() const { return _clock; }
+    // Whether a full-screen ad is on screen now: the game stands still under it.
+    virtual bool CoversScreen() const { return false; }
 
     struct Call {
         std::string what;  // "interstitial", "treasure box", "rewarded video" or a page's name
         std::vector<std::string> args;
+        double time = 0.0;   // game time of the request
+        std::string scene;   // the active scene's name then
+        bool isAd = false;   // an ad request (then `shown` and `declined` say what became of it)
+        bool shown = false;
+        std::string declined;  // why not: "interval", "grace", "cap" or "scene"
     };
     const std::vector<Call>& Calls() const { return _calls; }
     size_t CountCalls(std::string_view what) const;
+    size_t CountShown(std::string_view what) const;
 
   protected:
-    // What the service does with a request, after it has been recorded.
+    // What the service does with a request it shows, after it has been recorded.
     virtual void Show(AdKind kind, const std::vector<std::string>& args) = 0;
+    // Lets the service advance what it shows (a countdown) to its clock's reading.
+    virtual void Update(double clock) { (void)clock; }
     // What the service shows for one of its pages: by default nothing, but the confirmation
     // before clearing the data.
     virtual void ShowPage(Page page);
-    void Record(std::string what, std::vector<std::string> args = {}) {
-        _calls.push_back({std::move(what), std::move(args)});
-    }
+    Call& Record(std::string what, std::vector<std::string> args = {});
+    // Whether the treasure-box offer may be on screen in the active scene.
+    bool BoxAllowedHere() const;
+    // The service shows a rewarded video of its own accord (its treasure-box offer was tapped):
+    // recorded as the service's, and keeping full-screen ads apart like any other.
+    void ShowOwnVideo(const std::string& what, std::vector<std::string> args);
 
   private:
+    // Why the service would not show `kind` now; empty when it would.
+    std::string DeclineReason(AdKind kind) const;
     void Open(Page page, std::string what) {
         Record(std::move(what));
         ShowPage(page);
@@ -101,21 +132,33 @@ class AdService {
     std::map<std::string, Handler> _handlers;
     std::deque<std::string> _outbox;
     std::vector<Call> _calls;
+    double _clock = 0.0;
+    // Game time of the last full-screen ad shown; none yet.
+    std::optional<double> _lastFullScreen;
+    int _interstitialsShown = 0;
 };
 
-// Answers every rewarded video at once: paid out (Reward) or closed early (Close). Interstitials
-// and treasure-box ads close at once.
+// Answers every rewarded video: paid out (Reward) or closed early (Close). A full-screen ad it
+// shows stays open `adSeconds` of the service's own time (0: it closes at once); a rewarded video
+// pays out when it closes. The treasure-box offer has nothing on screen to tap.
 class ScriptedAdService : public AdService {
   public:
     enum class Answer { Reward, Close };
     explicit ScriptedAdService(Answer answer = Answer::Close) : _answer(answer) {}
     void SetAnswer(Answer answer) { _answer = answer; }
+    double adSeconds = 0.0;
+    bool CoversScreen() const override { return _closesAt.has_value(); }
 
   protected:
     void Show(AdKind kind, const std::vector<std::string>& args) override;
+    void Update(double clock) override;
 
   private:
+    void Closed();
     Answer _answer;
+    std::optional<double> _closesAt;
+    std::string _payKey;  // the key a rewarded video being shown pays when it closes
+    bool _pays = false;
 };
 
 // The running engine's ad service.

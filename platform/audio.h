@@ -72,6 +72,9 @@ class AudioBackend {
         SoundOnChanged(on);
     }
     bool SoundOn() const { return _soundOn; }
+    // Holds (true) or resumes (false) every voice where it is, for while the game stands still
+    // under a full-screen ad. Nothing is started, ended or reclaimed while held.
+    virtual void SetPaused(bool paused) { (void)paused; }
 
   protected:
     virtual void SoundOnChanged(bool on) { (void)on; }
@@ -82,7 +85,8 @@ class AudioBackend {
 
 // Plays nothing but keeps track of what would be heard, and for how long, so tests and headless
 // reports can tell restarts from overlaps. Its clock is the real time last given to Update, so a
-// voice started during a frame counts from the end of the frame before.
+// voice started during a frame counts from the end of the frame before; the engine's real time
+// stands still while the game is held, and so do its voices.
 class NullAudio : public AudioBackend {
   public:
     struct Played {

@@ -415,6 +415,19 @@ void Engine::Draw() {
 
 void Engine::Tick(double dt) {
     dt = std::max(0.0, dt);
+    // The ad service keeps its own clock. While a full-screen ad covers the screen no game tick
+    // runs: no game time passes, and no routine, tween, physics step or sound moves; only the
+    // service's ad counts down and takes its presses (and its labels rebuild).
+    _ads->Advance(dt);
+    const bool covered = _ads->CoversScreen();
+    if (covered != _heldByAd) _audio->SetPaused(_heldByAd = covered);
+    if (covered) {
+        _input->Snapshot();
+        for (auto& s : _subsystems) s->AfterInput();
+        for (auto& s : _subsystems) s->EndTick();
+        ProcessDestroyQueue();
+        return;
+    }
     ApplyPendingLoad();
 
     float scaled = static_cast<float>(dt) * _time.timeScale;
@@ -434,7 +447,6 @@ void Engine::Tick(double dt) {
     for (auto& s : _subsystems) s->BeforeInput();
     _input->Snapshot();
     for (auto& s : _subsystems) s->AfterInput();
-    _ads->Update(_time.realTime);
     _ads->DeliverMessages();
 
     RunFirstFrames();

@@ -31,6 +31,9 @@
 // rest of this tick first. Routine waits end on tick boundaries, one wait a tick at most
 // (routine.h). Everything that runs over time on an entity (routines, delayed calls, tweens) ends
 // when its owner is deactivated or destroyed.
+// While the ad service covers the screen with a full-screen ad, a tick runs none of the above but
+// the input snapshot, the UI's presses (the ad's own buttons), the end of tick and destruction:
+// the game's clocks stand still and its sounds are held, and the ad's own clock runs.
 #pragma once
 
 #include <algorithm>
@@ -282,6 +285,7 @@ class Engine {
     double _tickLength = kTick;
     double _realTimeOwed = 0.0;  // real time handed to AdvanceRealTime and not yet ticked
     bool _stallSaid = false;
+    bool _heldByAd = false;  // a full-screen ad covered the screen at the last frame
 
     // One list per per-frame hook, of the active, started components whose class overrides it,
     // in the order they were added. Folded before the hook's next pass and at the end of the

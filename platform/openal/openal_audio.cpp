@@ -232,6 +232,16 @@ int OpenALAudio::BufferCount() const {
     return static_cast<int>(_impl->buffers.size());
 }
 
+void OpenALAudio::SetPaused(bool paused) {
+    for (Impl::Slot& s : _impl->slots) {
+        if (s.voice == 0) continue;
+        ALint state = AL_STOPPED;
+        alGetSourcei(s.source, AL_SOURCE_STATE, &state);
+        if (paused && state == AL_PLAYING) alSourcePause(s.source);
+        if (!paused && state == AL_PAUSED) alSourcePlay(s.source);
+    }
+}
+
 void OpenALAudio::SoundOnChanged(bool on) {
     alListenerf(AL_GAIN, on ? 1.0f : 0.0f);
 }

@@ -31,6 +31,7 @@ class OpenALAudio : public AudioBackend {
     bool IsPlaying(Voice voice) const override;
     // Frees the sources whose voices have ended.
     void Update(double realTime) override;
+    void SetPaused(bool paused) override;
 
     std::string DeviceName() const;
     int SourceCount() const;

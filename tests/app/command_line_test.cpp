@@ -44,6 +44,11 @@ class CommandLine : public ::testing::Test {
         std::ofstream(work / "late.json") << R"([{"t": "x", "back": true}])";
         fs::create_directories(work / "content" / "levels");
         std::ofstream(work / "content" / "levels" / "level_02.json") << R"({"army": {"w": 1}})";
+        // The shipped levels, with an ad service settings file that is not one.
+        fs::create_directories(work / "paced");
+        for (const char* folder : {"levels", "runner"})
+            fs::create_directory_symlink(fs::path(SALVO_CONTENT_DIR) / folder, work / "paced" / folder);
+        std::ofstream(work / "paced" / "ad_service.json") << R"({"minIntervalSeconds": "soon"})";
     }
     ~CommandLine() override { fs::remove_all(root); }
 
@@ -112,6 +117,10 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          "--headless --prefs :memory:",
          2,
          "salvo: content/levels/level_02.json: track: is missing"},
+        {{"SALVO_CONTENT_DIR=paced"},
+         "--headless --prefs :memory:",
+         2,
+         "salvo: paced/ad_service.json: minIntervalSeconds: must be a number, not a string"},
         {{}, "--headless --prefs :memory: --scene 99", 2, "salvo: no scene \"99\" in the build"},
         {{"-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "DISPLAY=:987"}, "--prefs :memory:", 2,
          "salvo: no display to show the window on (DISPLAY :987 cannot be opened) (for a run without a display, "

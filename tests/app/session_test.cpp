@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "app/options.h"
+#include "platform/ad_pacing.h"
+#include "scenes/level_data.h"
 
 namespace salvo {
 namespace {
@@ -54,6 +56,57 @@ TEST(Headless, FirstLevelForOneSecond) {
     // The level tells the player-protection service to stand aside, and asks for an interstitial.
     EXPECT_EQ(requests,
               (std::vector<std::string>{"hide loading panel", "disable log canvas", "interstitial"}));
+}
+
+TEST(Headless, AShownAdStopsTheGameAndTheLevelEndsAtTheSameGameTime) {
+    // Past the new player's grace, so level 2's first interstitial is shown.
+    auto run = [](const char* adSeconds) {
+        return RunAndReport({"--headless", "--scene", "2", "--autoplay", "--until-state", "Levelwin", "--prefs",
+                             ":memory:", "--pref", "levelnumber=3", "--ad-seconds", adSeconds});
+    };
+    nlohmann::json none = run("0"), five = run("5");
+    ASSERT_EQ(none["state"], "Levelwin");
+    ASSERT_EQ(five["state"], "Levelwin");
+    EXPECT_EQ(five["time"], none["time"]);
+    EXPECT_EQ(five["frames"], none["frames"]);
+    EXPECT_EQ(five["prefs"], none["prefs"]);
+    const nlohmann::json& ad = five["ads"].back();
+    EXPECT_EQ(ad["request"], "interstitial");
+    EXPECT_EQ(ad["shown"], true);
+    EXPECT_EQ(ad["scene"], "Level1");
+    EXPECT_LT(ad["time"].get<double>(), 0.1);
+}
+
+TEST(Headless, TheServicePacesABotSessionFromTheConsentForm) {
+    const AdPacing pacing = ReadAdPacing(ContentDir() + "/ad_service.json", "ad_service.json");
+    nlohmann::json r = RunAndReport(
+        {"--headless", "--autoplay=replay", "--seconds", "600", "--prefs", ":memory:", "--seed", "3"});
+    std::optional<double> lastFullScreen;
+    int shown = 0, declined = 0;
+    for (const auto& call : r["ads"]) {
+        if (!call.contains("shown")) continue;
+        const std::string what = call["request"];
+        SCOPED_TRACE(what + " at " + std::to_string(call["time"].get<double>()) + " in " +
+                     call["scene"].get<std::string>());
+        if (!call["shown"]) {
+            ++declined;
+            EXPECT_TRUE(call["declined"] == "interval" || call["declined"] == "grace" ||
+                        call["declined"] == "cap" || call["declined"] == "scene");
+            continue;
+        }
+        if (what == "treasure box") {
+            EXPECT_EQ(call["scene"], "Main") << "the treasure-box offer is the menu's alone";
+            continue;
+        }
+        ++shown;
+        double at = call["time"];
+        if (lastFullScreen) {
+            EXPECT_GE(at - *lastFullScreen, pacing.minIntervalSeconds - 1e-6);
+        }
+        lastFullScreen = at;
+    }
+    EXPECT_GT(shown, 2);
+    EXPECT_GT(declined, 2);
 }
 
 TEST(Headless, OpensOnTheConsentFormAndAsksTheAdServiceNothing) {

@@ -117,9 +117,9 @@ TEST(MainMenuPages, TheWindowsServiceCoversTheMenuWithEachPageInTheGamesWords) {
         Must(engine, std::string("Canvas/Links/") + c.link).GetComponent<Button>()->Click();
         engine.Frame(kFrame);
         auto text = [&](const char* path) { return Must(engine, path).GetComponent<Label>()->Text(); };
-        EXPECT_EQ(text("AdOverlay/Title"), c.title);
-        EXPECT_EQ(text("AdOverlay/Body"), c.body);
-        EXPECT_EQ(text("AdOverlay/Close/Text"), "关闭");
+        EXPECT_EQ(text("AdOverlay/Card/Title"), c.title);
+        EXPECT_EQ(text("AdOverlay/Card/Body"), c.body);
+        EXPECT_EQ(text("AdOverlay/Card/Close/Text"), "关闭");
         static_cast<SimulatedAdService&>(engine.Ads()).Close();
         engine.Frame(kFrame);
     }

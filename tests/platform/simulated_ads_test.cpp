@@ -56,9 +56,12 @@ TEST_F(SimulatedAdsTest, ARewardedVideoWatchedToTheEndPaysOnceAndCloses) {
 TEST_F(SimulatedAdsTest, ARewardedVideoClosedEarlyPaysNothing) {
     ads.Request(AdKind::RewardedVideo, {"key-1"});
     Run(1.0);
-    // The close button, pressed and released over it.
-    Entity* close = Overlay()->Find("Close");
+    Entity* close = Overlay()->Find("Card/Close");
     ASSERT_NE(close, nullptr);
+    EXPECT_FALSE(close->ActiveSelf()) << "the close button comes after a few seconds";
+    Run(ads.closeButtonSeconds);
+    ASSERT_TRUE(close->ActiveInHierarchy());
+    // The close button, pressed and released over it.
     glm::vec2 at = close->GetComponent<RectTransform>()->ScreenCenter();
     engine.GetInput().PointerDown(at);
     engine.Frame(0.02);
@@ -79,9 +82,9 @@ TEST_F(SimulatedAdsTest, InterstitialsAndPagesAreShownAndRecorded) {
     engine.Frame(0.02);
     ASSERT_NE(Overlay(), nullptr);
     // Written in the words it was given.
-    EXPECT_EQ(Overlay()->Find("Title")->GetComponent<Label>()->Text(), "Privacy");
-    EXPECT_EQ(Overlay()->Find("Body")->GetComponent<Label>()->Text(), "What we keep");
-    EXPECT_EQ(Overlay()->Find("Close/Text")->GetComponent<Label>()->Text(), "Close");
+    EXPECT_EQ(Overlay()->Find("Card/Title")->GetComponent<Label>()->Text(), "Privacy");
+    EXPECT_EQ(Overlay()->Find("Card/Body")->GetComponent<Label>()->Text(), "What we keep");
+    EXPECT_EQ(Overlay()->Find("Card/Close/Text")->GetComponent<Label>()->Text(), "Close");
     Run(5.0);
     EXPECT_TRUE(ads.Showing()) << "a page stays until it is closed";
     ads.Close();
@@ -89,6 +92,43 @@ TEST_F(SimulatedAdsTest, InterstitialsAndPagesAreShownAndRecorded) {
     EXPECT_EQ(Overlay(), nullptr);
     EXPECT_EQ(ads.CountCalls("interstitial"), 1u);
     EXPECT_EQ(ads.CountCalls("privacy policy"), 1u);
+}
+
+TEST_F(SimulatedAdsTest, TheTreasureBoxOfferIsASmallChestOnlyWhereItMayBe) {
+    engine.Build().Add("Main", nullptr);
+    engine.Build().Add("Level1", nullptr);
+    ads.pacing.treasureBoxScenes = {"Main"};
+    engine.LoadSceneNow(0);
+    ads.Request(AdKind::TreasureBox, {});
+    engine.Frame(0.02);
+    Entity* chest = engine.PersistentScene().Find("AdOffer/Chest");
+    ASSERT_NE(chest, nullptr);
+    EXPECT_FALSE(ads.CoversScreen()) << "the game goes on beside the offer";
+    glm::vec2 size = chest->GetComponent<RectTransform>()->Size();
+    EXPECT_LE(size.x * size.y, 0.02f * kScreenWidth * kScreenHeight);
+
+    // Tapped: the chest goes and its video opens, with the empty key, over the game.
+    glm::vec2 at = chest->GetComponent<RectTransform>()->ScreenCenter();
+    engine.GetInput().PointerDown(at);
+    engine.Frame(0.02);
+    engine.GetInput().PointerUp(at);
+    engine.Frame(0.02);
+    EXPECT_FALSE(ads.OfferShowing());
+    EXPECT_TRUE(ads.CoversScreen());
+    EXPECT_EQ(ads.Calls().back().what, "treasure box video");
+    EXPECT_EQ(ads.Calls().back().args, std::vector<std::string>{""});
+    ads.Close();
+
+    // Left alone, the chest goes when a scene it may not be in opens, and is not shown there.
+    ads.Request(AdKind::TreasureBox, {});
+    EXPECT_TRUE(ads.OfferShowing());
+    engine.LoadScene("Level1");
+    engine.Frame(0.02);
+    engine.Frame(0.02);
+    EXPECT_FALSE(ads.OfferShowing());
+    ads.Request(AdKind::TreasureBox, {});
+    EXPECT_FALSE(ads.OfferShowing());
+    EXPECT_EQ(ads.Calls().back().declined, "scene");
 }
 
 }  // namespace

@@ -1,0 +1,36 @@
+// How often the ad service shows what it is asked for, read from its settings file.
+//
+// A real ad service does not show every request: it keeps full-screen ads apart, holds them back
+// while a player is new, stops after a number of them in a session, and shows its small
+// treasure-box offer only where it was told it may. The rules here are the service's, not the
+// game's: the game hands over its data (the preference that tells a new player, the scenes that
+// may carry the offer) in the settings file, and the service learns nothing else about it.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace salvo {
+
+struct AdPacing {
+    // Seconds of play (game time) that must pass after a full-screen ad before an interstitial
+    // shows; 0 lets them follow each other.
+    double minIntervalSeconds = 60.0;
+    // While a new player's grace lasts, interstitials are declined. It lasts until the preference
+    // `gracePreference` is stored with a value of at least `graceEndsAt`; empty: no grace.
+    std::string gracePreference;
+    int graceEndsAt = 0;
+    // The most interstitials shown in one session; none: no cap.
+    std::optional<int> capPerSession;
+    // The scenes (by name) where the treasure-box offer may appear; empty: every scene.
+    std::vector<std::string> treasureBoxScenes;
+
+    // No pacing at all: every request is shown (the service of unit tests).
+    static AdPacing ShowEverything();
+};
+
+// Reads the settings file strictly; a fault is a JsonError naming the file and the field.
+AdPacing ReadAdPacing(const std::string& path, const std::string& displayName);
+
+}  // namespace salvo

@@ -1,0 +1,194 @@
+// The ad service's pacing: which requests it shows and which it declines, and why; its settings
+// file; and the game standing still while a full-screen ad covers the screen.
+#include "platform/ad_pacing.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "platform/ads.h"
+#include "platform/audio.h"
+#include "platform/json_reader.h"
+#include "platform/loop.h"
+#include "platform/routine.h"
+#include "platform/tween.h"
+
+namespace salvo {
+namespace {
+
+constexpr double kFrame = 0.02;
+
+struct Step {
+    double at;  // game time of the request
+    AdKind kind;
+    std::string expect;  // "shown", or the reason it is declined
+    std::string scene = "Main";
+    int storedProgress = -1;  // the grace preference stored before the request (-1: leave it)
+};
+
+struct PacingCase {
+    const char* name;
+    AdPacing pacing;
+    std::vector<Step> steps;
+};
+
+AdPacing Pacing(double interval, std::string gracePref, int graceEnds, std::optional<int> cap,
+                std::vector<std::string> boxScenes = {}) {
+    AdPacing p;
+    p.minIntervalSeconds = interval;
+    p.gracePreference = std::move(gracePref);
+    p.graceEndsAt = graceEnds;
+    p.capPerSession = cap;
+    p.treasureBoxScenes = std::move(boxScenes);
+    return p;
+}
+
+TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
+    const AdKind I = AdKind::Interstitial, R = AdKind::RewardedVideo, B = AdKind::TreasureBox;
+    const std::vector<PacingCase> cases = {
+        {"the interval counts from the last full-screen ad, rewarded videos included",
+         Pacing(60, "", 0, std::nullopt),
+         {{1, I, "shown"},
+          {30, I, "interval"},
+          {61.5, I, "shown"},
+          {70, R, "shown"},  // asked for by the player: shown whatever the pacing
+          {100, I, "interval"},
+          {131, I, "shown"}}},
+        {"grace holds interstitials back until the preference reaches its value",
+         Pacing(0, "progress", 3, std::nullopt),
+         {{1, I, "grace"},
+          {2, R, "shown"},
+          {3, I, "grace", "Main", 2},
+          {4, I, "shown", "Main", 3},
+          {5, I, "shown", "Main", 7}}},
+        {"the cap counts interstitials shown in the session, not those declined",
+         Pacing(10, "", 0, 2),
+         {{1, I, "shown"}, {5, I, "interval"}, {20, I, "shown"}, {40, I, "cap"}, {41, R, "shown"}}},
+        {"grace is said before the cap",
+         Pacing(60, "progress", 3, 0),
+         {{1, I, "grace"}, {2, I, "cap", "Main", 3}}},
+        {"the treasure-box offer shows only in its scenes, beside the pacing",
+         Pacing(60, "progress", 3, 0, {"Main"}),
+         {{1, B, "shown"}, {2, B, "scene", "Level1"}, {3, B, "shown", "Main"}}},
+    };
+    for (const PacingCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        for (const char* scene : {"Main", "Level1"}) engine.Build().Add(scene, nullptr);
+        engine.Ads().pacing = c.pacing;
+        for (const Step& step : c.steps) {
+            if (step.scene != engine.ActiveScene().Name()) engine.LoadSceneNow(engine.Build().IndexOf(step.scene));
+            if (step.storedProgress >= 0) engine.Prefs().SetInt("progress", step.storedProgress);
+            while (engine.GetTime().time < step.at - 1e-9) engine.Frame(kFrame);
+            engine.Ads().Request(step.kind, {});
+            const AdService::Call& call = engine.Ads().Calls().back();
+            SCOPED_TRACE(std::string(AdKindName(step.kind)) + " at " + std::to_string(step.at));
+            EXPECT_TRUE(call.isAd);
+            EXPECT_EQ(call.shown ? "shown" : call.declined, step.expect);
+            EXPECT_EQ(call.scene, step.scene);
+            EXPECT_NEAR(call.time, step.at, kFrame);
+        }
+        // Every request is kept, in order, shown or not.
+        EXPECT_EQ(engine.Ads().Calls().size(), c.steps.size());
+    }
+}
+
+TEST(AdPacing, TheSettingsFileIsReadStrictly) {
+    namespace fs = std::filesystem;
+    const fs::path file = fs::temp_directory_path() / ("salvo-ad-pacing-" + std::to_string(::getpid()) + ".json");
+    auto read = [&](const std::string& text) {
+        std::ofstream(file) << text;
+        return ReadAdPacing(file.string(), "ad_service.json");
+    };
+    AdPacing full = read(R"({"minIntervalSeconds": 45, "grace": {"preference": "levelnumber", "endsAt": 3},
+                             "capPerSession": 12, "treasureBoxScenes": ["Main"]})");
+    EXPECT_EQ(full.minIntervalSeconds, 45);
+    EXPECT_EQ(full.gracePreference, "levelnumber");
+    EXPECT_EQ(full.graceEndsAt, 3);
+    EXPECT_EQ(full.capPerSession, 12);
+    EXPECT_EQ(full.treasureBoxScenes, std::vector<std::string>{"Main"});
+    AdPacing empty = read("{}");
+    EXPECT_EQ(empty.minIntervalSeconds, 60);
+    EXPECT_TRUE(empty.gracePreference.empty());
+    EXPECT_FALSE(empty.capPerSession);
+
+    const std::pair<const char*, const char*> bad[] = {
+        {R"({"minIntervalSeconds": -1})", "ad_service.json: minIntervalSeconds: -1 is out of range (0 to 86400)"},
+        {R"({"interval": 60})", "ad_service.json: interval: unknown field"},
+        {R"({"grace": {"preference": "levelnumber"}})", "ad_service.json: grace.endsAt: is missing"},
+        {R"({"grace": {"preference": "", "endsAt": 3}})", "ad_service.json: grace.preference: must name"},
+        {R"({"capPerSession": 2.5})", "ad_service.json: capPerSession: must be an integer"},
+        {R"({"treasureBoxScenes": ["Main", 1]})", "ad_service.json: treasureBoxScenes[1]: must be a string"},
+        {R"({"minIntervalSeconds": 60,})", "ad_service.json: line 1"},
+    };
+    for (const auto& [text, message] : bad) {
+        SCOPED_TRACE(text);
+        try {
+            read(text);
+            ADD_FAILURE() << "read without an error";
+        } catch (const JsonError& e) {
+            EXPECT_EQ(std::string(e.what()).rfind(message, 0), 0u) << e.what();
+        }
+    }
+    fs::remove(file);
+}
+
+// A component that counts its frames and runs a routine and a tween, to see them stand still.
+class Clockwork : public Component {
+  public:
+    int frames = 0;
+    int steps = 0;
+    void OnFirstFrame() override {
+        StartRoutine(Count());
+        Tweens().Move(GetEntity(), {100, 0, 0}, 10.0f).SetOwner(*this);
+    }
+    void OnFrame() override { ++frames; }
+    Routine Count() {
+        for (;;) {
+            co_await Seconds(1.0f);
+            ++steps;
+        }
+    }
+};
+
+TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
+    EngineServices services;
+    auto scripted = std::make_unique<ScriptedAdService>(ScriptedAdService::Answer::Reward);
+    scripted->adSeconds = 5.0;
+    services.ads = std::move(scripted);
+    Engine engine(std::move(services));
+    std::vector<std::string> paid;
+    engine.Ads().Subscribe("key", [&](const std::string& m) { paid.push_back(m); });
+    Clockwork* clock = nullptr;
+    {
+        Engine::BuildScope scope(engine);
+        clock = &engine.ActiveScene().CreateEntity("Clock").AddComponent<Clockwork>();
+    }
+    for (int i = 0; i < 100; ++i) engine.Frame(kFrame);  // 2 s
+    const double time = engine.GetTime().time;
+    const int frames = clock->frames, steps = clock->steps;
+    const float x = clock->GetEntity().Position().x;
+
+    engine.Ads().Request(AdKind::RewardedVideo, {"key"});
+    for (int i = 0; i < 240; ++i) engine.Frame(kFrame);  // 4.8 s of the ad's 5
+    EXPECT_TRUE(engine.Ads().CoversScreen());
+    EXPECT_EQ(engine.GetTime().time, time);
+    EXPECT_EQ(clock->frames, frames);
+    EXPECT_EQ(clock->steps, steps);
+    EXPECT_EQ(clock->GetEntity().Position().x, x);
+    EXPECT_TRUE(paid.empty()) << "a rewarded video pays when it has been watched";
+
+    for (int i = 0; i < 11; ++i) engine.Frame(kFrame);
+    EXPECT_FALSE(engine.Ads().CoversScreen());
+    EXPECT_EQ(paid, std::vector<std::string>{"key"});
+    // The game goes on where it stood.
+    EXPECT_GT(clock->frames, frames);
+    EXPECT_LT(engine.GetTime().time - time, 0.1);
+    EXPECT_NEAR(clock->GetEntity().Position().x, x, 1.0f);
+}
+
+}  // namespace
+}  // namespace salvo
