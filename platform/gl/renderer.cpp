@@ -620,7 +620,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
     glDepthMask(GL_TRUE);
     for (const Draw& d : draws) {
         if (!d.blended) continue;
-        const GpuMesh& m = meshes[static_cast<size_t>(d.key.mesh)];
+        const GpuMesh& m = MeshOf(d.key);
         if (m.closed) {
             glEnable(GL_CULL_FACE);
             glCullFace(GL_BACK);
