@@ -48,7 +48,8 @@ window runs:
                        the run ticks --dt as fast as it can
   --at SECONDS         time of the screenshot (default 1)
   --ad-at SECONDS      take the screenshot once a full-screen ad has been open SECONDS of its own
-                       time (the game stands still under it), instead of at --at
+                       time (the game stands still under it); with --at, of the first ad shown at
+                       that game time or later
   --size WxH           window size (default 540x960; the game keeps 9:16 and letterboxes)
   --fps N              at most N frames a second (10-240), as on a slower phone; the game runs
                        the same ticks at any rate
@@ -298,6 +299,7 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         given.insert(flag == "-h" ? "--help" : flag);
     }
     if (o.help) return o;
+    o.screenshotAtGiven = given.count("--at") != 0;
     if (!CheckMode(o, given, error)) return std::nullopt;
     return o;
 }

@@ -32,8 +32,10 @@ struct Options {
     bool timing = false;     // print on stderr when the first frame is drawn
     std::string screenshot;
     double screenshotAt = 1.0;
-    // Window: take the screenshot once a full-screen ad has been up this long, instead of at --at.
+    // Window: take the screenshot once a full-screen ad has been up this long; with --at, the first
+    // ad shown at that game time or later.
     std::optional<double> screenshotAdAt;
+    bool screenshotAtGiven = false;
     int width = 540;
     int height = 960;
     // Window: the most frames a second (0: as fast as the display allows), to play the game as a

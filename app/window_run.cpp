@@ -126,14 +126,17 @@ int RunWindowLoop(const Options& options) {
         }
         last = now;
         if (screenshot) {
-            // One taken while an ad is up (--ad-at) draws every tick: the ad opens when the game
-            // asks for it, and the game's clock stands still while it is up.
+            // One taken while an ad is up (--ad-at) draws the ticks under an ad: the ad opens when
+            // the game asks for it, and the game's clock stands still while it is up.
             const bool adShot = options.screenshotAdAt.has_value();
             const double tickEnd = engine.GetTime().time + options.dt * engine.GetTime().timeScale;
-            renderer.drawing = adShot || tickEnd >= options.screenshotAt - 1e-9;
+            renderer.drawing = adShot ? ads.CoversScreen() || *options.screenshotAdAt <= 0.0
+                                      : tickEnd >= options.screenshotAt - 1e-9;
             engine.Frame(options.dt);
-            const bool due = adShot ? ads.CoversScreen() && ads.AdOpenFor() >= *options.screenshotAdAt - 1e-9
-                                    : engine.GetTime().time >= options.screenshotAt - 1e-9;
+            const bool reached = engine.GetTime().time >= options.screenshotAt - 1e-9;
+            const bool due = adShot ? ads.CoversScreen() && ads.AdOpenFor() >= *options.screenshotAdAt - 1e-9 &&
+                                          (reached || !options.screenshotAtGiven)
+                                    : reached;
             if (due) {
                 std::string why;
                 if (!window->Screenshot(options.screenshot, &why))

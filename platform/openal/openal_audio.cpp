@@ -92,7 +92,8 @@ struct OpenALAudio::Impl {
     bool SourcePlaying(const Slot& s) const {
         ALint state = AL_STOPPED;
         alGetSourcei(s.source, AL_SOURCE_STATE, &state);
-        return state == AL_PLAYING;
+        // A voice held under a full-screen ad is still the game's, to resume where it was.
+        return state == AL_PLAYING || state == AL_PAUSED;
     }
 
     Slot* Find(Voice voice) {

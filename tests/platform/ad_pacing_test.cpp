@@ -171,6 +171,9 @@ TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
     const double time = engine.GetTime().time;
     const int frames = clock->frames, steps = clock->steps;
     const float x = clock->GetEntity().Position().x;
+    // A one-second sound started just before the ad is still there to hear after it.
+    auto clip = std::make_shared<AudioClip>("beep", 1000, std::vector<int16_t>(1000, 0));
+    AudioBackend::Voice voice = engine.Audio().Play(clip, 1.0f, 1.0f, false);
 
     engine.Ads().Request(AdKind::RewardedVideo, {"key"});
     for (int i = 0; i < 240; ++i) engine.Frame(kFrame);  // 4.8 s of the ad's 5
@@ -188,6 +191,9 @@ TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
     EXPECT_GT(clock->frames, frames);
     EXPECT_LT(engine.GetTime().time - time, 0.1);
     EXPECT_NEAR(clock->GetEntity().Position().x, x, 1.0f);
+    EXPECT_TRUE(engine.Audio().IsPlaying(voice));
+    for (int i = 0; i < 55; ++i) engine.Frame(kFrame);
+    EXPECT_FALSE(engine.Audio().IsPlaying(voice));
 }
 
 }  // namespace

@@ -163,6 +163,19 @@ TEST(OpenALAudio, TheSoundSwitchSilencesEverySourceAndKeepsLoopsGoing) {
     EXPECT_TRUE(audio.IsPlaying(loop));
 }
 
+TEST(OpenALAudio, HeldVoicesStayWhereTheyAreAndResume) {
+    OpenALAudio audio(4);
+    auto shot = audio.Play(TestClip("shot", 0.2), 1.0f, 1.0f, false);
+    audio.SetPaused(true);
+    // Held longer than the clip lasts: neither ended nor reclaimed.
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    audio.Update(0.0);
+    EXPECT_EQ(audio.BusySources(), 1);
+    audio.SetPaused(false);
+    EXPECT_TRUE(audio.IsPlaying(shot)) << "resumed where it was";
+    EXPECT_TRUE(WaitForEnd(audio, shot));
+}
+
 TEST(OpenALAudio, UploadsEachClipOnce) {
     OpenALAudio audio;
     ClipRef a = TestClip("a", 0.5), b = TestClip("b", 0.5);
