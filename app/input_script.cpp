@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/input.h"
@@ -16,9 +17,8 @@ namespace salvo {
 
 namespace {
 
-// A script may be long (a bot's whole run), but still loads in a moment.
-constexpr JsonLimits kScriptLimits{4u << 20, 8, 100000};
-constexpr size_t kMaxEvents = 100000;
+constexpr JsonLimits kScriptLimits{InputScript::kMaxBytes, 8, InputScript::kMaxEvents};
+constexpr size_t kMaxEvents = InputScript::kMaxEvents;
 constexpr int kMaxFinger = 9;
 // Far beyond any screen, and far from the limits of a float.
 constexpr double kMaxPixel = 1e6;
@@ -44,7 +44,58 @@ constexpr EventShape kShapes[] = {
     {"click", {"t", "click"}},
     {"touch", {"t", "touch", "finger", "at"}},
     {"back", {"t", "back"}},
+    {"end", {"t", "end"}},
 };
+
+// The "run" of a recording, every field checked: a replay must not play another game than the
+// one recorded.
+InputScript::Run ReadRun(const nlohmann::json& run, const std::string& source) {
+    const std::string where = source + ": \"run\"";
+    if (!run.is_object()) throw InputScriptError(where + " is an object of the recorded run's options");
+    InputScript::Run r;
+    for (const auto& [key, value] : run.items()) {
+        const std::string field = where + ": \"" + key + "\"";
+        auto text = [&](std::initializer_list<const char*> allowed) {
+            std::string list;
+            for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string("\"") + a + "\"";
+            if (value.is_string())
+                for (const char* a : allowed)
+                    if (value.get<std::string>() == a) return value.get<std::string>();
+            throw InputScriptError(field + " is one of " + list + ", not " + value.dump());
+        };
+        if (key == "scene") {
+            if (!value.is_string() || value.get<std::string>().empty())
+                throw InputScriptError(field + " is a scene's build index or name, as text");
+            r.scene = value.get<std::string>();
+        } else if (key == "seed") {
+            if (!value.is_number_unsigned()) throw InputScriptError(field + " is a whole number from 0");
+            r.seed = value.get<uint64_t>();
+        } else if (key == "dt") {
+            if (!value.is_number() || !(value.get<double>() > 0.0) || value.get<double>() > 1.0)
+                throw InputScriptError(field + " is the tick length, in seconds between 0 and 1");
+            r.dt = value.get<double>();
+        } else if (key == "autoplay") {
+            r.autoplay = text({"", "decline", "watch", "replay"});
+        } else if (key == "bot-skill") {
+            r.botSkill = text({"best", "fair", "weak"});
+        } else if (key == "ads") {
+            r.ads = text({"close", "reward", "window"});
+        } else if (key == "prefs") {
+            if (!value.is_object()) throw InputScriptError(field + " is an object of stored values");
+            for (const auto& [name, stored] : value.items()) {
+                if (!stored.is_number_integer() || stored.get<int64_t>() < INT32_MIN ||
+                    stored.get<int64_t>() > INT32_MAX)
+                    throw InputScriptError(field + ": \"" + name + "\" is a 32-bit integer");
+                r.prefs[name] = static_cast<int>(stored.get<int64_t>());
+            }
+        } else {
+            throw InputScriptError(where + ": unknown field \"" + key +
+                                   "\" (a run has scene, seed, dt, autoplay, bot-skill, ads, prefs)");
+        }
+    }
+    if (r.scene.empty()) throw InputScriptError(where + ": \"scene\" is missing");
+    return r;
+}
 
 }  // namespace
 
@@ -63,11 +114,23 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         throw InputScriptError(source + ": " + (atPosition ? "not JSON: " : "") +
                                (e.Field().empty() ? "" : e.Field() + ": ") + reason);
     }
-    if (!doc.is_array()) throw InputScriptError(source + ": the script is a JSON list of events");
+    InputScript script;
+    if (doc.is_object()) {
+        // A recording: its run, then its events.
+        for (const auto& [key, value] : doc.items())
+            if (key != "run" && key != "events")
+                throw InputScriptError(source + ": unknown field \"" + key + "\" (a recording has run, events)");
+        if (!doc.contains("run") || !doc.contains("events"))
+            throw InputScriptError(source + ": a recording has \"run\" and \"events\"");
+        script._run = ReadRun(doc["run"], source);
+        nlohmann::json events = std::move(doc["events"]);
+        doc = std::move(events);
+    }
+    if (!doc.is_array())
+        throw InputScriptError(source + ": the script is a JSON list of events, or a recording");
     if (doc.size() > kMaxEvents)
         throw InputScriptError(source + ": has " + std::to_string(doc.size()) + " events, more than the " +
                                std::to_string(kMaxEvents) + " a script may hold");
-    InputScript script;
     for (size_t i = 0; i < doc.size(); ++i) {
         const auto& item = doc[i];
         std::string where = source + ": event " + std::to_string(i);
@@ -83,7 +146,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         for (const EventShape& s : kShapes)
             if (!shape && item.contains(s.key)) shape = &s;
         if (!shape)
-            throw InputScriptError(where + ": an event has press, move, release, click, touch or back");
+            throw InputScriptError(where + ": an event has press, move, release, click, touch, back or end");
         // One event does one thing: a second kind or a misspelt field is an error, not ignored.
         for (const auto& [key, value] : item.items()) {
             bool known = false;
@@ -128,8 +191,13 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
                                            std::to_string(kMaxFinger));
                 e.finger = item["finger"].get<int>();
             }
-        } else {
+        } else if (item.contains("back")) {
             e.kind = Event::Kind::Back;
+        } else {
+            if (item["end"] != true) throw InputScriptError(where + ": \"end\" is true");
+            if (script._end) throw InputScriptError(where + ": the script has ended already");
+            script._end = e.t;
+            continue;
         }
         script._events.push_back(e);
     }

@@ -19,6 +19,7 @@ struct Options {
     std::string prefsPath;  // empty: the user's data folder
     std::vector<std::pair<std::string, int>> prefs;
     std::string inputFile;
+    std::string recordFile;  // --record: the run's input written as a script that replays it
     std::string ads = "close";  // how scripted rewarded videos end: "reward" or "close"
     uint64_t seed = 1;
     std::string reportFile;  // "-" for stdout

@@ -47,6 +47,7 @@ void CheckOutputPaths(const Options& options) {
     if (!options.screenshot.empty()) CheckWritable("--screenshot", options.screenshot);
     if (!options.reportFile.empty() && options.reportFile != "-")
         CheckWritable("--report", options.reportFile);
+    if (!options.recordFile.empty()) CheckWritable("--record", options.recordFile);
 }
 
 }  // namespace salvo

@@ -17,7 +17,6 @@
 #include "platform/input.h"
 #include "platform/openal/openal_audio.h"
 #include "platform/sdl/window.h"
-#include "platform/simulated_ads.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -38,10 +37,12 @@ std::unique_ptr<AudioBackend> OpenSound(std::string& problem) {
 
 }  // namespace
 
-int RunWindowLoop(const Options& options) {
+int RunWindowLoop(const Options& given) {
     // Everything the command line names is checked before a window opens.
-    CheckOutputPaths(options);
-    InputScript script = ReadInputScript(options);
+    CheckOutputPaths(given);
+    InputScript script = ReadInputScript(given);
+    // A recording replays with the options it was made with.
+    const Options options = ReplayOptions(given, script);
     if (std::string missing = MissingDisplay(); !missing.empty())
         throw SessionError(missing + ": run it under xvfb-run -a, or use --headless");
     // Every label needs the font: without it the game does not start.
@@ -65,8 +66,16 @@ int RunWindowLoop(const Options& options) {
     // With a sound device, every clip is mixed while the level loads rather than at its first play.
     std::jthread mixing;
     if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
-    Session session(options, std::make_unique<SimulatedAdService>(), std::move(sound));
+    std::unique_ptr<AdService> ads = AdsFor(script, true);
+    const std::string adsName = ads ? "window" : options.ads;
+    Session session(options, std::move(ads), std::move(sound));
     Engine& engine = session.GetEngine();
+    const bool scripted = !options.inputFile.empty();
+    if (scripted || !options.screenshot.empty()) engine.SetTickLength(options.dt);
+    auto feeding = std::make_unique<InputFeed>(engine, std::move(script));
+    InputFeed& feed = *feeding;
+    engine.AddSubsystem(std::move(feeding));
+    if (!options.recordFile.empty()) feed.Record(RecordedRun(options, engine, session.FirstScene(), adsName));
     if (!soundProblem.empty())
         std::fprintf(stderr, "salvo: %s; playing without sound\n", soundProblem.c_str());
     const bool screenshot = !options.screenshot.empty();
@@ -100,19 +109,19 @@ int RunWindowLoop(const Options& options) {
     // A screenshot run is not watched: it steps one tick a loop as fast as it can and draws only
     // the tick it takes, so "at 1 s" is the same tick on any machine. A scripted or screenshot run
     // ticks --dt (1/60 s unless given).
-    const bool scripted = !options.inputFile.empty();
-    if (scripted || screenshot) engine.SetTickLength(options.dt);
-    engine.AddSubsystem(std::make_unique<InputFeed>(engine, std::move(script)));
     const double minFrame = options.fps > 0 ? 1.0 / options.fps : 0.0;
     uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    // A scripted run takes its input from the script alone: the pointer resting over the window,
-    // or a stray click, cannot change what it replays.
-    Input unscripted;
-    Input& pumped = scripted ? unscripted : engine.GetInput();
+    // The window's events go to the game through the feed, which passes them on at the next tick
+    // (and writes them down for --record). A scripted run takes its input from the script alone:
+    // the pointer resting over the window, or a stray click, cannot change what it replays.
+    Input pumped;
     bool firstDrawn = false;
     while (!engine.QuitRequested() && window->PumpEvents(pumped)) {
-        unscripted.Snapshot();
+        if (scripted)
+            pumped.TakeQueued();
+        else
+            feed.Host(pumped.TakeQueued());
         uint64_t now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / frequency;
         if (!screenshot && elapsed < minFrame) {
@@ -144,6 +153,7 @@ int RunWindowLoop(const Options& options) {
             PrintFirstFrameTime();
         }
     }
+    if (!options.recordFile.empty()) feed.WriteRecording(options.recordFile);
     if (!options.reportFile.empty()) session.WriteReport(session.Report());
     return session.Finish(0);
 }
