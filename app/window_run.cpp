@@ -116,7 +116,7 @@ int RunWindowLoop(const Options& given) {
     // (and writes them down for --record). A scripted run takes its input from the script alone:
     // the pointer resting over the window, or a stray click, cannot change what it replays.
     Input pumped;
-    bool firstDrawn = false;
+    bool firstDrawn = false, shot = false;
     while (!engine.QuitRequested() && window->PumpEvents(pumped)) {
         if (scripted)
             pumped.TakeQueued();
@@ -140,6 +140,7 @@ int RunWindowLoop(const Options& given) {
                 std::string why;
                 if (!window->Screenshot(options.screenshot, &why))
                     throw SessionError("--screenshot " + options.screenshot + ": " + why);
+                shot = true;
                 break;
             }
         } else {
@@ -154,6 +155,13 @@ int RunWindowLoop(const Options& given) {
         }
     }
     if (!options.recordFile.empty()) feed.WriteRecording(options.recordFile);
+    // A run that ended before its picture (the script's end, or a quit) says so.
+    if (screenshot && !shot) {
+        char at[64];
+        std::snprintf(at, sizeof at, "the run ended at %.2f s, before --at %.2f", engine.GetTime().time,
+                      options.screenshotAt);
+        throw SessionError("--screenshot " + options.screenshot + ": " + at);
+    }
     if (!options.reportFile.empty()) session.WriteReport(session.Report());
     return session.Finish(0);
 }

@@ -208,6 +208,12 @@ TEST_F(CommandLine, TheSameScriptEndsInTheSameReportInTheWindowAtAnyRateAndHeadl
         ASSERT_EQ(window.exitCode, 0) << window.err;
         ExpectSameGame(nlohmann::json::parse(Read(work / report)), h);
     }
+    // A picture asked for after the script's end is never taken: said, not passed over.
+    Outcome late = Run({}, "--scene 2 --prefs :memory: --input play.json --size 180x320 --screenshot late.png --at 5");
+    EXPECT_EQ(late.exitCode, 2);
+    EXPECT_NE(late.err.find("salvo: --screenshot late.png: the run ended at 4.00 s, before --at 5.00\n"),
+              std::string::npos)
+        << late.err;
 }
 
 // A recording replays to the same report, headless and in the window, whichever it was made in;
