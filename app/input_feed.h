@@ -1,8 +1,20 @@
-// The run's input from outside the game, tick by tick: a script's events, due by the end of the
-// tick, go into the engine's input just before the tick's snapshot.
+// The run's input from outside the game, tick by tick: a script's events due by the end of the
+// tick, and the window's since the last tick, go into the engine's input just before the tick's
+// snapshot. When the script's end comes, the run ends after that tick (as when the player quits). With --record, the feed also writes them down, each with the tick it went into, so
+// that the recording replays the same game (the bot's own presses are not outside input: a replay
+// runs the bot again).
 #pragma once
 
+#include <deque>
+#include <memory>
+#include <nlohmann/json.hpp>
+#include <optional>
+#include <string>
+
 #include "app/input_script.h"
+#include "app/options.h"
+#include "platform/ads.h"
+#include "platform/input.h"
 #include "platform/loop.h"
 
 namespace salvo {
@@ -10,11 +22,44 @@ namespace salvo {
 class InputFeed : public Subsystem {
   public:
     InputFeed(Engine& engine, InputScript script) : _engine(engine), _script(std::move(script)) {}
+
+    // Events from the window, for the next tick.
+    void Host(std::deque<InputEvent> events);
+    // From now on, writes down what the run receives; `run` is the recording's "run".
+    void Record(nlohmann::json run);
+    // The recording so far, ended at the present game time.
+    nlohmann::json Recording() const;
+    // Writes the recording to `file`. Throws SessionError.
+    void WriteRecording(const std::string& file) const;
+
     void BeforeInput() override;
 
   private:
+    void Note(const InputEvent& e, double t);
+
     Engine& _engine;
     InputScript _script;
+    Input _staging;  // this tick's events, gathered before they go to the engine
+    std::deque<InputEvent> _host;
+    std::optional<nlohmann::json> _run;
+    nlohmann::json _events = nlohmann::json::array();
+    // The last event written, while it is a move of this tick that the next move may replace.
+    std::optional<InputEvent> _lastMove;
+    double _lastMoveAt = -1.0;
 };
+
+// The options a replay runs with: a recording's run in place of the command line's scene, seed,
+// tick, bot and ads, its stored values before the command line's --pref, and a store in memory
+// unless --prefs names one (a bug report's recording never writes the player's own store).
+Options ReplayOptions(const Options& options, const InputScript& script);
+
+// The "run" a recording of this run starts with: what ReplayOptions needs to play it again.
+// Taken before the first scene loads, while the store holds what the run began with.
+nlohmann::json RecordedRun(const Options& options, Engine& engine, int firstScene, const std::string& ads);
+
+// The ad service a replay plays with: a recording made with the window's service gets it again
+// (its ads are entities that the recorded clicks close), one made headless the scripted service
+// (null: the session makes it from the options). Outside a replay, the run's own choice.
+std::unique_ptr<AdService> AdsFor(const InputScript& script, bool window);
 
 }  // namespace salvo

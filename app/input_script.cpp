@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <initializer_list>
+#include <limits>
 #include <nlohmann/json.hpp>
 
 #include "platform/input.h"
@@ -16,9 +17,8 @@ namespace salvo {
 
 namespace {
 
-// A script may be long (a bot's whole run), but still loads in a moment.
-constexpr JsonLimits kScriptLimits{4u << 20, 8, 100000};
-constexpr size_t kMaxEvents = 100000;
+constexpr JsonLimits kScriptLimits{InputScript::kMaxBytes, 8, InputScript::kMaxEvents};
+constexpr size_t kMaxEvents = InputScript::kMaxEvents;
 constexpr int kMaxFinger = 9;
 // A position is a point of the screen, edges included: a finger cannot land beside it.
 glm::vec2 ReadPoint(const nlohmann::json& value, const std::string& where) {
@@ -33,7 +33,7 @@ glm::vec2 ReadPoint(const nlohmann::json& value, const std::string& where) {
 }
 
 // Every field an event may have, of any kind.
-constexpr const char* kAllFields[] = {"t", "press", "move", "release", "click", "touch", "finger", "at", "back"};
+constexpr const char* kAllFields[] = {"t", "press", "move", "release", "click", "touch", "finger", "at", "back", "end"};
 
 // The fields an event of each kind may have, beside "t".
 struct EventShape {
@@ -47,7 +47,58 @@ constexpr EventShape kShapes[] = {
     {"click", {"t", "click"}},
     {"touch", {"t", "touch", "finger", "at"}},
     {"back", {"t", "back"}},
+    {"end", {"t", "end"}},
 };
+
+// The "run" of a recording, every field checked: a replay must not play another game than the
+// one recorded.
+InputScript::Run ReadRun(const nlohmann::json& run, const std::string& source) {
+    const std::string where = source + ": \"run\"";
+    if (!run.is_object()) throw InputScriptError(where + " is an object of the recorded run's options");
+    InputScript::Run r;
+    for (const auto& [key, value] : run.items()) {
+        const std::string field = where + ": \"" + key + "\"";
+        auto text = [&](std::initializer_list<const char*> allowed) {
+            std::string list;
+            for (const char* a : allowed) list += (list.empty() ? "" : ", ") + std::string("\"") + a + "\"";
+            if (value.is_string())
+                for (const char* a : allowed)
+                    if (value.get<std::string>() == a) return value.get<std::string>();
+            throw InputScriptError(field + " is one of " + list + ", not " + value.dump());
+        };
+        if (key == "scene") {
+            if (!value.is_string() || value.get<std::string>().empty())
+                throw InputScriptError(field + " is a scene's build index or name, as text");
+            r.scene = value.get<std::string>();
+        } else if (key == "seed") {
+            if (!value.is_number_unsigned()) throw InputScriptError(field + " is a whole number from 0");
+            r.seed = value.get<uint64_t>();
+        } else if (key == "dt") {
+            if (!value.is_number() || !(value.get<double>() > 0.0) || value.get<double>() > 1.0)
+                throw InputScriptError(field + " is the tick length, in seconds between 0 and 1");
+            r.dt = value.get<double>();
+        } else if (key == "autoplay") {
+            r.autoplay = text({"", "decline", "watch", "replay"});
+        } else if (key == "bot-skill") {
+            r.botSkill = text({"best", "fair", "weak"});
+        } else if (key == "ads") {
+            r.ads = text({"close", "reward", "window"});
+        } else if (key == "prefs") {
+            if (!value.is_object()) throw InputScriptError(field + " is an object of stored values");
+            for (const auto& [name, stored] : value.items()) {
+                if (!stored.is_number_integer() || stored.get<int64_t>() < INT32_MIN ||
+                    stored.get<int64_t>() > INT32_MAX)
+                    throw InputScriptError(field + ": \"" + name + "\" is a 32-bit integer");
+                r.prefs[name] = static_cast<int>(stored.get<int64_t>());
+            }
+        } else {
+            throw InputScriptError(where + ": unknown field \"" + key +
+                                   "\" (a run has scene, seed, dt, autoplay, bot-skill, ads, prefs)");
+        }
+    }
+    if (r.scene.empty()) throw InputScriptError(where + ": \"scene\" is missing");
+    return r;
+}
 
 }  // namespace
 
@@ -66,11 +117,23 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         throw InputScriptError(source + ": " + (atPosition ? "not JSON: " : "") +
                                (e.Field().empty() ? "" : e.Field() + ": ") + reason);
     }
-    if (!doc.is_array()) throw InputScriptError(source + ": the script is a JSON list of events");
+    InputScript script;
+    if (doc.is_object()) {
+        // A recording: its run, then its events.
+        for (const auto& [key, value] : doc.items())
+            if (key != "run" && key != "events")
+                throw InputScriptError(source + ": unknown field \"" + key + "\" (a recording has run, events)");
+        if (!doc.contains("run") || !doc.contains("events"))
+            throw InputScriptError(source + ": a recording has \"run\" and \"events\"");
+        script._run = ReadRun(doc["run"], source);
+        nlohmann::json events = std::move(doc["events"]);
+        doc = std::move(events);
+    }
+    if (!doc.is_array())
+        throw InputScriptError(source + ": the script is a JSON list of events, or a recording");
     if (doc.size() > kMaxEvents)
         throw InputScriptError(source + ": has " + std::to_string(doc.size()) + " events, more than the " +
                                std::to_string(kMaxEvents) + " a script may hold");
-    InputScript script;
     for (size_t i = 0; i < doc.size(); ++i) {
         const auto& item = doc[i];
         std::string where = source + ": event " + std::to_string(i);
@@ -95,7 +158,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             throw InputScriptError(where + ": unknown field \"" + key + "\" (" +
                                    (shape ? "a " + std::string(shape->key) + " event has " + list
                                           : std::string("an event has t and one of press, move, release, "
-                                                        "click, touch or back")) +
+                                                        "click, touch, back or end")) +
                                    ")");
         }
         if (!item.contains("t")) throw InputScriptError(where + ": \"t\" (seconds of game time) is missing");
@@ -112,7 +175,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
                                    std::to_string(i - 1) + "'s " + doc[i - 1]["t"].dump() +
                                    " (events come in time order)");
         if (!shape)
-            throw InputScriptError(where + ": an event has press, move, release, click, touch or back");
+            throw InputScriptError(where + ": an event has press, move, release, click, touch, back or end");
         if (item.contains("press")) {
             e.kind = Event::Kind::Press;
             e.at = ReadPoint(item["press"], where);
@@ -147,8 +210,13 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
                                            std::to_string(kMaxFinger));
                 e.finger = item["finger"].get<int>();
             }
-        } else {
+        } else if (item.contains("back")) {
             e.kind = Event::Kind::Back;
+        } else {
+            if (item["end"] != true) throw InputScriptError(where + ": \"end\" is true");
+            if (script._end) throw InputScriptError(where + ": the script has ended already");
+            script._end = e.t;
+            continue;
         }
         script._events.push_back(e);
     }
@@ -170,10 +238,6 @@ void InputScript::Feed(Engine& engine, double now) {
 }
 
 void InputScript::Feed(Engine& engine, double now, Input& input) {
-    // The script's clock is game time plus the time the game has stood still (a question asked
-    // with its time stopped): a script can answer the question, and never waits on a stopped clock.
-    const Time& time = engine.GetTime();
-    now += time.realTime - time.time;
     for (glm::vec2 p : _pendingRelease) input.PointerUp(p);
     _pendingRelease.clear();
     while (!_events.empty() && _events.front().t <= now + 1e-9) {

@@ -19,7 +19,10 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
                        prefs.sqlite, or ~/.local/share/salvo/prefs.sqlite); the folder must exist
   --pref KEY=INT       store a preference value before the scene opens (repeatable)
   --input FILE         scripted input, timed in game seconds (JSON; see the README); the run then
-                       ticks --dt, in the window as headless, so it replays the same
+                       ticks --dt, in the window as headless, so it replays the same; a
+                       recording's own scene, seed, tick, bot and store replace the flags'
+  --record FILE        write the input this run receives, with what it needs to replay it, to
+                       FILE when the run ends: --input FILE replays it to the same report
   --autoplay[=watch|=replay]
                        a bot plays the level (declines offers, or watches their videos);
                        =replay also retries a lost level, and in "levels" plays run after run
@@ -201,6 +204,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
                 error = "--input needs a file";
                 return std::nullopt;
             }
+        } else if (flag == "--record") {
+            if (!value(o.recordFile)) return std::nullopt;
         } else if (flag == "--ads") {
             if (!value(o.ads)) return std::nullopt;
             if (o.ads != "reward" && o.ads != "close") {

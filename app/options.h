@@ -21,6 +21,7 @@ struct Options {
     std::string prefsPath;  // empty: the user's data folder
     std::vector<std::pair<std::string, int>> prefs;
     std::string inputFile;
+    std::string recordFile;  // --record: the run's input written as a script that replays it
     // How scripted rewarded videos end: "reward" or "close"; empty when not given, and then "close",
     // or "reward" for a bot that watches them.
     std::string ads;
@@ -46,6 +47,13 @@ struct Options {
 };
 
 // Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.
+// How the scripted ad service ends rewarded videos: as --ads says, or else "reward" for a bot that
+// watches them and "close" otherwise.
+inline std::string ScriptedAdAnswer(const Options& options) {
+    if (!options.ads.empty()) return options.ads;
+    return options.autoplay == "watch" ? "reward" : "close";
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
 const char* UsageText();
 

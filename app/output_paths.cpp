@@ -86,6 +86,10 @@ void CheckOutputPaths(const Options& options) {
         RefuseRunInputs("--report", options.reportFile, options);
         CheckWritable("--report", options.reportFile);
     }
+    if (!options.recordFile.empty()) {
+        RefuseRunInputs("--record", options.recordFile, options);
+        CheckWritable("--record", options.recordFile);
+    }
 }
 
 }  // namespace salvo

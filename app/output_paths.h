@@ -1,4 +1,4 @@
-// The files a run will write (--screenshot, --report), checked before the run starts, so a bad
+// The files a run will write (--screenshot, --report, --record), checked before the run starts, so a bad
 // path is found at once instead of after the run, and nothing is created to find out.
 #pragma once
 

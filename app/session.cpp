@@ -132,7 +132,7 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         throw SessionError(e.what());
     }
     // A bot that watches the offers' videos watches them to the end, unless --ads says otherwise.
-    bool reward = options.ads == "reward" || (options.ads.empty() && options.autoplay == "watch");
+    bool reward = ScriptedAdAnswer(options) == "reward";
     if (!ads) {
         auto scripted = std::make_unique<ScriptedAdService>(reward ? ScriptedAdService::Answer::Reward
                                                                    : ScriptedAdService::Answer::Close);
@@ -241,17 +241,26 @@ void PrintFirstFrameTime() {
                  static_cast<long long>(now.tv_sec) * 1000000000LL + now.tv_nsec);
 }
 
-int RunHeadless(const Options& options) {
-    CheckOutputPaths(options);
-    InputScript script = ReadInputScript(options);
-    Session session(options);
+int RunHeadless(const Options& given) {
+    CheckOutputPaths(given);
+    InputScript script = ReadInputScript(given);
+    // A recording replays with the options it was made with.
+    const Options options = ReplayOptions(given, script);
+    std::unique_ptr<AdService> ads = AdsFor(script, false);
+    const std::string adsName = ads ? "window" : ScriptedAdAnswer(options);
+    Session session(options, std::move(ads));
     Engine& engine = session.GetEngine();
+    engine.SetTickLength(options.dt);
     std::optional<GameState> until;
     if (!options.untilState.empty()) until = ParseGameState(options.untilState);
-    // Without a limit, a run that waits for a state stops after ten minutes of game time.
-    double limit = options.seconds.value_or(until ? 600.0 : 1.0);
+    // Without a limit, a run that waits for a state stops after ten minutes of game time, and a
+    // script that says where it ends stops there.
+    double limit = options.seconds.value_or(until ? 600.0 : script.End().value_or(1.0));
 
-    engine.AddSubsystem(std::make_unique<InputFeed>(engine, std::move(script)));
+    auto owned = std::make_unique<InputFeed>(engine, std::move(script));
+    InputFeed& feed = *owned;
+    engine.AddSubsystem(std::move(owned));
+    if (!options.recordFile.empty()) feed.Record(RecordedRun(options, engine, session.FirstScene(), adsName));
     engine.LoadSceneNow(session.FirstScene());
     bool reached = false;
     // One tick of --dt at a time. The limit counts the run's own clock, which goes on while the
@@ -265,6 +274,7 @@ int RunHeadless(const Options& options) {
         }
     }
 
+    if (!options.recordFile.empty()) feed.WriteRecording(options.recordFile);
     if (options.reportFile.empty()) {
         std::cout << session.Summary() << "\n";
     } else {

@@ -17,7 +17,6 @@
 #include "platform/input.h"
 #include "platform/openal/openal_audio.h"
 #include "platform/sdl/window.h"
-#include "platform/simulated_ads.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 
@@ -38,10 +37,12 @@ std::unique_ptr<AudioBackend> OpenSound(std::string& problem) {
 
 }  // namespace
 
-int RunWindowLoop(const Options& options) {
+int RunWindowLoop(const Options& given) {
     // Everything the command line names is checked before a window opens.
-    CheckOutputPaths(options);
-    InputScript script = ReadInputScript(options);
+    CheckOutputPaths(given);
+    InputScript script = ReadInputScript(given);
+    // A recording replays with the options it was made with.
+    const Options options = ReplayOptions(given, script);
     if (std::string missing = MissingDisplay(); !missing.empty())
         throw SessionError(missing + ": run it under xvfb-run -a, or use --headless");
     // Every label needs the font: without it the game does not start.
@@ -65,10 +66,17 @@ int RunWindowLoop(const Options& options) {
     // With a sound device, every clip is mixed while the level loads rather than at its first play.
     std::jthread mixing;
     if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
-    auto simulated = std::make_unique<SimulatedAdService>();
-    const SimulatedAdService& ads = *simulated;
-    Session session(options, std::move(simulated), std::move(sound));
+    std::unique_ptr<AdService> service = AdsFor(script, true);
+    const std::string adsName = service ? "window" : ScriptedAdAnswer(options);
+    Session session(options, std::move(service), std::move(sound));
+    const AdService& ads = session.GetEngine().Ads();
     Engine& engine = session.GetEngine();
+    const bool scripted = !options.inputFile.empty();
+    if (scripted || !options.screenshot.empty()) engine.SetTickLength(options.dt);
+    auto feeding = std::make_unique<InputFeed>(engine, std::move(script));
+    InputFeed& feed = *feeding;
+    engine.AddSubsystem(std::move(feeding));
+    if (!options.recordFile.empty()) feed.Record(RecordedRun(options, engine, session.FirstScene(), adsName));
     if (!soundProblem.empty())
         std::fprintf(stderr, "salvo: %s; playing without sound\n", soundProblem.c_str());
     const bool screenshot = !options.screenshot.empty();
@@ -102,19 +110,19 @@ int RunWindowLoop(const Options& options) {
     // A screenshot run is not watched: it steps one tick a loop as fast as it can and draws only
     // the tick it takes, so "at 1 s" is the same tick on any machine. A scripted or screenshot run
     // ticks --dt (1/60 s unless given).
-    const bool scripted = !options.inputFile.empty();
-    if (scripted || screenshot) engine.SetTickLength(options.dt);
-    engine.AddSubsystem(std::make_unique<InputFeed>(engine, std::move(script)));
     const double minFrame = options.fps > 0 ? 1.0 / options.fps : 0.0;
     uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    // A scripted run takes its input from the script alone: the pointer resting over the window,
-    // or a stray click, cannot change what it replays.
-    Input unscripted;
-    Input& pumped = scripted ? unscripted : engine.GetInput();
-    bool firstDrawn = false;
+    // The window's events go to the game through the feed, which passes them on at the next tick
+    // (and writes them down for --record). A scripted run takes its input from the script alone:
+    // the pointer resting over the window, or a stray click, cannot change what it replays.
+    Input pumped;
+    bool firstDrawn = false, shot = false;
     while (!engine.QuitRequested() && window->PumpEvents(pumped)) {
-        unscripted.Snapshot();
+        if (scripted)
+            pumped.TakeQueued();
+        else
+            feed.Host(pumped.TakeQueued());
         uint64_t now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / frequency;
         if (!screenshot && elapsed < minFrame) {
@@ -141,6 +149,7 @@ int RunWindowLoop(const Options& options) {
                 std::string why;
                 if (!window->Screenshot(options.screenshot, &why))
                     throw SessionError("--screenshot " + options.screenshot + ": " + why);
+                shot = true;
                 break;
             }
         } else {
@@ -153,6 +162,14 @@ int RunWindowLoop(const Options& options) {
             firstDrawn = true;
             PrintFirstFrameTime();
         }
+    }
+    if (!options.recordFile.empty()) feed.WriteRecording(options.recordFile);
+    // A run that ended before its picture (the script's end, or a quit) says so.
+    if (screenshot && !shot) {
+        char at[64];
+        std::snprintf(at, sizeof at, "the run ended at %.2f s, before --at %.2f", engine.GetTime().time,
+                      options.screenshotAt);
+        throw SessionError("--screenshot " + options.screenshot + ": " + at);
     }
     if (!options.reportFile.empty()) {
         // What drawing cost: the last frame's draw calls and triangles, and the most triangles of

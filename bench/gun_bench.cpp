@@ -1,7 +1,8 @@
 // The gun half of a level at its heaviest, headless: level 2 as shipped (its gates, money, pillar
 // run, physics and camera) with the gun firing split bullets every frame. The gun is sent back to
-// the start of its track before it reaches the pillars, with its gates and pillars set up again,
-// so every timed frame is a frame of the gun run.
+// the start of its track before it reaches the pillars, with its gates built again where they
+// stood (the game frees a gate the gun passed) and its pillars set up again, so every timed frame
+// is a frame of the gun run.
 //
 // Also the pool after a minute of that fire: it stays the size of what is in the air at once.
 #include <benchmark/benchmark.h>
@@ -18,6 +19,7 @@
 #include "platform/ui.h"
 #include "scenes/game_scenes.h"
 #include "scenes/gun_templates.h"
+#include "scenes/level_data.h"
 
 namespace {
 
@@ -28,7 +30,15 @@ struct GunRun {
     Engine engine;
     GunMovement* gun = nullptr;
     float startZ = 0.0f, turnZ = 0.0f;
-    std::vector<std::pair<ShooterGateElement*, int>> gates;
+    // A gate as the level placed it, and the one standing there now (empty once passed).
+    struct Gate {
+        LevelUpgradeGate made;
+        float width = 0.0f;
+        Ref<Entity> parent;
+        glm::vec3 position{0.0f};
+        Ref<Entity> standing;
+    };
+    std::vector<Gate> gates;
 
     GunRun() {
         SetUpGame(engine);
@@ -36,8 +46,18 @@ struct GunRun {
         engine.Frame(kDt);
         MainController::instance->SetActionType(GameState::FinishReached);
         gun = engine.FindComponent<GunMovement>(true);
-        for (ShooterGateElement* g : engine.FindComponents<ShooterGateElement>())
-            gates.push_back({g, g->value});
+        for (ShooterGateElement* g : engine.FindComponents<ShooterGateElement>()) {
+            Entity& e = g->GetEntity();
+            Gate gate;
+            gate.made.type = g->shooterGateType;
+            gate.made.value = g->value;
+            // The builder makes the trigger 0.1 narrower than the gate.
+            if (auto* trigger = e.GetComponent<BoxCollider>()) gate.width = trigger->size.x + 0.1f;
+            gate.parent = e.Parent() ? e.Parent()->Handle() : Ref<Entity>();
+            gate.position = e.Position();
+            gate.standing = e.Handle();
+            gates.push_back(gate);
+        }
         PillarElement* first = engine.FindComponent<PillarElement>();
         startZ = gun->GetEntity().Position().z;
         turnZ = first->GetEntity().Position().z - 8.0f;
@@ -53,9 +73,13 @@ struct GunRun {
         Entity& g = gun->GetEntity();
         if (g.Position().z < turnZ) return;
         g.SetPosition({g.Position().x, g.Position().y, startZ});
-        for (auto& [gate, value] : gates) {
-            gate->value = value;
-            gate->GetEntity().SetActive(true);
+        for (Gate& gate : gates) {
+            if (gate.standing) continue;
+            Engine::BuildScope scope(engine);
+            Entity& e = BuildUpgradeGate(engine.ActiveScene(), gate.made, gate.width);
+            e.SetParent(gate.parent.Get(), false);
+            e.SetPosition(gate.position);
+            gate.standing = e.Handle();
         }
         for (PillarElement* p : engine.FindComponents<PillarElement>(true)) {
             if (!p->Broken()) continue;

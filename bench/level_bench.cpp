@@ -4,7 +4,8 @@
 //   - BM_LevelFrame: a frame of play in a window (Xvfb or offscreen), finished on the GPU, with
 //     draw calls per frame (mean and most). Arguments: the level's size, the multisampling.
 //   - BM_SceneLoadHeadless: loading the level and running its first frame, without a window and
-//     without the bot. first_ms is the first load in the process (what a headless run pays).
+//     without the bot. first_ms is the first load of that size in the process (what a headless
+//     run pays; the first size also pays the process's first load of anything).
 //   - BM_BotFirstFrame: the bot's survey of the track (where each gate and pickup stands).
 //   - BM_LevelTwoTriangles: level 2 played through in a window: triangles a frame, mean and most.
 //
@@ -17,6 +18,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -132,8 +134,10 @@ BENCHMARK(BM_LevelTwoTriangles)->Iterations(1)->Unit(benchmark::kSecond)->UseRea
 void BM_SceneLoadHeadless(benchmark::State& state) {
     UseLevelOfSize(static_cast<int>(state.range(0)));
     auto engine = MakeEngine(false);  // the bot's survey is measured below
-    // Google Benchmark calls this more than once: the first load of the process is kept.
-    static double first = -1.0;
+    // Google Benchmark calls this more than once for each size: the first load of each size in the
+    // process is kept, under its size.
+    static std::map<int64_t, double> firstBySize;
+    double& first = firstBySize.try_emplace(state.range(0), -1.0).first->second;
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         engine->LoadSceneNow(kLevel);

@@ -93,6 +93,8 @@ class AdService {
     double Clock() const { return _clock; }
     // Whether a full-screen ad is on screen now: the game stands still under it.
     virtual bool CoversScreen() const { return false; }
+    // Seconds of the service's clock the full-screen ad on screen has been up (0 without one).
+    virtual double AdOpenFor() const { return 0.0; }
 
     struct Call {
         std::string what;  // "interstitial", "treasure box", "rewarded video" or a page's name

@@ -14,6 +14,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace salvo {
@@ -50,6 +51,8 @@ class Input {
     void TouchMove(int finger, glm::vec2 p) { Push({InputEvent::Kind::TouchMove, p, finger}); }
     void TouchUp(int finger, glm::vec2 p) { Push({InputEvent::Kind::TouchUp, p, finger}); }
     void Back() { Push({InputEvent::Kind::Back, {}, 0}); }
+    // The events queued since the last snapshot, taken out (to pass them on, or drop them).
+    std::deque<InputEvent> TakeQueued() { return std::exchange(_queue, {}); }
 
     // Folds the queued events into this frame's snapshot.
     void Snapshot();

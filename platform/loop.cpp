@@ -392,15 +392,18 @@ int Engine::AdvanceRealTime(double seconds) {
     int ticks = 0;
     // A tick is due when the time owed reaches it, give or take the rounding of a sum of floats.
     const double due = _tickLength - 1e-9;
-    while (_realTimeOwed >= due && ticks < kMaxTicksPerAdvance) {
+    // A quit asked for during a tick ends the run after that tick.
+    while (_realTimeOwed >= due && ticks < kMaxTicksPerAdvance && !_quitRequested) {
         _realTimeOwed -= _tickLength;
         Tick(_tickLength);
         ++ticks;
     }
     if (_realTimeOwed >= due) {
+        // Said on standard error, the program's own log: the game's log is part of its state (a
+        // report shows it), which the display's pace must not change.
         if (!_stallSaid)
-            _log->Write("the game fell " + std::to_string(_realTimeOwed) +
-                        " s behind real time and goes on from where it was (said once)");
+            std::fprintf(stderr, "salvo: the game fell %.3f s behind real time and goes on from where it was "
+                                 "(said once)\n", _realTimeOwed);
         _stallSaid = true;
         _realTimeOwed = 0.0;
     }

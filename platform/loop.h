@@ -106,7 +106,8 @@ class Engine {
     // The game's tick: one frame of the game, in seconds of real time.
     static constexpr double kTick = 1.0 / 60.0;
     // The most ticks one AdvanceRealTime runs: after a longer stall (a debugger, a slow load) the
-    // game goes on from where it was instead of racing through the time it missed.
+    // game goes on from where it was instead of racing through the time it missed, and says so
+    // once on standard error.
     static constexpr int kMaxTicksPerAdvance = 12;
 
     explicit Engine(EngineServices services = {});
@@ -216,8 +217,8 @@ class Engine {
         size_t _first;
     };
 
-    // Runs as many ticks as `seconds` of real time ask (with what earlier calls left over),
-    // then draws once. Returns the number of ticks run. A host with a display calls it once a
+    // Runs as many ticks as `seconds` of real time ask (with what earlier calls left over), none
+    // once a quit is asked for, then draws once. Returns the number of ticks run. A host with a display calls it once a
     // displayed frame, whatever the display's rate.
     int AdvanceRealTime(double seconds);
     // The tick length AdvanceRealTime steps by; kTick unless a fixed-step run chose another.

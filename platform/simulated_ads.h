@@ -37,8 +37,7 @@ class SimulatedAdService : public AdService {
     bool Showing() const { return static_cast<bool>(_overlay); }
     bool CoversScreen() const override { return _overlay && _fullScreen; }
     bool OfferShowing() const { return static_cast<bool>(_offer); }
-    // Seconds of the service's clock the full-screen ad on screen has been up (0 without one).
-    double AdOpenFor() const { return CoversScreen() ? Clock() - _openedAt : 0.0; }
+    double AdOpenFor() const override { return CoversScreen() ? Clock() - _openedAt : 0.0; }
     // Closes what is shown, as the close button does (a rewarded video closed early pays nothing).
     void Close();
     // The treasure-box chest tapped: it goes, and its video opens.

@@ -42,6 +42,7 @@ class CommandLine : public ::testing::Test {
         work = root / "work";
         fs::create_directories(work);
         std::ofstream(work / "late.json") << R"([{"t": "x", "back": true}])";
+        std::ofstream(work / "fast.rec") << R"({"run": {"scene": "2", "dt": 5}, "events": []})";
         fs::create_directories(work / "content" / "levels");
         std::ofstream(work / "content" / "levels" / "level_02.json") << R"({"army": {"w": 1}})";
         // The shipped levels, with an ad service settings file that is not one.
@@ -109,6 +110,14 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          2,
          "salvo: late.json: event 0: \"t\" is seconds of game time, not \"x\""},
         {{}, "--input missing.json", 2, "salvo: missing.json: cannot read the input script"},
+        {{},
+         "--headless --input fast.rec",
+         2,
+         "salvo: fast.rec: \"run\": \"dt\" is the tick length, in seconds between 0 and 1"},
+        {{},
+         "--headless --record records/r.json",
+         2,
+         "salvo: --record records/r.json: the folder records does not exist"},
         {{"SALVO_CONTENT_DIR=/nonexistent"},
          "--headless --prefs :memory:",
          2,
@@ -177,6 +186,78 @@ TEST_F(CommandLine, AScriptedWindowRunReachesTheSameStateAsTheSameScriptHeadless
     for (const char* part : {"scene", "state", "time", "frames", "prefs", "entities"})
         EXPECT_EQ(w[part], h[part]) << part;
     EXPECT_TRUE(fs::exists(work / "shot.png"));
+}
+
+// What a report must share with another of the same game: everything but the ad service's
+// calls, which differ in kind between the window's service and the scripted one.
+void ExpectSameGame(const nlohmann::json& a, const nlohmann::json& b) {
+    for (const char* part : {"scene", "state", "time", "frames", "prefs", "entities", "log"})
+        EXPECT_EQ(a[part], b[part]) << part;
+}
+
+// Decline the offer with a click, start with a press, drag the army left and right, and end.
+constexpr const char* kPlay = R"([
+    {"t": 1.5, "click": "Canvas/PowerUpCanvas/DoubleBulletRvPanel/NoThanksButton"},
+    {"t": 2.0, "press": [540, 560]}, {"t": 2.3, "move": [700, 560]},
+    {"t": 2.8, "move": [420, 560]}, {"t": 3.4, "move": [600, 560]},
+    {"t": 3.9, "release": [600, 560]}, {"t": 4.0, "end": true}])";
+
+// The display never changes the game: the window, paced in real time at any rate, runs the same
+// ticks as a headless run, so the same script ends in the same report.
+TEST_F(CommandLine, TheSameScriptEndsInTheSameReportInTheWindowAtAnyRateAndHeadless) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    std::ofstream(work / "play.json") << kPlay;
+    Outcome headless = Run({}, "--headless --scene 2 --prefs :memory: --input play.json --report headless.json");
+    ASSERT_EQ(headless.exitCode, 0) << headless.err;
+    auto h = nlohmann::json::parse(Read(work / "headless.json"));
+    EXPECT_EQ(h["state"], "Gameplay");
+    EXPECT_NEAR(h["time"].get<double>(), 4.0, 1e-9) << "the script's end ends the run";
+    for (int fps : {30, 60, 144}) {
+        SCOPED_TRACE(std::to_string(fps) + " fps");
+        const std::string report = "window" + std::to_string(fps) + ".json";
+        Outcome window = Run({}, "--scene 2 --prefs :memory: --input play.json --size 180x320 --fps " +
+                                     std::to_string(fps) + " --report " + report);
+        ASSERT_EQ(window.exitCode, 0) << window.err;
+        ExpectSameGame(nlohmann::json::parse(Read(work / report)), h);
+    }
+    // A picture asked for after the script's end is never taken: said, not passed over.
+    Outcome late = Run({}, "--scene 2 --prefs :memory: --input play.json --size 180x320 --screenshot late.png --at 5");
+    EXPECT_EQ(late.exitCode, 2);
+    EXPECT_NE(late.err.find("salvo: --screenshot late.png: the run ended at 4.00 s, before --at 5.00\n"),
+              std::string::npos)
+        << late.err;
+}
+
+// A recording replays to the same report, headless and in the window, whichever it was made in;
+// it carries the run's scene, seed, tick and store, so the replay needs no other flag.
+TEST_F(CommandLine, ARecordingReplaysToTheSameReportHeadlessAndInTheWindow) {
+    const char* display = std::getenv("DISPLAY");
+    const bool window = display && *display;
+    std::ofstream(work / "play.json") << kPlay;
+    Outcome made = Run({}, "--headless --scene 2 --prefs :memory: --pref TotalMoney=40 --seed 7 --input play.json "
+                           "--record headless.rec --report made.json");
+    ASSERT_EQ(made.exitCode, 0) << made.err;
+    const auto original = nlohmann::json::parse(Read(work / "made.json"));
+    const auto recorded = nlohmann::json::parse(Read(work / "headless.rec"));
+    EXPECT_EQ(recorded["run"]["prefs"]["TotalMoney"], 40) << "the store as the run began";
+    EXPECT_EQ(recorded["run"]["seed"], 7);
+    Outcome replayed = Run({}, "--headless --input headless.rec --report replayed.json");
+    ASSERT_EQ(replayed.exitCode, 0) << replayed.err;
+    ExpectSameGame(nlohmann::json::parse(Read(work / "replayed.json")), original);
+    if (!window) GTEST_SKIP() << "no display for the window's half (run the tests under xvfb-run)";
+
+    Outcome shown = Run({}, "--input headless.rec --size 180x320 --report shown.json");
+    ASSERT_EQ(shown.exitCode, 0) << shown.err;
+    ExpectSameGame(nlohmann::json::parse(Read(work / "shown.json")), original);
+    // Made in the window (with its own ad service), replayed headless.
+    Outcome windowMade = Run({}, "--scene 2 --prefs :memory: --input play.json --size 180x320 "
+                                 "--record window.rec --report window.json");
+    ASSERT_EQ(windowMade.exitCode, 0) << windowMade.err;
+    Outcome windowReplayed = Run({}, "--headless --input window.rec --report window-replayed.json");
+    ASSERT_EQ(windowReplayed.exitCode, 0) << windowReplayed.err;
+    ExpectSameGame(nlohmann::json::parse(Read(work / "window-replayed.json")),
+                   nlohmann::json::parse(Read(work / "window.json")));
 }
 
 TEST_F(CommandLine, InTheWindowABadSceneIsTheOnlyLineEvenWithoutASoundCard) {

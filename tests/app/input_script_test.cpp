@@ -1,10 +1,14 @@
-// Scripted input for headless runs.
+// Scripted input and recordings.
 #include "app/input_script.h"
 
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <nlohmann/json.hpp>
 #include <string>
+#include <vector>
 
+#include "app/input_feed.h"
 #include "app/options.h"
 #include "app/session.h"
 #include "platform/input.h"
@@ -22,7 +26,19 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
     };
     const Case cases[] = {
         {"[", "s.json: not JSON: "},
-        {R"({"t": 0})", "s.json: the script is a JSON list of events"},
+        {R"(5)", "s.json: the script is a JSON list of events, or a recording"},
+        {R"({"t": 0})", "s.json: unknown field \"t\" (a recording has run, events)"},
+        {R"({"run": {"scene": "2"}})", "s.json: a recording has \"run\" and \"events\""},
+        {R"({"run": {"seed": 1}, "events": []})", "s.json: \"run\": \"scene\" is missing"},
+        {R"({"run": {"scene": "2", "seed": -1}, "events": []})", "s.json: \"run\": \"seed\" is a whole number"},
+        {R"({"run": {"scene": "2", "dt": 0}, "events": []})", "s.json: \"run\": \"dt\" is the tick length"},
+        {R"({"run": {"scene": "2", "ads": "maybe"}, "events": []})",
+         "s.json: \"run\": \"ads\" is one of \"close\", \"reward\", \"window\", not \"maybe\""},
+        {R"({"run": {"scene": "2", "prefs": {"coin": 1.5}}, "events": []})",
+         "s.json: \"run\": \"prefs\": \"coin\" is a 32-bit integer"},
+        {R"({"run": {"scene": "2", "fps": 30}, "events": []})", "s.json: \"run\": unknown field \"fps\""},
+        {R"([{"t": 1, "end": false}])", "s.json: event 0: \"end\" is true"},
+        {R"([{"t": 1, "end": true}, {"t": 2, "end": true}])", "s.json: event 1: the script has ended already"},
         {R"([{"t": 0, "back": true}, 3])", "s.json: event 1: an event is an object"},
         {R"([{"press": [1, 2]}])", "s.json: event 0: \"t\" (seconds of game time) is missing"},
         {R"([{"t": "soon", "back": true}])", "s.json: event 0: \"t\" is seconds of game time, not \"soon\""},
@@ -37,10 +53,10 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
          "s.json: event 0: \"finger\" is an integer"},
         {R"([{"t": 0, "jump": true}])",
          "s.json: event 0: unknown field \"jump\" (an event has t and one of press, move, release, click, "
-         "touch or back)"},
+         "touch, back or end)"},
         {R"([{"t": 0, "back": true}, {"t": 1, "pres": [1, 2]}])", "s.json: event 1: unknown field \"pres\""},
         {R"([{"time": 1, "back": true}])", "s.json: event 0: unknown field \"time\""},
-        {R"([{"t": 0, "finger": 1}])", "s.json: event 0: an event has press, move, release, click, touch or back"},
+        {R"([{"t": 0, "finger": 1}])", "s.json: event 0: an event has press, move, release, click, touch, back or end"},
         {R"([{"t": 1, "back": true}, {"t": 1, "back": true}, {"t": 0.5, "back": true}])",
          "s.json: event 2: \"t\" is 0.5, before event 1's 1 (events come in time order)"},
         {R"([{"t": 0, "press": [1081, 2]}])", "s.json: event 0: the position [1081,2] is outside the 1080 x 1920 screen"},
@@ -133,6 +149,63 @@ TEST(InputScript, AClickPressesTheCentreOfTheElementAndReleasesItAFrameLater) {
     engine.Frame(0.02);
     EXPECT_FALSE(engine.GetInput().Raw().pressed);
     EXPECT_EQ(engine.GetLog().Lines().back(), "input: no active UI entity \"Overlay/Panel/Tap\" to click");
+}
+
+// The window's events go in at the next tick and are written down with that tick's time (moves
+// that a later move of the same tick replaces are left out); the recording, read back as a script,
+// feeds the same events into the same ticks.
+TEST(InputScript, ARecordingFeedsWhatTheRunReceivedIntoTheSameTicks) {
+    struct Seen {
+        int64_t tick;
+        bool pressed, held, released;
+        glm::vec2 position;
+        float axisX;
+        bool operator==(const Seen&) const = default;
+    };
+    // Plays `ticks` ticks, the window's events given before some of them, and notes what each
+    // tick's input showed.
+    auto play = [](InputScript script, bool host, nlohmann::json* recording) {
+        Options o;
+        o.prefsPath = ":memory:";
+        Session session(o);
+        Engine& engine = session.GetEngine();
+        auto owned = std::make_unique<InputFeed>(engine, std::move(script));
+        InputFeed& feed = *owned;
+        engine.AddSubsystem(std::move(owned));
+        feed.Record(RecordedRun(o, engine, session.FirstScene(), "close"));
+        std::vector<Seen> seen;
+        for (int tick = 1; tick <= 12; ++tick) {
+            if (host && tick == 3) feed.Host({{InputEvent::Kind::PointerDown, {100, 200}, 0}});
+            if (host && tick == 5)
+                feed.Host({{InputEvent::Kind::PointerMove, {120, 200}, 0},
+                           {InputEvent::Kind::PointerMove, {160, 210}, 0},
+                           {InputEvent::Kind::Back, {}, 0}});
+            if (host && tick == 9) feed.Host({{InputEvent::Kind::PointerUp, {170, 210}, 0}});
+            engine.Frame(1.0 / 60);
+            const Input& in = engine.GetInput();
+            seen.push_back({engine.GetTime().frameCount, in.GetMouseButtonDown(), in.GetMouseButton(),
+                            in.GetMouseButtonUp(), in.MousePosition(), in.GetAxis("Mouse X")});
+        }
+        if (recording) *recording = feed.Recording();
+        return seen;
+    };
+    nlohmann::json recording;
+    const std::vector<Seen> live = play(InputScript{}, true, &recording);
+    const auto& events = recording["events"];
+    ASSERT_EQ(events.size(), 5u) << events.dump();  // press, one move, back, release, end
+    EXPECT_EQ(events[0]["press"], nlohmann::json::array({100.0, 200.0}));
+    EXPECT_NEAR(events[0]["t"].get<double>(), 3.0 / 60, 1e-9);
+    EXPECT_EQ(events[1]["move"], nlohmann::json::array({160.0, 210.0}));
+    EXPECT_EQ(events[2]["back"], true);
+    EXPECT_EQ(events[4]["end"], true);
+    EXPECT_NEAR(events[4]["t"].get<double>(), 12.0 / 60, 1e-9);
+    EXPECT_EQ(recording["run"]["scene"], "0");
+    EXPECT_EQ(recording["run"]["seed"], 1);
+
+    const InputScript replay = InputScript::Parse(recording.dump(), "recording.json");
+    ASSERT_TRUE(replay.RecordedRun());
+    EXPECT_EQ(replay.End(), events[4]["t"].get<double>());
+    EXPECT_EQ(play(replay, false, nullptr), live);
 }
 
 TEST(InputScript, AFolderIsNotAScript) {

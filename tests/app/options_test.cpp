@@ -63,6 +63,8 @@ TEST(Options, GoodFlags) {
     EXPECT_EQ(o.reportFile, "-");
     EXPECT_EQ(o.untilState, "Levelwin");
     EXPECT_EQ(o.inputFile, "in.json");
+    EXPECT_EQ(MustParse({"--record", "game.json"}).recordFile, "game.json");
+    EXPECT_EQ(MustParse({"--headless", "--record=game.json"}).recordFile, "game.json");
 
     Options window = MustParse({"--size", "720x1280", "--screenshot", "s.png", "--at", "3", "--dt", "0.05"});
     EXPECT_EQ(window.width, 720);

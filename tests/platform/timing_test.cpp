@@ -153,12 +153,13 @@ TEST(Timing, RealTimeAddsUpToTicksAndAStallIsCappedAndSaidOnce) {
     EXPECT_EQ(ticks, 60);
     EXPECT_EQ(engine.GetTime().frameCount, 60);
     EXPECT_EQ(engine.AdvanceRealTime(0.0), 0);
+    ::testing::internal::CaptureStderr();
     EXPECT_EQ(engine.AdvanceRealTime(3.0), Engine::kMaxTicksPerAdvance);
     EXPECT_EQ(engine.AdvanceRealTime(1.0 / 60), 1) << "the stall's rest was not dropped";
     EXPECT_EQ(engine.AdvanceRealTime(3.0), Engine::kMaxTicksPerAdvance);
-    int said = 0;
-    for (const std::string& line : engine.GetLog().Lines()) said += line.find("behind real time") != std::string::npos;
-    EXPECT_EQ(said, 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said, "salvo: the game fell 2.800 s behind real time and goes on from where it was (said once)\n");
+    EXPECT_TRUE(engine.GetLog().Lines().empty()) << "the game's log is the game's";
 }
 
 }  // namespace
