@@ -33,6 +33,7 @@ int main(int argc, char** argv) {
         return 0;
     }
     try {
+        if (options->checkContent) return salvo::CheckContent();
         return options->headless ? salvo::RunHeadless(*options) : salvo::RunWindow(*options);
     } catch (const salvo::SessionError& e) {
         std::fprintf(stderr, "salvo: %s\n", e.what());

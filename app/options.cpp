@@ -59,6 +59,8 @@ window runs:
   --msaa N             multisampling, 0 (off), 2, 4 or 8 (default 4, or off on a GL renderer that
                        rasterises on the CPU, where it costs the frame rate; screenshots keep 4)
 
+  --check-content      check every level file and the runner's track, one line per fault on
+                       standard error; exit 0 when all are sound, else 2
   -h, --help           this text
 
 exit codes: 0 done; 2 a bad flag, value or file, an unknown scene, a corrupt preference store or
@@ -156,12 +158,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return true;
         };
         std::string v;
-        if (hasInline && (flag == "--help" || flag == "--headless" || flag == "--timing")) {
+        if (hasInline && (flag == "--help" || flag == "--headless" || flag == "--timing" ||
+                          flag == "--check-content")) {
             error = flag + " takes no value, not \"" + inlineValue + "\"";
             return std::nullopt;
         }
         if (flag == "--help" || flag == "-h") {
             o.help = true;
+        } else if (flag == "--check-content") {
+            o.checkContent = true;
         } else if (flag == "--headless") {
             o.headless = true;
         } else if (flag == "--scene") {
@@ -305,6 +310,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (o.help) return o;
     o.screenshotAtGiven = given.count("--at") != 0;
+    if (o.checkContent && given.size() > 1) {
+        error = "--check-content takes no other flag (the content folder is SALVO_CONTENT_DIR)";
+        return std::nullopt;
+    }
     if (!CheckMode(o, given, error)) return std::nullopt;
     return o;
 }

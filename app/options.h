@@ -10,6 +10,7 @@ namespace salvo {
 
 struct Options {
     bool help = false;
+    bool checkContent = false;  // --check-content: check every level file and the runner's track
     bool headless = false;
     // The start scene: the consent form.
     std::string scene = "0";

@@ -5,7 +5,9 @@
 #include <ctime>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iostream>
+#include <set>
 
 #include "app/input_feed.h"
 #include "app/input_script.h"
@@ -53,8 +55,8 @@ void CollectEntities(const Entity& e, nlohmann::json& out) {
     for (const Entity* child : e.Children()) CollectEntities(*child, out);
 }
 
-// Every level file is checked before anything runs: a bad one is named with its field.
-void CheckContent(int sceneCount) {
+// The content folder and its levels folder are there before anything runs.
+void CheckContentFolder() {
     const std::string content = ContentDir();
     std::error_code ec;
     if (!std::filesystem::is_directory(content, ec)) {
@@ -66,28 +68,6 @@ void CheckContent(int sceneCount) {
     }
     if (!std::filesystem::is_directory(content + "/levels", ec))
         throw SessionError("content folder " + content + " has no levels folder");
-    bool defaultChecked = false;  // the level scenes without a file of their own share it
-    for (int i = 0; i < sceneCount; ++i) {
-        bool level = i >= kFirstLevelScene && i <= kLastLevelScene;
-        if (!HasLevelFile(i)) {
-            if (!level || defaultChecked) continue;
-            defaultChecked = true;
-        }
-        try {
-            // A level scene plays its own file or the default level: both must be sound.
-            if (level)
-                LoadLevelForScene(i);
-            else
-                LoadLevelData(LevelFilePath(i));
-        } catch (const LevelDataError& e) {
-            throw SessionError(e.what());
-        }
-    }
-    try {
-        LoadRunnerTrack();
-    } catch (const RunnerDataError& e) {
-        throw SessionError(e.what());
-    }
 }
 
 // How the ad service paces what it shows: its settings file, or its own defaults without one.
@@ -110,7 +90,7 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     // line leaves the store as it was (opening one makes or migrates it).
     BuildList build;
     AddGameScenes(build);
-    CheckContent(build.Count());
+    CheckContentFolder();
     _firstScene = build.Resolve(options.scene);
     if (_firstScene < 0)
         throw SessionError("no scene \"" + options.scene + "\" in the build (" + SceneChoices(build) + ")");
@@ -118,6 +98,11 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         throw SessionError(
             "--until-state: no level state \"" + options.untilState +
             "\" (None, Create, Gameplay, BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)");
+    // Only what the first scene reads is checked before the run: every other scene's content is
+    // checked when it is first loaded (a fault there ends the run with its line, the store saved),
+    // and all of it by --check-content and the tests.
+    _checked.assign(static_cast<size_t>(build.Count()), false);
+    CheckSceneContent(_firstScene);
     const AdPacing pacing = ReadPacingSettings();
 
     EngineServices services;
@@ -158,9 +143,47 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         });
     }
     _engine->Ads().pacing = pacing;
+    _engine->AddSceneLoadCheck([this](int index) { CheckSceneContent(index); });
     for (const auto& [key, value] : options.prefs) _engine->Prefs().SetInt(key, value);
     // The player's sound and vibration switches hold from the first frame, in every scene.
     GameSettings::Apply(*_engine);
+}
+
+void Session::CheckSceneContent(int buildIndex) {
+    if (buildIndex < 0 || static_cast<size_t>(buildIndex) >= _checked.size() ||
+        _checked[static_cast<size_t>(buildIndex)])
+        return;
+    try {
+        if (buildIndex >= kFirstLevelScene && buildIndex <= kLastLevelScene)
+            LoadLevelForScene(buildIndex);  // its own file, or the default level
+        else if (buildIndex == kRunnerScene)
+            LoadRunnerTrack();
+    } catch (const JsonError& e) {
+        throw SessionError(e.what());
+    }
+    _checked[static_cast<size_t>(buildIndex)] = true;
+}
+
+int CheckContent() {
+    const std::string content = ContentDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content + "/levels", ec)) {
+        std::fprintf(stderr, "salvo: content folder %s has no levels folder\n", content.c_str());
+        return 2;
+    }
+    // Each level scene is read as it would be played (its own file, or the default level, which
+    // also lends its gun half): a fault in a file several scenes read is one line.
+    std::set<std::string> faults;
+    auto check = [&faults](const std::function<void()>& read) {
+        try {
+            read();
+        } catch (const JsonError& e) {
+            if (faults.insert(e.what()).second) std::fprintf(stderr, "salvo: %s\n", e.what());
+        }
+    };
+    for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i) check([i] { LoadLevelForScene(i); });
+    check([] { LoadRunnerTrack(); });
+    return faults.empty() ? 0 : 2;
 }
 
 int Session::Finish(int exitCode) {

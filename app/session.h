@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "app/input_script.h"
 #include "app/options.h"
@@ -42,10 +43,19 @@ class Session {
     static constexpr int kExitUnsaved = 4;
 
   private:
+    // Reads what scene `buildIndex` will read (its level file, or the runner's track) the first
+    // time it is asked. Throws SessionError naming the file and the fault.
+    void CheckSceneContent(int buildIndex);
+
     Options _options;
     std::unique_ptr<Engine> _engine;
     int _firstScene = 0;
+    std::vector<bool> _checked;  // by build index: its content was read and is sound
 };
+
+// --check-content: reads every level file (and the default level) and the runner's track, and
+// writes one line on standard error for each that is unsound. Returns 0 when all are sound, else 2.
+int CheckContent();
 
 // The --input script, read and checked (empty without one). Throws SessionError.
 InputScript ReadInputScript(const Options& options);

@@ -102,6 +102,7 @@ void Engine::ApplyPendingLoad() {
     if (!_pendingLoad) return;
     int index = *_pendingLoad;
     _pendingLoad.reset();
+    for (const auto& check : _sceneLoadChecks) check(index);
     UnloadActive();
     const SceneEntry& entry = _build.At(index);
     _active = std::make_unique<Scene>(*this, entry.name, index);

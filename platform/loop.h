@@ -133,6 +133,10 @@ class Engine {
     void AddSceneLoadedHook(std::function<void(Scene&)> hook) {
         _sceneLoadedHooks.push_back(std::move(hook));
     }
+    // Called with the build index of a load about to take effect, before the active scene is
+    // unloaded: a session checks there what the scene will read, and may throw to refuse the load
+    // (the exception leaves the frame, or LoadSceneNow, with the active scene still in place).
+    void AddSceneLoadCheck(std::function<void(int)> check) { _sceneLoadChecks.push_back(std::move(check)); }
     Scene& ActiveScene() { return *_active; }
     // Asks the window or headless run to end after the current frame (the player chose to quit).
     void Quit() { _quitRequested = true; }
@@ -277,6 +281,7 @@ class Engine {
     std::unique_ptr<Scene> _persistent;
     std::optional<int> _pendingLoad;
     std::vector<std::function<void(Scene&)>> _sceneLoadedHooks;
+    std::vector<std::function<void(int)>> _sceneLoadChecks;
     bool _quitRequested = false;
 
     Time _time;

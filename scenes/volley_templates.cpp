@@ -146,12 +146,26 @@ Entity& BuildTower(Scene& scene, Entity& parent, float height) {
 
 }  // namespace
 
+namespace {
+
+// What the army's shots meet; set with every builder of something they hit (the layer matrix
+// belongs to the scene).
+void KeepShotsToTheirTargets() {
+    PhysicsWorld* physics = FindPhysics();
+    if (!physics) return;
+    for (int layer = 0; layer < 32; ++layer)
+        physics->SetLayerCollision(kShotLayer, layer, layer == kEnemyLayer || layer == kShootableBoxLayer);
+}
+
+}  // namespace
+
 Entity& BuildBulletShootable(Scene& scene) {
     Entity& shot = scene.CreateEntity("BulletShootable");
     shot.SetTag("BulletShootable");
     shot.AddComponent<BulletShootable>();
     auto& collider = shot.AddComponent<SphereCollider>();
     collider.isTrigger = true;
+    collider.layer = kShotLayer;
     collider.radius = 0.25f;
     Entity& casing = MeshChild(scene, shot, "Casing", MeshKind::Cylinder, kBrass, {0.22f, 0.4f, 0.22f},
                                glm::vec3(0.0f), 0.7f);
@@ -173,8 +187,10 @@ Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float
         MeshChild(scene, box, "Post" + std::to_string(i), MeshKind::Box, kCrateTrim,
                   {0.24f, kCrateSize + 0.04f, 0.24f}, {(i & 1) ? half : -half, half, (i & 2) ? half : -half});
 
+    KeepShotsToTheirTargets();
     auto& collider = box.AddComponent<BoxCollider>();
     collider.isTrigger = true;
+    collider.layer = kShootableBoxLayer;
     collider.size = glm::vec3(kCrateSize);
     collider.center = {0.0f, half, 0.0f};
 
@@ -206,6 +222,7 @@ Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float trigger
                        float triggerWidth) {
     Entity& post = scene.CreateEntity("EnemyPost");
     if (PhysicsWorld* physics = FindPhysics()) physics->SetLayerCollision(kEnemyLayer, kEnemyLayer, false);
+    KeepShotsToTheirTargets();
 
     Entity& range = scene.CreateEntity("TowerRange", &post);
     range.SetLocalPosition({0.0f, 0.03f, 0.0f});

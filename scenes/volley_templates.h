@@ -21,6 +21,11 @@ inline constexpr const char* kEnemiesGroupTemplate = "EnemiesGroup";
 // The small enemies' colliders: they meet the army and its shots, never each other (a group stands
 // and walks shoulder to shoulder, and what two enemies touch means nothing to the game).
 inline constexpr int kEnemyLayer = 12;
+// The army's shots and the crates' bodies they hit: a shot meets only what it can hit (the small
+// enemies and the crates), not the army it flies out of, the track or the other shots, so a
+// volley into a crowd adds few pairs for the physics world to test.
+inline constexpr int kShotLayer = 13;
+inline constexpr int kShootableBoxLayer = 14;
 
 // The number of muzzles AddVolleyShooter gives the army.
 inline constexpr int kVolleyShootPoints = 5;

@@ -51,6 +51,16 @@ struct QuadVertex {
 
 enum QuadMode { kRect = 0, kRounded = 1, kCircle = 2, kGlyph = 3 };
 
+// Streams `bytes` into `buffer`: its store is sized to the largest upload so far (doubling, so it
+// settles after the first frames), and orphaned and refilled at each upload, so frame uploads
+// neither reallocate a store of a new size nor wait for the draws that read the last one.
+void Stream(GLenum target, GLuint buffer, size_t& capacity, const void* data, size_t bytes) {
+    glBindBuffer(target, buffer);
+    if (bytes > capacity) capacity = std::max({bytes, capacity * 2, size_t{64} * 1024});
+    glBufferData(target, static_cast<GLsizeiptr>(capacity), nullptr, GL_STREAM_DRAW);
+    glBufferSubData(target, 0, static_cast<GLsizeiptr>(bytes), data);
+}
+
 struct GpuMesh {
     GLuint vao = 0, vbo = 0, ibo = 0;
     GLsizei indexCount = 0;
@@ -143,7 +153,9 @@ struct GlRenderer::Impl {
         return meshes[static_cast<size_t>(key.mesh)][static_cast<size_t>(key.detail)];
     }
     GLuint emptyVao = 0, instanceVbo = 0;
+    size_t instanceCapacity = 0;  // bytes of the instance buffer's store
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
+    size_t quadCapacity = 0;  // bytes of the quad vertex buffer's store
     size_t quadIboCapacity = 0;  // quads the index buffer covers
     GLuint atlasTexture = 0;
     uint64_t atlasVersion = 0;
@@ -411,7 +423,8 @@ void GlRenderer::Impl::DrawSky(Engine& engine, bool behindWorld) {
 }
 
 void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const glm::mat4& viewProjection) {
-    opaque.clear();
+    // The batches and their lists stay from frame to frame (emptied, their room kept).
+    for (auto& batch : opaque) batch.second.clear();
     translucent.clear();
     const Frustum frustum(viewProjection);
     glm::vec3 eye = camera.GetEntity().Position();
@@ -509,6 +522,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
     };
     std::vector<Draw> draws;
     for (auto& [key, list] : opaque) {
+        if (list.empty()) continue;
         draws.push_back({key, instances.size(), list.size(), false});
         instances.insert(instances.end(), list.begin(), list.end());
     }
@@ -531,9 +545,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
         return;
     }
 
-    glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(instances.size() * sizeof(Instance)),
-                 instances.data(), GL_STREAM_DRAW);
+    Stream(GL_ARRAY_BUFFER, instanceVbo, instanceCapacity, instances.data(), instances.size() * sizeof(Instance));
 
     // The light: the scene's, along its entity's forward axis, or a default from the upper left.
     static const DirectionalLight kDefaultLight;
@@ -774,9 +786,7 @@ void GlRenderer::Impl::DrawQuads(const std::vector<QuadVertex>& vertices, const 
                      indices.data(), GL_STATIC_DRAW);
         quadIboCapacity = capacity;
     }
-    glBindBuffer(GL_ARRAY_BUFFER, quadVbo);
-    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(vertices.size() * sizeof(QuadVertex)),
-                 vertices.data(), GL_STREAM_DRAW);
+    Stream(GL_ARRAY_BUFFER, quadVbo, quadCapacity, vertices.data(), vertices.size() * sizeof(QuadVertex));
     quad.Use();
     glUniformMatrix4fv(quadMatrix, 1, GL_FALSE, glm::value_ptr(matrix));
     glActiveTexture(GL_TEXTURE0);

@@ -156,20 +156,37 @@ TEST(Autoplay, TheBotWinsEachShootingFinaleAndPlaysOnToTheWin) {
     }
 }
 
-TEST(Autoplay, ABadLevelFileStopsTheSessionBeforeItRuns) {
+// The scene a session opens has its level read before it runs; another level when it loads,
+// which a bad file refuses with the scene before it still in place.
+TEST(Autoplay, ABadLevelFileStopsTheSessionBeforeItsSceneRuns) {
     namespace fs = std::filesystem;
     fs::path dir = fs::temp_directory_path() / ("salvo-autoplay-test-" + std::to_string(::getpid()));
     fs::create_directories(dir / "levels");
     std::ofstream(dir / "levels" / "level_02.json") << R"({"army": {"w": 1, "l": "many"}})";
     setenv("SALVO_CONTENT_DIR", dir.c_str(), 1);
+    const std::string fault = (dir / "levels" / "level_02.json").string() + ": track: is missing";
     Options o;
     o.prefsPath = ":memory:";
-    o.scene = "0";
+    o.scene = "2";
     try {
         Session session(o);
         ADD_FAILURE() << "the session started";
     } catch (const SessionError& e) {
-        EXPECT_EQ(e.what(), (dir / "levels" / "level_02.json").string() + ": track: is missing");
+        EXPECT_EQ(e.what(), fault);
+    }
+    o.scene = "0";
+    {
+        Session session(o);
+        Engine& engine = session.GetEngine();
+        engine.LoadSceneNow(session.FirstScene());
+        try {
+            engine.LoadSceneNow(2);
+            ADD_FAILURE() << "the level loaded";
+        } catch (const SessionError& e) {
+            EXPECT_EQ(e.what(), fault);
+        }
+        EXPECT_EQ(engine.ActiveScene().BuildIndex(), 0);
+        EXPECT_NE(engine.ActiveScene().EntityCount(), 0u);
     }
     unsetenv("SALVO_CONTENT_DIR");
     fs::remove_all(dir);

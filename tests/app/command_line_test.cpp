@@ -123,13 +123,14 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          2,
          "salvo: content folder /nonexistent (SALVO_CONTENT_DIR) does not exist"},
         {{"SALVO_CONTENT_DIR=content"},
-         "--headless --prefs :memory:",
+         "--headless --prefs :memory: --scene 2",
          2,
          "salvo: content/levels/level_02.json: track: is missing"},
         {{"SALVO_CONTENT_DIR=paced"},
          "--headless --prefs :memory:",
          2,
          "salvo: paced/ad_service.json: minIntervalSeconds: must be a number, not a string"},
+        {{}, "--check-content --scene 2", 2, "salvo: --check-content takes no other flag"},
         {{}, "--headless --prefs :memory: --scene 99", 2, "salvo: no scene \"99\" in the build"},
         {{"-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "DISPLAY=:987"}, "--prefs :memory:", 2,
          "salvo: no display to show the window on (DISPLAY :987 cannot be opened) (for a run without a display, "
@@ -149,6 +150,31 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
         EXPECT_EQ(o.out, "");
         EXPECT_EQ(Tree(work), before);
     }
+}
+
+// Only the scene a run opens has its content read before the run; another scene's is read when
+// it first loads, and --check-content reads all of it.
+TEST_F(CommandLine, ContentIsCheckedForTheSceneThatOpensAndAllOfItOnRequest) {
+    Outcome o = Run({"SALVO_CONTENT_DIR=content"}, "--headless --prefs :memory: --scene 0 --seconds 0.2");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+
+    // A bot that agrees and starts the first level meets the bad file when that level loads.
+    o = Run({"SALVO_CONTENT_DIR=content"}, "--headless --prefs :memory: --scene 1 --autoplay --seconds 5");
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err, "salvo: content/levels/level_02.json: track: is missing\n");
+
+    o = Run({}, "--check-content");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
+    EXPECT_EQ(o.err, "");
+    o = Run({"SALVO_CONTENT_DIR=content"}, "--check-content");
+    EXPECT_EQ(o.exitCode, 2);
+    // The bad level, the default level the other level scenes would play, and the runner's track,
+    // neither of which this folder holds: one line each.
+    EXPECT_EQ(o.err,
+              "salvo: content/levels/level_02.json: track: is missing\n"
+              "salvo: content/levels/default.json: cannot be read (no such file)\n"
+              "salvo: content/runner/start.json: cannot be read (no such file)\n");
+    EXPECT_EQ(o.out, "");
 }
 
 TEST_F(CommandLine, AHeadlessRunWithoutAReportSaysWhereItEndedInOneLine) {
