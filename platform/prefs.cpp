@@ -1,12 +1,15 @@
 #include "platform/prefs.h"
 
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
+#include <memory>
 
 #include "platform/loop.h"
 
@@ -51,6 +54,14 @@ std::string Shown(sqlite3_stmt* s, int column) {
     return sqlite3_column_type(s, column) == SQLITE_TEXT ? "'" + text + "'" : text;
 }
 
+// Whether the last failure came from a full disk, which SQLite may report as an I/O error (the
+// shared-memory index that cannot grow).
+bool DiskFull(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    const int why = sqlite3_system_errno(db);
+    return code == SQLITE_FULL || (code == SQLITE_IOERR && (why == ENOSPC || why == EDQUOT));
+}
+
 // The first line of a check's report that names a problem, for a one-line message.
 std::string FirstProblem(const std::string& report) {
     std::string line;
@@ -85,6 +96,11 @@ PrefChange& PrefChange::Delete(std::string_view key) {
     return *this;
 }
 
+PrefChange& PrefChange::Then(const PrefChange& next) {
+    _steps.insert(_steps.end(), next._steps.begin(), next._steps.end());
+    return *this;
+}
+
 std::optional<int> PrefChange::Apply(std::string_view key, std::optional<int> before) const {
     for (const Step& s : _steps) {
         if (s.key != key) continue;
@@ -106,6 +122,32 @@ std::optional<int> PrefChange::Apply(std::string_view key, std::optional<int> be
     return before;
 }
 
+bool PrefChange::FoldIn(const PrefChange& next) {
+    if (_steps.size() != 1 || next._steps.size() != 1) return false;
+    Step& mine = _steps.front();
+    const Step& theirs = next._steps.front();
+    if (mine.key != theirs.key) return false;
+    auto absolute = [](const Step& step) { return step.kind == Kind::Set || step.kind == Kind::Delete; };
+    // A set or a delete decides the value whatever came before it.
+    if (absolute(theirs)) {
+        mine = theirs;
+        return true;
+    }
+    // After a set or a delete the value is known, so what follows makes a set or a delete too.
+    if (absolute(mine)) {
+        std::optional<int> after = next.Apply(mine.key, Apply(mine.key, std::nullopt));
+        mine = after ? Step{Kind::Set, mine.key, *after, 0} : Step{Kind::Delete, mine.key, 0, 0};
+        return true;
+    }
+    // Two additions of one sign saturate as their sum does.
+    if (mine.kind == Kind::Add && theirs.kind == Kind::Add && mine.defaultValue == theirs.defaultValue &&
+        (mine.value >= 0) == (theirs.value >= 0)) {
+        mine.value = Saturate(static_cast<int64_t>(mine.value) + theirs.value);
+        return true;
+    }
+    return false;
+}
+
 std::string PrefStore::DefaultPath() {
     // A relative XDG_DATA_HOME is not a place: it would follow the current folder.
     fs::path base;
@@ -117,24 +159,42 @@ std::string PrefStore::DefaultPath() {
         base = fs::path(home) / ".local" / "share";
     else
         throw PrefsError(
-            "no place for the preference store: HOME is not set and XDG_DATA_HOME is not an absolute "
-            "path (set one of them, or choose a file with --prefs PATH)");
+            std::string("no place for the preference store: HOME is ") +
+            (!home ? "not set" : !*home ? "empty" : "\"" + std::string(home) + "\", not an absolute path,") +
+            " and XDG_DATA_HOME is not an absolute path (set one of them, or choose a file with "
+            "--prefs PATH)");
     return (base / "salvo" / "prefs.sqlite").string();
 }
 
-PrefStore::PrefStore(const std::string& path, MissingFolder missingFolder) : _path(path) {
+PrefStore::PrefStore(const std::string& path, MissingFolder missingFolder)
+    : _path(path), _missingFolder(missingFolder) {
+    // The files opening may make, and whether they were there before.
+    std::vector<std::pair<std::string, bool>> made;
+    if (path != kInMemory)
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ec;
+            made.emplace_back(path + suffix, fs::exists(path + suffix, ec));
+        }
     try {
         Open(missingFolder);
     } catch (...) {
-        // A refused file is left exactly as it was: no checkpoint into it on the way out.
+        // A refused file is left exactly as it was: no checkpoint into it on the way out, and on
+        // a full disk, where nobody can be writing to them, no empty file or index of this
+        // attempt beside it.
         if (_db) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         Close();
+        for (const auto& [file, existed] : made) {
+            std::error_code ec;
+            if (_fullDisk && !existed && (fs::file_size(file, ec) == 0 || file.ends_with("-shm")))
+                fs::remove(file, ec);
+        }
         throw;
     }
 }
 
 PrefStore::~PrefStore() {
-    if (!_pending.empty()) Flush();
+    // Also when nothing waits: the file may have gone since the last save.
+    Flush();
     Close();
 }
 
@@ -147,6 +207,10 @@ void PrefStore::Close() {
 
 void PrefStore::Refuse(std::string_view what) const {
     throw PrefsError("preference store " + _path + ": " + std::string(what));
+}
+
+void PrefStore::RefuseFile(std::string_view what) const {
+    throw PrefsError("preference store " + _path + ": " + std::string(what), true);
 }
 
 std::string PrefStore::LastError() const {
@@ -198,8 +262,11 @@ void PrefStore::Open(MissingFolder missingFolder) {
 
     CheckIntegrity();
     bool isNew = false, isLegacy = false;
+    // One read of the header and the tables: another copy of the game may be making them.
+    Exec("BEGIN");
     CheckOwnership(isNew, isLegacy);
     if (!isNew) CheckValues();
+    Exec("COMMIT");
     Claim(isNew, isLegacy);
     sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
@@ -215,24 +282,178 @@ void PrefStore::Open(MissingFolder missingFolder) {
     _raise = Prepare("UPDATE prefs SET value = ?2 WHERE key = ?1 AND value < ?2");
     _delete = Prepare("DELETE FROM prefs WHERE key = ?1");
     sqlite3_busy_timeout(_db, _writeWaitMs);
+    if (!inMemory) {
+        _identity = IdentityOf(_path);
+        _logIdentity = IdentityOf(_path + "-wal");
+        _indexIdentity = IdentityOf(_path + "-shm");
+    }
+}
+
+std::optional<PrefStore::FileIdentity> PrefStore::IdentityOf(const std::string& path) {
+    struct stat info{};
+    if (::stat(path.c_str(), &info) != 0) return std::nullopt;
+    return FileIdentity{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+}
+
+bool PrefStore::FileWasMoved() const {
+    return _identity && IdentityOf(_path) != _identity;
+}
+
+void PrefStore::Notify(const std::string& what) const {
+    if (_onFailure) _onFailure("preference store " + _path + ": " + what);
+}
+
+void PrefStore::Remember(const PrefChange& change) {
+    if (!_identity || change.Empty()) return;
+    if (_committed.empty() || !_committed.back().FoldIn(change)) _committed.push_back(change);
+}
+
+bool PrefStore::Rescue(std::string& error) {
+    if (!_homeless) {
+        // What the lost file holds (the changes still waiting follow by the queue), read through
+        // the connection that still has it open.
+        std::map<std::string, int, std::less<>> held;
+        sqlite3_stmt* s = nullptr;
+        int rc = sqlite3_prepare_v2(_db, "SELECT key, value FROM prefs", -1, &s, nullptr);
+        if (rc == SQLITE_OK)
+            while ((rc = sqlite3_step(s)) == SQLITE_ROW)
+                held[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] =
+                    Saturate(sqlite3_column_int64(s, 1));
+        sqlite3_finalize(s);
+        if (rc != SQLITE_DONE) {
+            held.clear();
+            for (const auto& [key, value] : _known)
+                if (value) held[key] = *value;
+        }
+        _homeless = std::move(held);
+        std::error_code ec;
+        _fileWasDeleted = !fs::exists(_path, ec);
+        _keptAside.clear();
+        // Everything in the log goes into the lost file (which may live on elsewhere), and the
+        // log and its index leave the path before a connection to the file now there could
+        // take them for its own: SQLite does not clean up after a file that has moved.
+        Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        Close();
+        for (const auto& [suffix, identity] : {std::pair{"-wal", _logIdentity}, std::pair{"-shm", _indexIdentity}}) {
+            if (identity && IdentityOf(_path + suffix) == identity) fs::remove(_path + suffix, ec);
+        }
+        _identity = _logIdentity = _indexIdentity = std::nullopt;
+    }
+    if (!_db) {
+        std::unique_ptr<PrefStore> fresh;
+        try {
+            fresh = std::make_unique<PrefStore>(_path, _missingFolder);
+        } catch (const PrefsError& e) {
+            if (!e.FileUnusable()) {
+                error = e.what();
+                return false;
+            }
+            // Whatever is at the path now is kept, under a name that says what happened.
+            std::error_code ec;
+            std::string aside;
+            for (int n = 1; aside.empty() || fs::exists(aside, ec); ++n) aside = _path + ".replaced-" + std::to_string(n);
+            fs::rename(_path, aside, ec);
+            if (ec) {
+                error = "the file in its place cannot be moved aside (" + ec.message() + ")";
+                return false;
+            }
+            _keptAside = aside;
+            try {
+                fresh = std::make_unique<PrefStore>(_path, _missingFolder);
+            } catch (const PrefsError& again) {
+                error = again.what();
+                return false;
+            }
+        }
+        // Take over the new file's connection.
+        std::swap(_db, fresh->_db);
+        std::swap(_get, fresh->_get);
+        std::swap(_set, fresh->_set);
+        std::swap(_add, fresh->_add);
+        std::swap(_insertIfLess, fresh->_insertIfLess);
+        std::swap(_raise, fresh->_raise);
+        std::swap(_delete, fresh->_delete);
+        _identity = fresh->_identity;
+        _logIdentity = fresh->_logIdentity;
+        _indexIdentity = fresh->_indexIdentity;
+        _created = fresh->_created;
+        sqlite3_busy_timeout(_db, _writeWaitMs);
+    }
+    // A new file takes every value the lost one held; another store of ours takes this run's
+    // changes on top of its own, adding as a second copy of the game would.
+    PrefChange back;
+    if (_created)
+        for (const auto& [key, value] : *_homeless) back.Set(key, value);
+    else
+        for (const PrefChange& change : _committed) back.Then(change);
+    if (!back.Empty() && !CommitNow(back, error)) return false;
+    _homeless.reset();
+    if (!_keptAside.empty())
+        Notify("its file was replaced while the game ran by a file that is not a store of the game; that "
+               "file was kept as " + _keptAside + " and every value was saved to a new store");
+    else if (_created)
+        Notify(std::string("its file was ") + (_fileWasDeleted ? "deleted" : "emptied") +
+               " while the game ran; every value was saved to a new store");
+    else
+        Notify("its file was replaced while the game ran by another store; this run's changes were added to it");
+    return true;
 }
 
 void PrefStore::CheckIntegrity() {
+    // The full check, not the quick one: it also finds an index that disagrees with its table,
+    // which reads as other values and takes a second row under one key. A store is a few pages.
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(_db, "PRAGMA quick_check", -1, &s, nullptr);
-    std::string verdict;
-    if (rc == SQLITE_OK && (rc = sqlite3_step(s)) == SQLITE_ROW)
-        verdict = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+    int rc = sqlite3_prepare_v2(_db, "PRAGMA integrity_check", -1, &s, nullptr);
+    std::vector<std::string> problems;
+    std::string valueProblem;  // a CHECK on a value: the values' check names the key
+    while (rc == SQLITE_OK || rc == SQLITE_ROW) {
+        if ((rc = sqlite3_step(s)) != SQLITE_ROW) break;
+        std::string line = reinterpret_cast<const char*>(sqlite3_column_text(s, 0));
+        if (line == "ok") continue;
+        if (line.rfind("CHECK constraint failed in prefs", 0) == 0)
+            valueProblem = line;
+        else
+            problems.push_back(line);
+    }
     std::string error = LastError();
+    int code = sqlite3_extended_errcode(_db) & 0xff;
     sqlite3_finalize(s);
-    if ((rc & 0xff) == SQLITE_BUSY)
+    if (rc != SQLITE_DONE) {
+        if (code == SQLITE_BUSY)
+            Refuse("is in use by another process (" + error +
+                   "); close the other copy of the game, or choose another file with --prefs");
+        if (code == SQLITE_NOTADB)
+            RefuseFile("is not a preference store (" + error + "); move it aside and the game starts a new store");
+        if (code == SQLITE_FULL || DiskFull(_db)) RefuseFullDisk("cannot be opened", error);
+        if (code != SQLITE_CORRUPT)
+            Refuse("cannot be read (" + error + "); the file was left as it was");
+        problems.push_back(error);
+    }
+    if (!problems.empty())
+        RefuseFile("is damaged (" + FirstProblem(problems.front()) +
+               "); the file was left as it was: move it aside and the game starts a new store");
+    if (!valueProblem.empty()) {
+        CheckValues();
+        RefuseFile("is damaged (" + FirstProblem(valueProblem) +
+               "); the file was left as it was: move it aside and the game starts a new store");
+    }
+}
+
+void PrefStore::RefuseFullDisk(std::string_view what, const std::string& error) const {
+    _fullDisk = true;
+    Refuse(std::string(what) + ": the disk is full (" + error +
+           "); the file was left as it was: free some space and start the game again");
+}
+
+void PrefStore::RefuseWrite(const std::string& error, int code) const {
+    code &= 0xff;
+    if (DiskFull(_db)) code = SQLITE_FULL;
+    if (code == SQLITE_BUSY)
         Refuse("is in use by another process (" + error +
                "); close the other copy of the game, or choose another file with --prefs");
-    if ((rc & 0xff) == SQLITE_NOTADB)
-        Refuse("is not a preference store (" + error + "); move it aside and the game starts a new store");
-    if (rc != SQLITE_ROW || verdict != "ok")
-        Refuse("is damaged (" + (rc == SQLITE_ROW ? FirstProblem(verdict) : error) +
-               "); the file was left as it was: move it aside and the game starts a new store");
+    if (code == SQLITE_READONLY) Refuse("cannot open for writing (" + error + ")");
+    if (code == SQLITE_FULL) RefuseFullDisk("cannot be written", error);
+    Refuse("cannot be written (" + error + ")");
 }
 
 void PrefStore::CheckOwnership(bool& isNew, bool& isLegacy) {
@@ -242,6 +463,7 @@ void PrefStore::CheckOwnership(bool& isNew, bool& isLegacy) {
         sqlite3_finalize(s);
         return value;
     };
+    isNew = isLegacy = false;
     const int applicationId = number("PRAGMA application_id");
     const int version = number("PRAGMA user_version");
     std::vector<std::string> objects;
@@ -259,10 +481,10 @@ void PrefStore::CheckOwnership(bool& isNew, bool& isLegacy) {
 
     if (applicationId == kApplicationId) {
         if (version > kSchemaVersion)
-            Refuse("was made by a newer version of the game (schema " + std::to_string(version) +
+            RefuseFile("was made by a newer version of the game (schema " + std::to_string(version) +
                    ", this one knows " + std::to_string(kSchemaVersion) + "); the file was left as it was");
         if (!ourTable)
-            Refuse(
+            RefuseFile(
                 "is damaged (its table of values is missing); move it aside and the game starts a new store");
         return;
     }
@@ -279,7 +501,7 @@ void PrefStore::CheckOwnership(bool& isNew, bool& isLegacy) {
     }
     std::string list;
     for (const std::string& name : objects) list += (list.empty() ? "" : ", ") + name;
-    Refuse("belongs to another program (application id " + std::to_string(applicationId) + ", user version " +
+    RefuseFile("belongs to another program (application id " + std::to_string(applicationId) + ", user version " +
            std::to_string(version) + (list.empty() ? "" : ", tables " + list) +
            "); the file was left as it was: choose another file with --prefs");
 }
@@ -293,7 +515,7 @@ void PrefStore::CheckValues() {
         std::string key = "\"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + "\"";
         std::string value = Shown(s, 1);
         sqlite3_finalize(s);
-        Refuse("key " + key + " holds " + value +
+        RefuseFile("key " + key + " holds " + value +
                ", not an integer from -2147483648 to 2147483647; the file was left as it was: fix or delete "
                "that key");
     }
@@ -301,18 +523,27 @@ void PrefStore::CheckValues() {
     if (rc != SQLITE_DONE) Refuse("cannot be read (" + LastError() + ")");
 }
 
+bool PrefStore::Patiently(const std::function<bool()>& step) const {
+    // SQLite answers "busy" at once, without waiting, in a few moments of another copy's opening
+    // (a store turning to a write-ahead log): those are worth the same wait as a lock.
+    for (int waited = 0;; waited += 10) {
+        if (step()) return true;
+        if ((sqlite3_extended_errcode(_db) & 0xff) != SQLITE_BUSY || waited >= kPatientWaitMs) return false;
+        ::usleep(10 * 1000);
+    }
+}
+
 void PrefStore::Claim(bool isNew, bool isLegacy) {
     // Taking the write lock now finds another process that holds it, and a file that only looks
     // writable, before any scene runs.
     std::string error;
-    if (!Exec("BEGIN IMMEDIATE", &error)) {
-        int code = sqlite3_extended_errcode(_db) & 0xff;
-        if (code == SQLITE_BUSY)
-            Refuse("is in use by another process (" + error +
-                   "); close the other copy of the game, or choose another file with --prefs");
-        if (code == SQLITE_READONLY) Refuse("cannot open for writing (" + error + ")");
-        Refuse("cannot be written (" + error + ")");
-    }
+    if (!Patiently([this, &error] { return Exec("BEGIN IMMEDIATE", &error); }))
+        RefuseWrite(error, sqlite3_extended_errcode(_db));
+    // Another copy of the game may have made or migrated the store since it was read: look again
+    // under the lock, so that only one of them makes the table.
+    bool wasNew = isNew;
+    CheckOwnership(isNew, isLegacy);
+    if (wasNew && !isNew) CheckValues();
     const std::string schema =
         "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL "
         "CHECK (typeof(value) = 'integer' AND value BETWEEN -2147483648 AND 2147483647));";
@@ -325,14 +556,24 @@ void PrefStore::Claim(bool isNew, bool isLegacy) {
     steps += "PRAGMA application_id = " + std::to_string(kApplicationId) +
              "; PRAGMA user_version = " + std::to_string(kSchemaVersion) + ";";
     if (!Exec(steps.c_str(), &error) || !Exec("COMMIT", &error)) {
+        // Keep the error code for the message: the rollback would replace it.
+        const int code = sqlite3_extended_errcode(_db);
         if (!sqlite3_get_autocommit(_db)) Exec("ROLLBACK");
-        Refuse("cannot be written (" + error + ")");
+        RefuseWrite(error, code);
     }
-    sqlite3_stmt* s = Prepare("PRAGMA journal_mode=WAL");
-    std::string mode =
-        sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
-    sqlite3_finalize(s);
-    if (mode != "wal" && mode != "memory") Refuse("cannot keep a write-ahead log (" + LastError() + ")");
+    _created = isNew;
+    std::string mode;
+    Patiently([this, &mode] {
+        sqlite3_stmt* s = Prepare("PRAGMA journal_mode=WAL");
+        mode = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        sqlite3_finalize(s);
+        return !mode.empty();
+    });
+    if (mode != "wal" && mode != "memory") {
+        error = LastError();
+        if (mode.empty()) RefuseWrite(error, sqlite3_extended_errcode(_db));
+        Refuse("cannot keep a write-ahead log (" + error + ")");
+    }
     Exec("PRAGMA synchronous=NORMAL");
 }
 
@@ -345,6 +586,11 @@ void PrefStore::Failed(const std::string& reason) const {
 }
 
 std::optional<int> PrefStore::ReadStored(std::string_view key) const {
+    // Between losing its file and finding a new one, the store reads what the lost file held.
+    if (_homeless) {
+        auto it = _homeless->find(key);
+        return it == _homeless->end() ? std::nullopt : std::optional<int>(it->second);
+    }
     Bound b(_get, key);
     int rc = sqlite3_step(_get);
     if (rc == SQLITE_ROW && sqlite3_column_type(_get, 0) == SQLITE_INTEGER) {
@@ -392,7 +638,7 @@ void PrefStore::Commit(const PrefChange& change) {
     if (change.Empty()) return;
     _pending.push_back(change);
     // While the file keeps failing, a retry does not wait: the frame must go on.
-    sqlite3_busy_timeout(_db, _failing ? 0 : _writeWaitMs);
+    if (_db) sqlite3_busy_timeout(_db, _failing ? 0 : _writeWaitMs);
     std::string error;
     while (!_pending.empty()) {
         if (!TryCommit(_pending.front(), error)) {
@@ -405,18 +651,21 @@ void PrefStore::Commit(const PrefChange& change) {
 }
 
 bool PrefStore::Flush() {
-    sqlite3_busy_timeout(_db, kPatientWaitMs);
     std::string error;
+    // What was saved must not go with a file moved away since the last save: the end of the run
+    // looks too.
+    if (_pending.empty() && FileWasMoved()) _pending.emplace_back();
+    if (_db) sqlite3_busy_timeout(_db, kPatientWaitMs);
     while (!_pending.empty()) {
         if (!TryCommit(_pending.front(), error)) {
             Failed(error);
-            sqlite3_busy_timeout(_db, _writeWaitMs);
+            if (_db) sqlite3_busy_timeout(_db, _writeWaitMs);
             return false;
         }
         _pending.pop_front();
     }
     _failing = false;
-    sqlite3_busy_timeout(_db, _writeWaitMs);
+    if (_db) sqlite3_busy_timeout(_db, _writeWaitMs);
     return true;
 }
 
@@ -453,6 +702,13 @@ bool PrefStore::RunStep(const PrefChange::Step& step) {
 }
 
 bool PrefStore::TryCommit(const PrefChange& change, std::string& error) {
+    if ((_homeless || FileWasMoved()) && !Rescue(error)) return false;
+    if (!CommitNow(change, error)) return false;
+    Remember(change);
+    return true;
+}
+
+bool PrefStore::CommitNow(const PrefChange& change, std::string& error) {
     if (!Exec("BEGIN IMMEDIATE", &error)) return false;
     for (const PrefChange::Step& step : change.Steps()) {
         if (!RunStep(step)) {
@@ -475,7 +731,11 @@ bool PrefStore::TryCommit(const PrefChange& change, std::string& error) {
 std::map<std::string, int> PrefStore::All() const {
     std::map<std::string, std::optional<int>> stored;
     sqlite3_stmt* s = nullptr;
-    int rc = sqlite3_prepare_v2(_db, "SELECT key, value FROM prefs ORDER BY key", -1, &s, nullptr);
+    int rc = SQLITE_DONE;
+    if (_homeless)
+        for (const auto& [key, value] : *_homeless) stored[key] = value;
+    else
+        rc = sqlite3_prepare_v2(_db, "SELECT key, value FROM prefs ORDER BY key", -1, &s, nullptr);
     if (rc == SQLITE_OK)
         while ((rc = sqlite3_step(s)) == SQLITE_ROW)
             stored[reinterpret_cast<const char*>(sqlite3_column_text(s, 0))] =

@@ -14,6 +14,13 @@
 // Two processes may share one store: every change is one transaction of its own, additions are
 // done by the database (`value = value + delta`), and reads always go to the file, so neither
 // process loses the other's updates.
+//
+// The file may be moved or deleted while the game runs. Every commit first checks that the path
+// still names the file that was opened (its device and inode); when it does not, the store puts
+// what it holds back at the path: into a new file when there is none, this run's changes added
+// to it when another store of ours is there, or, when something else is there, that file moved
+// aside to PATH.replaced-N and a new store made. The failure listener hears of each such rescue
+// once.
 #pragma once
 
 #include <cstdint>
@@ -33,7 +40,15 @@ namespace salvo {
 
 class PrefsError : public std::runtime_error {
   public:
-    using std::runtime_error::runtime_error;
+    // `fileUnusable`: the file itself can never be a store of this game (damaged, another
+    // program's, a newer version's, a value out of range), as opposed to a place or a moment
+    // that does not allow it (a lock, a full disk, a read-only folder).
+    explicit PrefsError(const std::string& what, bool fileUnusable = false)
+        : std::runtime_error(what), _fileUnusable(fileUnusable) {}
+    bool FileUnusable() const { return _fileUnusable; }
+
+  private:
+    bool _fileUnusable;
 };
 
 // A group of changes committed together, in one transaction, in the order they were added: the
@@ -59,6 +74,11 @@ class PrefChange {
     bool Empty() const { return _steps.empty(); }
     // The value of `key` after this change, given its value before (nullopt: absent).
     std::optional<int> Apply(std::string_view key, std::optional<int> before) const;
+    // Makes this change also do `next`, when one step says both exactly (the same key set after
+    // being set, or added to twice the same way); false when they must stay two changes.
+    bool FoldIn(const PrefChange& next);
+    // Appends every step of `next`.
+    PrefChange& Then(const PrefChange& next);
 
   private:
     std::vector<Step> _steps;
@@ -112,23 +132,59 @@ class PrefStore {
     static std::string DefaultPath();
 
   private:
+    struct FileIdentity {
+        unsigned long long device = 0, inode = 0;
+        bool operator==(const FileIdentity&) const = default;
+    };
+    static std::optional<FileIdentity> IdentityOf(const std::string& path);
+
     void Open(MissingFolder missingFolder);
     void CheckIntegrity();
+    [[noreturn]] void RefuseWrite(const std::string& error, int code) const;
+    [[noreturn]] void RefuseFullDisk(std::string_view what, const std::string& error) const;
+    // Runs `step` until it succeeds or answers other than "busy", for as long as opening waits.
+    bool Patiently(const std::function<bool()>& step) const;
+    // Whether the path no longer names the file this store has open.
+    bool FileWasMoved() const;
+    // Puts what the store holds back into a file at the path; false while that cannot be done.
+    bool Rescue(std::string& error);
+    // Keeps `change` for a later rescue, folded into the last change where that is exact.
+    void Remember(const PrefChange& change);
+    void Notify(const std::string& what) const;
     void CheckOwnership(bool& isNew, bool& isLegacy);
     void CheckValues();
     void Claim(bool isNew, bool isLegacy);
     [[noreturn]] void Refuse(std::string_view what) const;
+    // Refuses a file that can never be a usable store, whatever the moment.
+    [[noreturn]] void RefuseFile(std::string_view what) const;
     sqlite3_stmt* Prepare(const char* sql) const;
     bool Exec(const char* sql, std::string* error = nullptr) const;
     std::string LastError() const;
     std::optional<int> ReadStored(std::string_view key) const;
+    // Checks that the file is still the one opened, then commits.
     bool TryCommit(const PrefChange& change, std::string& error);
+    bool CommitNow(const PrefChange& change, std::string& error);
     bool RunStep(const PrefChange::Step& step);
     void Failed(const std::string& reason) const;
     std::optional<int> WithPending(std::string_view key, std::optional<int> stored) const;
     void Close();
 
     std::string _path;
+    MissingFolder _missingFolder = MissingFolder::Make;
+    // The file opened, and whether opening made it.
+    std::optional<FileIdentity> _identity;
+    // Its log and the log's index, which it keeps open while it runs.
+    std::optional<FileIdentity> _logIdentity, _indexIdentity;
+    bool _created = false;
+    mutable bool _fullDisk = false;  // opening was refused for a full disk
+    // Every change committed by this run, for a rescue into a store that replaced the file.
+    std::vector<PrefChange> _committed;
+    // Values a rescue took from the lost file and could not yet put into a new one (no file open).
+    std::optional<std::map<std::string, int, std::less<>>> _homeless;
+    // What a rescue found at the path in place of the file: nothing, another store, or a file
+    // it moved aside to this name.
+    bool _fileWasDeleted = false;
+    std::string _keptAside;
     sqlite3* _db = nullptr;
     sqlite3_stmt* _get = nullptr;
     sqlite3_stmt* _set = nullptr;
