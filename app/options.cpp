@@ -158,8 +158,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             if (!value(o.scene)) return std::nullopt;
         } else if (flag == "--dt") {
             if (!value(v)) return std::nullopt;
-            if (!ParseSeconds(v, o.dt) || o.dt <= 0 || o.dt > 1) {
-                error = "--dt takes seconds between 0 and 1 (or a fraction such as 1/30), not \"" + v + "\"";
+            if (!ParseSeconds(v, o.dt) || o.dt < Options::kMinDt || o.dt > 1) {
+                error = "--dt takes seconds from 1/1000 to 1 (or a fraction such as 1/30), not \"" + v + "\"";
                 return std::nullopt;
             }
         } else if (flag == "--seconds") {
@@ -190,6 +190,10 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.prefs.emplace_back(v.substr(0, eq), static_cast<int>(n));
         } else if (flag == "--input") {
             if (!value(o.inputFile)) return std::nullopt;
+            if (o.inputFile.empty()) {
+                error = "--input needs a file";
+                return std::nullopt;
+            }
         } else if (flag == "--ads") {
             if (!value(o.ads)) return std::nullopt;
             if (o.ads != "reward" && o.ads != "close") {
@@ -219,10 +223,18 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             o.seed = static_cast<uint64_t>(n);
         } else if (flag == "--report") {
             if (!value(o.reportFile)) return std::nullopt;
+            if (o.reportFile.empty()) {
+                error = "--report needs a file, or - for standard output";
+                return std::nullopt;
+            }
         } else if (flag == "--timing") {
             o.timing = true;
         } else if (flag == "--screenshot") {
             if (!value(o.screenshot)) return std::nullopt;
+            if (o.screenshot.empty()) {
+                error = "--screenshot needs a file";
+                return std::nullopt;
+            }
         } else if (flag == "--at") {
             if (!value(v)) return std::nullopt;
             if (!ParseDouble(v, o.screenshotAt) || o.screenshotAt < 0) {

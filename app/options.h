@@ -14,12 +14,16 @@ struct Options {
     // The start scene: the consent form.
     std::string scene = "0";
     double dt = 1.0 / 60.0;
+    // The shortest --dt: below it a run of game seconds never ends.
+    static constexpr double kMinDt = 1.0 / 1000.0;
     std::optional<double> seconds;
     std::string untilState;
     std::string prefsPath;  // empty: the user's data folder
     std::vector<std::pair<std::string, int>> prefs;
     std::string inputFile;
-    std::string ads = "close";  // how scripted rewarded videos end: "reward" or "close"
+    // How scripted rewarded videos end: "reward" or "close"; empty when not given, and then "close",
+    // or "reward" for a bot that watches them.
+    std::string ads;
     uint64_t seed = 1;
     std::string reportFile;  // "-" for stdout
     std::string autoplay;    // "", "decline", "watch" or "replay"

@@ -7,8 +7,11 @@
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "app/session.h"
+#include "platform/prefs.h"
 
 namespace salvo {
 
@@ -41,12 +44,48 @@ void CheckWritable(const std::string& flag, const std::string& path) {
     ::unlink(path.c_str());
 }
 
+// Whether two paths name one file: the same place once links and dots are resolved, or, when
+// both exist, the same file under two names.
+bool SameFile(const std::string& a, const std::string& b) {
+    std::error_code ec, ecA, ecB;
+    fs::path placeA = fs::weakly_canonical(fs::absolute(a, ec), ecA);
+    fs::path placeB = fs::weakly_canonical(fs::absolute(b, ec), ecB);
+    if (!ecA && !ecB && placeA == placeB) return true;
+    return fs::exists(a, ec) && fs::exists(b, ec) && fs::equivalent(a, b, ec);
+}
+
 }  // namespace
 
+void RefuseRunInputs(const std::string& flag, const std::string& path, const Options& options) {
+    std::string store = options.prefsPath;
+    if (store.empty()) {
+        try {
+            store = PrefStore::DefaultPath();
+        } catch (const PrefsError&) {
+            // No default place: the store's own check says so.
+        }
+    }
+    std::vector<std::pair<std::string, const char*>> inputs;
+    if (!store.empty() && store != PrefStore::kInMemory) {
+        inputs.emplace_back(store, "the preference store");
+        inputs.emplace_back(store + "-wal", "the preference store's write-ahead log");
+        inputs.emplace_back(store + "-shm", "the preference store's shared index");
+    }
+    if (!options.inputFile.empty()) inputs.emplace_back(options.inputFile, "the --input script");
+    for (const auto& [input, what] : inputs)
+        if (SameFile(path, input))
+            throw SessionError(flag + " " + path + ": is " + what + ", which the run must not overwrite");
+}
+
 void CheckOutputPaths(const Options& options) {
-    if (!options.screenshot.empty()) CheckWritable("--screenshot", options.screenshot);
-    if (!options.reportFile.empty() && options.reportFile != "-")
+    if (!options.screenshot.empty()) {
+        RefuseRunInputs("--screenshot", options.screenshot, options);
+        CheckWritable("--screenshot", options.screenshot);
+    }
+    if (!options.reportFile.empty() && options.reportFile != "-") {
+        RefuseRunInputs("--report", options.reportFile, options);
         CheckWritable("--report", options.reportFile);
+    }
 }
 
 }  // namespace salvo

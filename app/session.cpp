@@ -50,10 +50,60 @@ void CollectEntities(const Entity& e, nlohmann::json& out) {
     for (const Entity* child : e.Children()) CollectEntities(*child, out);
 }
 
+// Every level file is checked before anything runs: a bad one is named with its field.
+void CheckContent(int sceneCount) {
+    const std::string content = ContentDir();
+    std::error_code ec;
+    if (!std::filesystem::is_directory(content, ec)) {
+        const char* chosen = std::getenv("SALVO_CONTENT_DIR");
+        throw SessionError("content folder " + content +
+                           (chosen && *chosen
+                                ? " (SALVO_CONTENT_DIR) does not exist"
+                                : " does not exist; set SALVO_CONTENT_DIR to the game's content folder"));
+    }
+    if (!std::filesystem::is_directory(content + "/levels", ec))
+        throw SessionError("content folder " + content + " has no levels folder");
+    bool defaultChecked = false;  // the level scenes without a file of their own share it
+    for (int i = 0; i < sceneCount; ++i) {
+        bool level = i >= kFirstLevelScene && i <= kLastLevelScene;
+        if (!HasLevelFile(i)) {
+            if (!level || defaultChecked) continue;
+            defaultChecked = true;
+        }
+        try {
+            // A level scene plays its own file or the default level: both must be sound.
+            if (level)
+                LoadLevelForScene(i);
+            else
+                LoadLevelData(LevelFilePath(i));
+        } catch (const LevelDataError& e) {
+            throw SessionError(e.what());
+        }
+    }
+    try {
+        LoadRunnerTrack();
+    } catch (const RunnerDataError& e) {
+        throw SessionError(e.what());
+    }
+}
+
 }  // namespace
 
 Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::unique_ptr<AudioBackend> audio)
     : _options(options) {
+    // Every argument and the content are checked before the store is opened: a rejected command
+    // line leaves the store as it was (opening one makes or migrates it).
+    BuildList build;
+    AddGameScenes(build);
+    CheckContent(build.Count());
+    _firstScene = build.Resolve(options.scene);
+    if (_firstScene < 0)
+        throw SessionError("no scene \"" + options.scene + "\" in the build (" + SceneChoices(build) + ")");
+    if (!options.untilState.empty() && !ParseGameState(options.untilState))
+        throw SessionError(
+            "--until-state: no level state \"" + options.untilState +
+            "\" (None, Create, Gameplay, BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)");
+
     EngineServices services;
     try {
         // The default place is made on first run; a path the player named must exist already.
@@ -65,8 +115,8 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     } catch (const PrefsError& e) {
         throw SessionError(e.what());
     }
-    // A bot that watches the offers' videos watches them to the end.
-    bool reward = options.ads == "reward" || options.autoplay == "watch";
+    // A bot that watches the offers' videos watches them to the end, unless --ads says otherwise.
+    bool reward = options.ads == "reward" || (options.ads.empty() && options.autoplay == "watch");
     if (!ads)
         ads = std::make_unique<ScriptedAdService>(reward ? ScriptedAdService::Answer::Reward
                                                          : ScriptedAdService::Answer::Close);
@@ -88,50 +138,6 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
             AddRunnerBot(scene, replay);
         });
     }
-    // Every level file is checked before anything runs: a bad one is named with its field.
-    const std::string content = ContentDir();
-    std::error_code ec;
-    if (!std::filesystem::is_directory(content, ec)) {
-        const char* chosen = std::getenv("SALVO_CONTENT_DIR");
-        throw SessionError("content folder " + content +
-                           (chosen && *chosen
-                                ? " (SALVO_CONTENT_DIR) does not exist"
-                                : " does not exist; set SALVO_CONTENT_DIR to the game's content folder"));
-    }
-    if (!std::filesystem::is_directory(content + "/levels", ec))
-        throw SessionError("content folder " + content + " has no levels folder");
-    bool defaultChecked = false;  // the level scenes without a file of their own share it
-    for (int i = 0; i < _engine->Build().Count(); ++i) {
-        bool level = i >= kFirstLevelScene && i <= kLastLevelScene;
-        if (!HasLevelFile(i)) {
-            if (!level || defaultChecked) continue;
-            defaultChecked = true;
-        }
-        try {
-            // A level scene plays its own file or the default level: both must be sound.
-            if (level)
-                LoadLevelForScene(i);
-            else
-                LoadLevelData(LevelFilePath(i));
-        } catch (const LevelDataError& e) {
-            throw SessionError(e.what());
-        }
-    }
-
-    try {
-        LoadRunnerTrack();
-    } catch (const RunnerDataError& e) {
-        throw SessionError(e.what());
-    }
-
-    _firstScene = _engine->Build().Resolve(options.scene);
-    if (_firstScene < 0)
-        throw SessionError("no scene \"" + options.scene + "\" in the build (" +
-                           SceneChoices(_engine->Build()) + ")");
-    if (!options.untilState.empty() && !ParseGameState(options.untilState))
-        throw SessionError(
-            "--until-state: no level state \"" + options.untilState +
-            "\" (None, Create, Gameplay, BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)");
     for (const auto& [key, value] : options.prefs) _engine->Prefs().SetInt(key, value);
     // The player's sound and vibration switches hold from the first frame, in every scene.
     GameSettings::Apply(*_engine);
@@ -164,6 +170,8 @@ nlohmann::json Session::Report() const {
     for (const auto& call : engine.Ads().Calls())
         ads.push_back({{"request", call.what}, {"args", call.args}});
     report["ads"] = ads;
+    // The list keeps the last requests only; this counts them all.
+    report["adsTotal"] = engine.Ads().TotalCalls();
     nlohmann::json entities = nlohmann::json::array();
     for (const Entity* root : engine.ActiveScene().Roots()) CollectEntities(*root, entities);
     for (const Entity* root : engine.PersistentScene().Roots()) CollectEntities(*root, entities);

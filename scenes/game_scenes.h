@@ -10,6 +10,10 @@ namespace salvo {
 
 class SoundsController;
 
+// Adds the game's scenes to `build` in build-index order (also to check a scene named on the
+// command line before anything opens).
+void AddGameScenes(BuildList& build);
+
 // Fills the engine's build list and templates with the game's scenes and shared templates, and
 // gives its ad service the game's texts for what it shows.
 void RegisterGame(Engine& engine);
