@@ -49,10 +49,8 @@ void AdService::ShowPage(Page page) {
 }
 
 size_t AdService::CountCalls(std::string_view what) const {
-    size_t n = 0;
-    for (const Call& c : _calls)
-        if (c.what == what) ++n;
-    return n;
+    auto it = _counts.find(what);
+    return it == _counts.end() ? 0 : it->second;
 }
 
 void ScriptedAdService::Show(AdKind kind, const std::vector<std::string>& args) {

@@ -80,8 +80,12 @@ class AdService {
         std::string what;  // "interstitial", "treasure box", "rewarded video" or a page's name
         std::vector<std::string> args;
     };
-    const std::vector<Call>& Calls() const { return _calls; }
+    // The last kKeptCalls requests, oldest first: a long run keeps no more.
+    static constexpr size_t kKeptCalls = 500;
+    const std::deque<Call>& Calls() const { return _calls; }
+    // Requests of that kind since the start, and of every kind, kept or not.
     size_t CountCalls(std::string_view what) const;
+    size_t TotalCalls() const { return _totalCalls; }
 
   protected:
     // What the service does with a request, after it has been recorded.
@@ -90,7 +94,10 @@ class AdService {
     // before clearing the data.
     virtual void ShowPage(Page page);
     void Record(std::string what, std::vector<std::string> args = {}) {
+        ++_counts[what];
+        ++_totalCalls;
         _calls.push_back({std::move(what), std::move(args)});
+        if (_calls.size() > kKeptCalls) _calls.pop_front();
     }
 
   private:
@@ -100,7 +107,9 @@ class AdService {
     }
     std::map<std::string, Handler> _handlers;
     std::deque<std::string> _outbox;
-    std::vector<Call> _calls;
+    std::deque<Call> _calls;
+    std::map<std::string, size_t, std::less<>> _counts;
+    size_t _totalCalls = 0;
 };
 
 // Answers every rewarded video at once: paid out (Reward) or closed early (Close). Interstitials
