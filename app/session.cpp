@@ -218,6 +218,8 @@ nlohmann::json Session::Report() const {
         ads.push_back(std::move(entry));
     }
     report["ads"] = ads;
+    // The list keeps the last requests only; this counts them all.
+    report["adsTotal"] = engine.Ads().TotalCalls();
     nlohmann::json entities = nlohmann::json::array();
     for (const Entity* root : engine.ActiveScene().Roots()) CollectEntities(*root, entities);
     for (const Entity* root : engine.PersistentScene().Roots()) CollectEntities(*root, entities);

@@ -29,7 +29,10 @@ AdService::Call& AdService::Record(std::string what, std::vector<std::string> ar
         call.time = engine.GetTime().time;
         call.scene = engine.ActiveScene().Name();
     }
+    ++_counts[call.what];
+    ++_totalCalls;
     _calls.push_back(std::move(call));
+    if (_calls.size() > kKeptCalls) _calls.pop_front();
     return _calls.back();
 }
 
@@ -74,6 +77,7 @@ void AdService::Request(AdKind kind, std::vector<std::string> args) {
     call.declined = DeclineReason(kind);
     call.shown = call.declined.empty();
     if (!call.shown) return;
+    ++_shownCounts[call.what];
     if (kind != AdKind::TreasureBox) _lastFullScreen = call.time;
     if (kind == AdKind::Interstitial) ++_interstitialsShown;
     Show(kind, args);
@@ -83,6 +87,7 @@ void AdService::ShowOwnVideo(const std::string& what, std::vector<std::string> a
     Call& call = Record(what, args);
     call.isAd = true;
     call.shown = true;
+    ++_shownCounts[call.what];
     _lastFullScreen = call.time;
     Show(AdKind::RewardedVideo, args);
 }
@@ -114,13 +119,13 @@ void AdService::ShowPage(Page page) {
 }
 
 size_t AdService::CountCalls(std::string_view what) const {
-    return static_cast<size_t>(
-        std::count_if(_calls.begin(), _calls.end(), [what](const Call& c) { return c.what == what; }));
+    auto it = _counts.find(what);
+    return it == _counts.end() ? 0 : it->second;
 }
 
 size_t AdService::CountShown(std::string_view what) const {
-    return static_cast<size_t>(std::count_if(_calls.begin(), _calls.end(),
-                                             [what](const Call& c) { return c.what == what && c.shown; }));
+    auto it = _shownCounts.find(what);
+    return it == _shownCounts.end() ? 0 : it->second;
 }
 
 void ScriptedAdService::Show(AdKind kind, const std::vector<std::string>& args) {

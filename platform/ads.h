@@ -105,8 +105,12 @@ class AdService {
         bool shown = false;
         std::string declined;  // why not: "interval", "grace", "cap" or "scene"
     };
-    const std::vector<Call>& Calls() const { return _calls; }
+    // The last kKeptCalls requests, oldest first: a long run keeps no more.
+    static constexpr size_t kKeptCalls = 500;
+    const std::deque<Call>& Calls() const { return _calls; }
+    // Requests of that kind since the start (kept or not), of every kind, and shown ads of a kind.
     size_t CountCalls(std::string_view what) const;
+    size_t TotalCalls() const { return _totalCalls; }
     size_t CountShown(std::string_view what) const;
 
   protected:
@@ -133,7 +137,10 @@ class AdService {
     }
     std::map<std::string, Handler> _handlers;
     std::deque<std::string> _outbox;
-    std::vector<Call> _calls;
+    std::deque<Call> _calls;
+    std::map<std::string, size_t, std::less<>> _counts;
+    std::map<std::string, size_t, std::less<>> _shownCounts;
+    size_t _totalCalls = 0;
     double _clock = 0.0;
     // Game time of the last full-screen ad shown; none yet.
     std::optional<double> _lastFullScreen;

@@ -64,6 +64,8 @@ class OrderedList {
     // The members as of the last fold. A member removed since reads as null; one added since is
     // not there yet.
     const std::vector<T*>& Items() const { return _items; }
+    // How many entries wait for the next fold (newcomers, and the holes of those gone since).
+    size_t Waiting() const { return _pending.size(); }
 
   private:
     SlotOf _slotOf;

@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -51,6 +52,14 @@ std::string Shown(sqlite3_stmt* s, int column) {
     std::string text = reinterpret_cast<const char*>(sqlite3_column_text(s, column));
     if (text.size() > 40) text = text.substr(0, 40) + "...";
     return sqlite3_column_type(s, column) == SQLITE_TEXT ? "'" + text + "'" : text;
+}
+
+// Whether the last failure came from a full disk, which SQLite may report as an I/O error (the
+// shared-memory index that cannot grow).
+bool DiskFull(sqlite3* db) {
+    const int code = sqlite3_extended_errcode(db) & 0xff;
+    const int why = sqlite3_system_errno(db);
+    return code == SQLITE_FULL || (code == SQLITE_IOERR && (why == ENOSPC || why == EDQUOT));
 }
 
 // The first line of a check's report that names a problem, for a one-line message.
@@ -151,7 +160,7 @@ std::string PrefStore::DefaultPath() {
     else
         throw PrefsError(
             std::string("no place for the preference store: HOME is ") +
-            (!home || !*home ? "not set" : "\"" + std::string(home) + "\", not an absolute path,") +
+            (!home ? "not set" : !*home ? "empty" : "\"" + std::string(home) + "\", not an absolute path,") +
             " and XDG_DATA_HOME is not an absolute path (set one of them, or choose a file with "
             "--prefs PATH)");
     return (base / "salvo" / "prefs.sqlite").string();
@@ -159,18 +168,33 @@ std::string PrefStore::DefaultPath() {
 
 PrefStore::PrefStore(const std::string& path, MissingFolder missingFolder)
     : _path(path), _missingFolder(missingFolder) {
+    // The files opening may make, and whether they were there before.
+    std::vector<std::pair<std::string, bool>> made;
+    if (path != kInMemory)
+        for (const char* suffix : {"", "-wal", "-shm"}) {
+            std::error_code ec;
+            made.emplace_back(path + suffix, fs::exists(path + suffix, ec));
+        }
     try {
         Open(missingFolder);
     } catch (...) {
-        // A refused file is left exactly as it was: no checkpoint into it on the way out.
+        // A refused file is left exactly as it was: no checkpoint into it on the way out, and on
+        // a full disk, where nobody can be writing to them, no empty file or index of this
+        // attempt beside it.
         if (_db) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         Close();
+        for (const auto& [file, existed] : made) {
+            std::error_code ec;
+            if (_fullDisk && !existed && (fs::file_size(file, ec) == 0 || file.ends_with("-shm")))
+                fs::remove(file, ec);
+        }
         throw;
     }
 }
 
 PrefStore::~PrefStore() {
-    if (!_pending.empty()) Flush();
+    // Also when nothing waits: the file may have gone since the last save.
+    Flush();
     Close();
 }
 
@@ -238,8 +262,11 @@ void PrefStore::Open(MissingFolder missingFolder) {
 
     CheckIntegrity();
     bool isNew = false, isLegacy = false;
+    // One read of the header and the tables: another copy of the game may be making them.
+    Exec("BEGIN");
     CheckOwnership(isNew, isLegacy);
     if (!isNew) CheckValues();
+    Exec("COMMIT");
     Claim(isNew, isLegacy);
     sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
@@ -255,7 +282,11 @@ void PrefStore::Open(MissingFolder missingFolder) {
     _raise = Prepare("UPDATE prefs SET value = ?2 WHERE key = ?1 AND value < ?2");
     _delete = Prepare("DELETE FROM prefs WHERE key = ?1");
     sqlite3_busy_timeout(_db, _writeWaitMs);
-    if (!inMemory) _identity = IdentityOf(_path);
+    if (!inMemory) {
+        _identity = IdentityOf(_path);
+        _logIdentity = IdentityOf(_path + "-wal");
+        _indexIdentity = IdentityOf(_path + "-shm");
+    }
 }
 
 std::optional<PrefStore::FileIdentity> PrefStore::IdentityOf(const std::string& path) {
@@ -298,10 +329,15 @@ bool PrefStore::Rescue(std::string& error) {
         std::error_code ec;
         _fileWasDeleted = !fs::exists(_path, ec);
         _keptAside.clear();
-        // Closing checkpoints into the lost file and takes its log away from the path, before
-        // a connection to the file now at the path could mistake that log for its own.
+        // Everything in the log goes into the lost file (which may live on elsewhere), and the
+        // log and its index leave the path before a connection to the file now there could
+        // take them for its own: SQLite does not clean up after a file that has moved.
+        Exec("PRAGMA wal_checkpoint(TRUNCATE)");
         Close();
-        _identity.reset();
+        for (const auto& [suffix, identity] : {std::pair{"-wal", _logIdentity}, std::pair{"-shm", _indexIdentity}}) {
+            if (identity && IdentityOf(_path + suffix) == identity) fs::remove(_path + suffix, ec);
+        }
+        _identity = _logIdentity = _indexIdentity = std::nullopt;
     }
     if (!_db) {
         std::unique_ptr<PrefStore> fresh;
@@ -338,6 +374,8 @@ bool PrefStore::Rescue(std::string& error) {
         std::swap(_raise, fresh->_raise);
         std::swap(_delete, fresh->_delete);
         _identity = fresh->_identity;
+        _logIdentity = fresh->_logIdentity;
+        _indexIdentity = fresh->_indexIdentity;
         _created = fresh->_created;
         sqlite3_busy_timeout(_db, _writeWaitMs);
     }
@@ -386,9 +424,7 @@ void PrefStore::CheckIntegrity() {
                    "); close the other copy of the game, or choose another file with --prefs");
         if (code == SQLITE_NOTADB)
             RefuseFile("is not a preference store (" + error + "); move it aside and the game starts a new store");
-        if (code == SQLITE_FULL)
-            Refuse("cannot be opened: the disk is full (" + error +
-                   "); the file was left as it was: free some space and start the game again");
+        if (code == SQLITE_FULL || DiskFull(_db)) RefuseFullDisk("cannot be opened", error);
         if (code != SQLITE_CORRUPT)
             Refuse("cannot be read (" + error + "); the file was left as it was");
         problems.push_back(error);
@@ -403,15 +439,20 @@ void PrefStore::CheckIntegrity() {
     }
 }
 
+void PrefStore::RefuseFullDisk(std::string_view what, const std::string& error) const {
+    _fullDisk = true;
+    Refuse(std::string(what) + ": the disk is full (" + error +
+           "); the file was left as it was: free some space and start the game again");
+}
+
 void PrefStore::RefuseWrite(const std::string& error, int code) const {
     code &= 0xff;
+    if (DiskFull(_db)) code = SQLITE_FULL;
     if (code == SQLITE_BUSY)
         Refuse("is in use by another process (" + error +
                "); close the other copy of the game, or choose another file with --prefs");
     if (code == SQLITE_READONLY) Refuse("cannot open for writing (" + error + ")");
-    if (code == SQLITE_FULL)
-        Refuse("cannot be written: the disk is full (" + error +
-               "); the file was left as it was: free some space and start the game again");
+    if (code == SQLITE_FULL) RefuseFullDisk("cannot be written", error);
     Refuse("cannot be written (" + error + ")");
 }
 
@@ -422,6 +463,7 @@ void PrefStore::CheckOwnership(bool& isNew, bool& isLegacy) {
         sqlite3_finalize(s);
         return value;
     };
+    isNew = isLegacy = false;
     const int applicationId = number("PRAGMA application_id");
     const int version = number("PRAGMA user_version");
     std::vector<std::string> objects;
@@ -481,11 +523,22 @@ void PrefStore::CheckValues() {
     if (rc != SQLITE_DONE) Refuse("cannot be read (" + LastError() + ")");
 }
 
+bool PrefStore::Patiently(const std::function<bool()>& step) const {
+    // SQLite answers "busy" at once, without waiting, in a few moments of another copy's opening
+    // (a store turning to a write-ahead log): those are worth the same wait as a lock.
+    for (int waited = 0;; waited += 10) {
+        if (step()) return true;
+        if ((sqlite3_extended_errcode(_db) & 0xff) != SQLITE_BUSY || waited >= kPatientWaitMs) return false;
+        ::usleep(10 * 1000);
+    }
+}
+
 void PrefStore::Claim(bool isNew, bool isLegacy) {
     // Taking the write lock now finds another process that holds it, and a file that only looks
     // writable, before any scene runs.
     std::string error;
-    if (!Exec("BEGIN IMMEDIATE", &error)) RefuseWrite(error, sqlite3_extended_errcode(_db));
+    if (!Patiently([this, &error] { return Exec("BEGIN IMMEDIATE", &error); }))
+        RefuseWrite(error, sqlite3_extended_errcode(_db));
     // Another copy of the game may have made or migrated the store since it was read: look again
     // under the lock, so that only one of them makes the table.
     bool wasNew = isNew;
@@ -509,10 +562,13 @@ void PrefStore::Claim(bool isNew, bool isLegacy) {
         RefuseWrite(error, code);
     }
     _created = isNew;
-    sqlite3_stmt* s = Prepare("PRAGMA journal_mode=WAL");
-    std::string mode =
-        sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
-    sqlite3_finalize(s);
+    std::string mode;
+    Patiently([this, &mode] {
+        sqlite3_stmt* s = Prepare("PRAGMA journal_mode=WAL");
+        mode = sqlite3_step(s) == SQLITE_ROW ? reinterpret_cast<const char*>(sqlite3_column_text(s, 0)) : "";
+        sqlite3_finalize(s);
+        return !mode.empty();
+    });
     if (mode != "wal" && mode != "memory") {
         error = LastError();
         if (mode.empty()) RefuseWrite(error, sqlite3_extended_errcode(_db));

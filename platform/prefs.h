@@ -141,6 +141,9 @@ class PrefStore {
     void Open(MissingFolder missingFolder);
     void CheckIntegrity();
     [[noreturn]] void RefuseWrite(const std::string& error, int code) const;
+    [[noreturn]] void RefuseFullDisk(std::string_view what, const std::string& error) const;
+    // Runs `step` until it succeeds or answers other than "busy", for as long as opening waits.
+    bool Patiently(const std::function<bool()>& step) const;
     // Whether the path no longer names the file this store has open.
     bool FileWasMoved() const;
     // Puts what the store holds back into a file at the path; false while that cannot be done.
@@ -170,7 +173,10 @@ class PrefStore {
     MissingFolder _missingFolder = MissingFolder::Make;
     // The file opened, and whether opening made it.
     std::optional<FileIdentity> _identity;
+    // Its log and the log's index, which it keeps open while it runs.
+    std::optional<FileIdentity> _logIdentity, _indexIdentity;
     bool _created = false;
+    mutable bool _fullDisk = false;  // opening was refused for a full disk
     // Every change committed by this run, for a rescue into a store that replaced the file.
     std::vector<PrefChange> _committed;
     // Values a rescue took from the lost file and could not yet put into a new one (no file open).

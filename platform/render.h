@@ -80,6 +80,9 @@ class DrawLists : public Subsystem {
         meshes.Fold();
         sprites.Fold();
     }
+    // Every frame, whether anything draws or not: a run without a window would otherwise keep
+    // every renderer that ever came and went in the side lists.
+    void Draw() override { Fold(); }
 };
 
 }  // namespace salvo

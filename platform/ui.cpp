@@ -261,6 +261,8 @@ void UiSystem::EndTick() {
     _dirty.clear();
     for (Ref<Label>& ref : dirty)
         if (Label* label = ref.Get(); label && label->IsActiveAndEnabled()) label->Rebuild();
+    // Folded whether or not a renderer draws the labels, so a run without a window stays small.
+    _labels.Fold();
 }
 
 UiSystem& Ui() {

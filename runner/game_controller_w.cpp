@@ -1,5 +1,6 @@
 #include "runner/game_controller_w.h"
 
+#include "core/money.h"
 #include "platform/loop.h"
 #include "platform/random.h"
 #include "platform/render.h"
@@ -40,7 +41,7 @@ void GameController_w::generate_level() {
                 SpawnAt(engine, devil, static_cast<float>(distance + 50));
                 return;
             }
-            gm->set_devil_count(count + 1);
+            gm->set_devil_count(SaturatingAdd(count, 1));
         }
         if (modules.empty()) return;
         const EntityTemplate& t =

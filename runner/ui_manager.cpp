@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/money.h"
 #include "platform/loop.h"
 #include "platform/ui.h"
 #include "runner/game_manager.h"
@@ -19,7 +20,7 @@ void SetLabel(const Ref<Label>& label, const std::string& text) {
 void UiManager::OnFirstFrame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    std::string level = std::string(runner_text::kLevelPrefix) + std::to_string(gm->getlevel() + 1);
+    std::string level = std::string(runner_text::kLevelPrefix) + std::to_string(SaturatingAdd(gm->getlevel(), 1));
     SetLabel(level_nbr_txt, level);
     SetLabel(level_nbr_win_panel, level);
     SetLabel(txt_mmoney, std::to_string(gm->getcoin()));
@@ -91,7 +92,7 @@ void UiManager::btn_retry() {
 void UiManager::btn_next() {
     if (_leaving) return;
     _leaving = true;
-    if (GameManager* gm = GameManager::instance) gm->setLevel(gm->getlevel() + 1);
+    if (GameManager* gm = GameManager::instance) gm->setLevel(SaturatingAdd(gm->getlevel(), 1));
     GetEngine().LoadScene(GetEngine().ActiveScene().Name());
 }
 

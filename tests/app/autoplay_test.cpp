@@ -20,15 +20,16 @@ namespace {
 // A headless session on a store kept in memory, the bot playing `scene` as `autoplay` says, with
 // the first scene loaded.
 struct BotRun {
-    BotRun(const std::string& scene, const std::string& autoplay)
-        : session(OptionsFor(scene, autoplay)), engine(session.GetEngine()) {
+    BotRun(const std::string& scene, const std::string& autoplay, const std::string& ads = "")
+        : session(OptionsFor(scene, autoplay, ads)), engine(session.GetEngine()) {
         engine.LoadSceneNow(session.FirstScene());
     }
-    static Options OptionsFor(const std::string& scene, const std::string& autoplay) {
+    static Options OptionsFor(const std::string& scene, const std::string& autoplay, const std::string& ads) {
         Options o;
         o.prefsPath = ":memory:";
         o.scene = scene;
         o.autoplay = autoplay;
+        o.ads = ads;
         return o;
     }
     Session session;
@@ -60,6 +61,20 @@ TEST(Autoplay, TheBotPlaysLevelTwoFromLoadToTheFinish) {
         // Sounds were played, but a run without a sound device mixes none of them.
         EXPECT_FALSE(dynamic_cast<NullAudio&>(engine.Audio()).History().empty());
         for (const std::string& name : SoundNames()) EXPECT_FALSE(SoundClip(name)->Made()) << name;
+    }
+}
+
+TEST(Autoplay, AWatchingBotIsPaidOnlyWhenTheVideosEndWithTheReward) {
+    // Watching answers with the reward unless --ads says the videos are closed.
+    for (const char* ads : {"", "reward", "close"}) {
+        SCOPED_TRACE(ads);
+        BotRun run("2", "watch", ads);
+        Engine& engine = run.engine;
+        while (engine.GetTime().time < 20.0 && MainController::instance->GameState() != GameState::Gameplay)
+            engine.Frame(1.0 / 60.0);
+        ASSERT_EQ(MainController::instance->GameState(), GameState::Gameplay);
+        EXPECT_GT(engine.Ads().CountCalls("rewarded video"), 0u) << "the bot watched";
+        EXPECT_EQ(BulletsController::instance->l, std::string(ads) == "close" ? 8 : 16);
     }
 }
 

@@ -1,6 +1,7 @@
 // The program as a user meets it: a bad argument ends it at once with exit code 2 and one line
 // on standard error, and leaves nothing behind on disk.
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -175,6 +176,56 @@ TEST_F(CommandLine, ContentIsCheckedForTheSceneThatOpensAndAllOfItOnRequest) {
               "salvo: content/levels/default.json: cannot be read (no such file)\n"
               "salvo: content/runner/start.json: cannot be read (no such file)\n");
     EXPECT_EQ(o.out, "");
+}
+
+TEST_F(CommandLine, ARejectedCommandLineLeavesTheStoreAsItWas) {
+    // An older store of ours (no header, no write-ahead log), which opening would migrate.
+    const fs::path store = work / "old.sqlite";
+    sqlite3* db = nullptr;
+    sqlite3_open(store.c_str(), &db);
+    sqlite3_exec(db,
+                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                 "INSERT INTO prefs VALUES ('TotalMoney', 120);",
+                 nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::ofstream(work / "script.json") << "[]";
+    const std::string bytes = Read(store);
+    struct Case {
+        std::vector<std::string> env;
+        std::string args;
+        std::string line;  // the start of the one line on standard error
+    };
+    const Case cases[] = {
+        {{}, "--scene 99", "salvo: no scene \"99\" in the build"},
+        {{}, "--scene ''", "salvo: no scene \"\" in the build"},
+        {{}, "--until-state Won", "salvo: --until-state: no level state \"Won\""},
+        {{"SALVO_CONTENT_DIR=/nonexistent"}, "", "salvo: content folder /nonexistent (SALVO_CONTENT_DIR) does not exist"},
+        {{}, "--report old.sqlite", "salvo: --report old.sqlite: is the preference store, which the run must not"},
+        {{}, "--report ./old.sqlite-wal", "salvo: --report ./old.sqlite-wal: is the preference store's write-ahead log"},
+        {{}, "--report old.sqlite-shm", "salvo: --report old.sqlite-shm: is the preference store's shared index"},
+        {{}, "--input script.json --report script.json", "salvo: --report script.json: is the --input script"},
+        {{}, "--report ''", "salvo: --report needs a file, or - for standard output"},
+        {{}, "--input ''", "salvo: --input needs a file"},
+        {{}, "--dt 1e-300", "salvo: --dt takes seconds from 1/1000 to 1"},
+        {{}, "--dt 1/1001", "salvo: --dt takes seconds from 1/1000 to 1"},
+    };
+    const std::set<fs::path> before = Tree(work);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome o = Run(c.env, "--headless --prefs old.sqlite " + c.args);
+        EXPECT_EQ(o.exitCode, 2);
+        EXPECT_EQ(o.err.substr(0, c.line.size()), c.line) << o.err;
+        EXPECT_EQ(std::count(o.err.begin(), o.err.end(), '\n'), 1) << o.err;
+        EXPECT_EQ(Tree(work), before);
+        EXPECT_EQ(Read(store), bytes) << "the store was written";
+    }
+    // The window checks its picture's path the same way, before it looks for a display.
+    Outcome o = Run({"-DISPLAY"}, "--prefs old.sqlite --screenshot old.sqlite");
+    EXPECT_EQ(o.err, "salvo: --screenshot old.sqlite: is the preference store, which the run must not overwrite\n");
+    EXPECT_EQ(Read(store), bytes);
+    // The smallest step runs.
+    o = Run({}, "--headless --prefs :memory: --dt 1/1000 --seconds 0.01");
+    EXPECT_EQ(o.exitCode, 0) << o.err;
 }
 
 TEST_F(CommandLine, AHeadlessRunWithoutAReportSaysWhereItEndedInOneLine) {

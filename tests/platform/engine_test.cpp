@@ -254,6 +254,24 @@ TEST_F(EngineTest, DrawListsHoldTheActiveRenderersInTheOrderAdded) {
     EXPECT_EQ(names(), (std::vector<std::string>{"mesh A", "label C"}));
 }
 
+TEST_F(EngineTest, DrawListsStaySmallWhenNothingDraws) {
+    // Headless, no renderer folds the lists: the frame does, or every renderer that came and went
+    // would stay in them.
+    DrawLists& lists = *engine.FindSubsystem<DrawLists>();
+    OrderedList<Label>& labels = engine.FindSubsystem<UiSystem>()->Labels();
+    for (int i = 0; i < 500; ++i) {
+        Entity& e = Make("Passing").GetEntity();
+        e.AddComponent<MeshRenderer>();
+        e.AddComponent<SpriteRenderer>();
+        e.AddComponent<Label>();
+        Frames(1);
+        Destroy(e);
+        Frames(1);
+    }
+    EXPECT_LE(lists.meshes.Waiting() + lists.sprites.Waiting() + labels.Waiting(), 3u);
+    EXPECT_LE(lists.meshes.Items().size() + lists.sprites.Items().size() + labels.Items().size(), 3u);
+}
+
 TEST_F(EngineTest, FirstFrameRunsOnceBeforeTheFirstTick) {
     Make("A");
     journal.Take();

@@ -7,13 +7,19 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <atomic>
 #include <climits>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 namespace salvo {
@@ -253,6 +259,235 @@ TEST_F(PrefsFileTest, TwoProcessesAddingToOneStoreLoseNothing) {
         EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
     }
     EXPECT_EQ(PrefStore(path).GetInt("coins"), kAdds * (1 + 3));
+}
+
+}  // namespace
+}  // namespace salvo
+
+namespace salvo {
+namespace {
+
+// What a rescue must bring back: the store held coins 100 and level 3, and this run added 5
+// coins and set level 4 before the file went; 2 more coins come after.
+TEST_F(PrefsFileTest, AFileMovedWhileTheGameRunsGetsEveryValueBack) {
+    struct Case {
+        const char* name;
+        // Moves the file away; `path` is the store's.
+        std::function<void(const std::string& path, const std::string& dir)> move;
+        bool commitAfter;  // a commit notices, or only the end of the run
+        std::map<std::string, int> expected;
+        const char* heard;        // a part of the one notice
+        const char* keptAside;    // what PATH.replaced-1 holds, or nullptr for no such file
+    };
+    auto remove = [](const std::string& p, const char* suffixes) {
+        for (const char* s : {"", "-wal", "-shm"})
+            if (std::string(suffixes).find(s[0] ? s : "main") != std::string::npos) fs::remove(p + s);
+    };
+    const Case cases[] = {
+        {"deleted with its log", [&](const std::string& p, const std::string&) { remove(p, "main-wal-shm"); },
+         true, {{"coins", 107}, {"level", 4}}, "was deleted", nullptr},
+        {"deleted, its log left", [&](const std::string& p, const std::string&) { remove(p, "main"); }, true,
+         {{"coins", 107}, {"level", 4}}, "was deleted", nullptr},
+        {"deleted, noticed at the end", [&](const std::string& p, const std::string&) { remove(p, "main"); },
+         false, {{"coins", 105}, {"level", 4}}, "was deleted", nullptr},
+        {"replaced by another store",
+         [](const std::string& p, const std::string& dir) {
+             const std::string other = dir + "/other.sqlite";
+             {
+                 PrefStore store(other);
+                 store.Commit(PrefChange().Set("coins", 1000).Set("other", 7));
+             }
+             fs::rename(other, p);
+         },
+         true, {{"coins", 1007}, {"level", 4}, {"other", 7}}, "by another store", nullptr},
+        {"replaced by a text file",
+         [](const std::string& p, const std::string& dir) {
+             std::ofstream(dir + "/notes.txt") << "not a store";
+             fs::rename(dir + "/notes.txt", p);
+         },
+         true, {{"coins", 107}, {"level", 4}}, "not a store of the game", "not a store"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = (_dir / (std::string("case-") + std::to_string(&c - cases))).string();
+        fs::create_directories(dir);
+        const std::string path = dir + "/prefs.sqlite";
+        PrefStore(path).Commit(PrefChange().Set("coins", 100).Set("level", 3));
+        std::vector<std::string> heard;
+        {
+            PrefStore store(path);
+            store.SetFailureListener([&](const std::string& line) { heard.push_back(line); });
+            store.Add("coins", 5);
+            store.SetInt("level", 4);
+            c.move(path, dir);
+            if (c.commitAfter) {
+                EXPECT_EQ(store.Add("coins", 2), c.expected.at("coins"));
+                EXPECT_EQ(store.Unsaved(), 0u);
+                EXPECT_EQ(store.All(), c.expected) << "the game reads what it saved";
+            }
+        }
+        EXPECT_EQ(PrefStore(path).All(), c.expected);
+        ASSERT_EQ(heard.size(), 1u) << "said once";
+        EXPECT_NE(heard[0].find(path), std::string::npos) << heard[0];
+        EXPECT_NE(heard[0].find(c.heard), std::string::npos) << heard[0];
+        const std::string aside = path + ".replaced-1";
+        if (c.keptAside) {
+            const std::vector<char> bytes = ReadBytes(aside);
+            EXPECT_EQ(std::string(bytes.begin(), bytes.end()), c.keptAside);
+            EXPECT_NE(heard[0].find(aside), std::string::npos) << heard[0];
+        } else {
+            EXPECT_FALSE(fs::exists(aside));
+        }
+    }
+}
+
+TEST_F(PrefsFileTest, AnIndexThatDisagreesWithItsTableIsDamage) {
+    // One byte of the key's index changed: the quick check passes it, and the store would read
+    // 26 coins and take a second TotalMoney row.
+    const std::string path = PathOf("index.sqlite");
+    PrefStore(path).SetInt("TotalMoney", 5000);
+    std::vector<char> bytes = ReadBytes(path);
+    const std::string key = "TotalMoney";
+    auto last = std::find_end(bytes.begin(), bytes.end(), key.begin(), key.end());
+    auto first = std::search(bytes.begin(), bytes.end(), key.begin(), key.end());
+    ASSERT_NE(first, last) << "the key is in the table and in its index";
+    *last = 'X';
+    WriteBytes(path, bytes);
+    const std::string error = OpenError(path);
+    EXPECT_NE(error.find("is damaged (row 1 missing from index"), std::string::npos) << error;
+    EXPECT_EQ(ReadBytes(path), bytes);
+}
+
+TEST_F(PrefsFileTest, CopiesOpeningANewStoreAtOnceAllOpenIt) {
+    for (int round = 0; round < 20; ++round) {
+        const std::string path = PathOf("new-" + std::to_string(round) + ".sqlite");
+        std::atomic<int> ready = 0;
+        std::vector<std::string> errors(4);
+        std::vector<std::thread> copies;
+        for (std::string& error : errors)
+            copies.emplace_back([&] {
+                ++ready;
+                while (ready < 4) {
+                }
+                try {
+                    PrefStore(path).Add("coins", 1);
+                } catch (const PrefsError& e) {
+                    error = e.what();
+                }
+            });
+        for (std::thread& t : copies) t.join();
+        for (const std::string& error : errors) EXPECT_EQ(error, "") << "round " << round;
+        EXPECT_EQ(PrefStore(path).GetInt("coins"), 4);
+    }
+}
+
+// A small file system of its own, to fill (root only; skipped elsewhere).
+class FullDiskTest : public PrefsFileTest {
+  protected:
+    void SetUp() override {
+        PrefsFileTest::SetUp();
+        _disk = _dir / "disk";
+        fs::create_directories(_disk);
+        const std::string mount = "mount -t tmpfs -o size=256k tmpfs '" + _disk.string() + "' 2>/dev/null";
+        if (::geteuid() != 0 || std::system(mount.c_str()) != 0) GTEST_SKIP() << "cannot mount a small disk";
+        _mounted = true;
+    }
+    void TearDown() override {
+        if (_mounted) std::system(("umount '" + _disk.string() + "'").c_str());
+        PrefsFileTest::TearDown();
+    }
+    void Fill() {
+        std::ofstream fill(_disk / "fill", std::ios::binary);
+        std::vector<char> block(4096, 'f');
+        while (fill.write(block.data(), block.size())) {
+        }
+    }
+    fs::path _disk;
+    bool _mounted = false;
+};
+
+TEST_F(FullDiskTest, AFullDiskAtStartIsSaidAndTheStoreIsLeftAlone) {
+    const std::string saved = (_disk / "saved.sqlite").string();
+    PrefStore(saved).SetInt("TotalMoney", 5000);
+    const std::vector<char> before = ReadBytes(saved);
+    Fill();
+    for (const std::string& path : {saved, (_disk / "new.sqlite").string()}) {
+        SCOPED_TRACE(path);
+        const std::string error = OpenError(path);
+        EXPECT_NE(error.find("the disk is full"), std::string::npos) << error;
+        EXPECT_EQ(error.find("damaged"), std::string::npos) << error;
+    }
+    EXPECT_EQ(ReadBytes(saved), before);
+    std::set<std::string> left;
+    for (const auto& entry : fs::directory_iterator(_disk)) left.insert(entry.path().filename().string());
+    EXPECT_EQ(left, (std::set<std::string>{"fill", "saved.sqlite"})) << "nothing made beside it";
+    fs::remove(_disk / "fill");
+    EXPECT_EQ(PrefStore(saved).GetInt("TotalMoney"), 5000);
+}
+
+TEST_F(PrefsFileTest, RefusalsSayWhatIsWrong) {
+    struct Case {
+        const char* name;
+        std::function<std::string()> open;  // the error
+        const char* said;
+    };
+    const std::string legacy = PathOf("legacy.sqlite");
+    const std::string text = PathOf("text.sqlite");
+    auto sql = [](const std::string& path, const char* statements) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        EXPECT_EQ(sqlite3_exec(db, statements, nullptr, nullptr, nullptr), SQLITE_OK) << sqlite3_errmsg(db);
+        sqlite3_close(db);
+    };
+    auto defaultPathError = [](const char* home) {
+        std::optional<std::string> xdg, before;
+        if (const char* v = std::getenv("XDG_DATA_HOME")) xdg = v;
+        if (const char* v = std::getenv("HOME")) before = v;
+        ::unsetenv("XDG_DATA_HOME");
+        if (home)
+            ::setenv("HOME", home, 1);
+        else
+            ::unsetenv("HOME");
+        std::string error;
+        try {
+            PrefStore::DefaultPath();
+        } catch (const PrefsError& e) {
+            error = e.what();
+        }
+        if (xdg) ::setenv("XDG_DATA_HOME", xdg->c_str(), 1);
+        if (before) ::setenv("HOME", before->c_str(), 1);
+        return error;
+    };
+    const Case cases[] = {
+        {"an older store held by a reader",
+         [&] {
+             sql(legacy,
+                 "CREATE TABLE prefs (key TEXT PRIMARY KEY NOT NULL, value INTEGER NOT NULL);"
+                 "INSERT INTO prefs VALUES ('TotalMoney', 7);");
+             sqlite3* reader = nullptr;
+             sqlite3_open(legacy.c_str(), &reader);
+             sqlite3_exec(reader, "BEGIN; SELECT * FROM prefs;", nullptr, nullptr, nullptr);
+             std::string error = OpenError(legacy);
+             sqlite3_close(reader);
+             return error;
+         },
+         "is in use by another process"},
+        {"a text value written with the checks off",
+         [&] {
+             PrefStore(text).SetInt("TotalMoney", 5);
+             sql(text, "PRAGMA ignore_check_constraints = 1; UPDATE prefs SET value = 'abc';");
+             return OpenError(text);
+         },
+         "key \"TotalMoney\" holds 'abc', not an integer"},
+        {"a relative HOME", [&] { return defaultPathError("home"); }, "HOME is \"home\", not an absolute path"},
+        {"an empty HOME", [&] { return defaultPathError(""); }, "HOME is empty"},
+        {"no HOME", [&] { return defaultPathError(nullptr); }, "HOME is not set"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string error = c.open();
+        EXPECT_NE(error.find(c.said), std::string::npos) << error;
+    }
 }
 
 }  // namespace

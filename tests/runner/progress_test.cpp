@@ -1,4 +1,6 @@
 // The track generator's layout and devil rhythm, and the saved progress.
+#include <limits>
+
 #include "runner/game_controller_w.h"
 #include "runner_fixture.h"
 
@@ -125,6 +127,16 @@ TEST_F(RunnerTest, NextRaisesTheLevelOncePerLoad) {
     ui->btn_next();
     ui->btn_next();
     EXPECT_EQ(GameManager::instance->getlevel(), 1);
+}
+
+TEST_F(RunnerTest, TheLevelStopsAtTheLargestNumberInsteadOfWrapping) {
+    Build(0);
+    Frames(1);
+    GameManager::instance->setLevel(std::numeric_limits<int>::max());
+    ui->OnFirstFrame();
+    EXPECT_EQ(ui->level_nbr_txt->Text(), "关卡 2147483647");
+    ui->btn_next();
+    EXPECT_EQ(GameManager::instance->getlevel(), std::numeric_limits<int>::max());
 }
 
 TEST_F(RunnerTest, AKilledEnemyPaysFiveAndAFlourish) {
