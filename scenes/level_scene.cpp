@@ -78,6 +78,10 @@ Entity& BuildEndScreen(Scene& scene, Entity& canvas, const std::string& name, co
     return screen;
 }
 
+// The army camera's downward look. The horizon then sits just under the HUD's strip, so only sky
+// is behind the top pills and everything on the road shows below them, curves included.
+constexpr float kArmyCameraPitch = 27.0f;
+
 // The camera rides behind the army's head, turning with the track: it follows the head's position
 // and heading, both smoothed, and looks down on the army from above and behind.
 void AddArmyCamera(Scene& scene, Entity& head) {
@@ -86,7 +90,7 @@ void AddArmyCamera(Scene& scene, Entity& head) {
     vc.follow = head;
     // Low enough, and looking far enough ahead, that the next pair of gates shows below the HUD
     // while the whole army stays in the lower half.
-    vc.followOffset = {0.0f, 8.8f, -10.8f};
+    vc.followOffset = {0.0f, 9.0f, -12.5f};
     vc.followDamping = 0.35f;
     vc.fieldOfView = 60.0f;
     struct Smoothed {
@@ -116,7 +120,7 @@ void AddArmyCamera(Scene& scene, Entity& head) {
         }
         smooth->primed = true;
         state.position = smooth->position;
-        state.rotation = heading * EulerToQuat({35.0f, 0.0f, 0.0f});
+        state.rotation = heading * EulerToQuat({kArmyCameraPitch, 0.0f, 0.0f});
     };
 }
 
@@ -125,7 +129,7 @@ void AddArmyCamera(Scene& scene, Entity& head) {
 void FollowGunLower(VirtualCamera& camera, Entity& head) {
     auto armyStage = camera.finalStage;
     Ref<Entity> armyHead = head.Handle();
-    auto pitch = std::make_shared<float>(38.0f);
+    auto pitch = std::make_shared<float>(kArmyCameraPitch);
     camera.finalStage = [armyStage, armyHead, pitch](VirtualCamera& cam, CameraState& state, float dt) {
         if (armyStage) armyStage(cam, state, dt);
         Entity* target = cam.follow.Get();
