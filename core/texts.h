@@ -49,6 +49,8 @@ inline constexpr const char* kSaveFailed = "存档失败，稍后重试";
 inline constexpr const char* kGunEvolution = "枪械进化";
 inline constexpr const char* kYearsCaption = "年份";
 inline constexpr const char* kTapToSkip = "点击屏幕跳过";
+// Shown the first time a player reaches the gun run.
+inline constexpr const char* kGunRunHint = "左右拖动，带枪械穿过升级门";
 inline constexpr const char* kFasterFire = "射速提升";
 inline constexpr const char* kStrongerShot = "威力提升";
 inline constexpr const char* kHitThreeTimes = "命中3次";

@@ -16,6 +16,8 @@
 #include "gun/bullet_pool.h"
 #include "gun/effects_controller.h"
 #include "gun/evolution_controller.h"
+#include "gun/gun_movement.h"
+#include "gun/gun_run_hint.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/path.h"
@@ -139,6 +141,20 @@ void FollowGunLower(VirtualCamera& camera, Entity& head) {
     };
 }
 
+// The first-time hint of the gun run, low on the HUD canvas, clear of the road ahead.
+void AddGunRunHint(Scene& scene) {
+    UIController* hud = scene.FindComponent<UIController>(true);
+    auto* gun = scene.FindComponent<GunMovement>(true);
+    if (!hud || !hud->canvas || !gun) return;
+    Entity& hint = ui::Box(scene, *hud->canvas, "GunRunHint", {0.5f, 0.2f}, {0, 0}, {960, 130});
+    ui::AddImage(hint, {0.1f, 0.12f, 0.18f, 0.7f}, Image::Shape::Rounded, 65).raycastTarget = false;
+    ui::AddLabel(ui::Fill(scene, hint, "Text"), texts::kGunRunHint, 58, ui::kWhite);
+    // Kept on an entity of its own: the hint itself is hidden until its moment.
+    auto& component = scene.CreateEntity("GunRunHintKeeper").AddComponent<GunRunHint>();
+    component.hint = hint;
+    component.gun = *gun;
+}
+
 // The army half of a level with a file: the track and what stands along it, the army, the pool,
 // the collection effects and the camera.
 void BuildArmyLevel(Scene& scene) {
@@ -178,6 +194,7 @@ void BuildArmyLevel(Scene& scene) {
     auto* camera = scene.FindComponent<VirtualCamera>();
     if (camera && head) FollowGunLower(*camera, *head);
     BuildGunHalf(scene, *level.gun, PoseAt(*path, {level.finishAt, 0.0f}).position, camera);
+    AddGunRunHint(scene);
     UIController* hud = scene.FindComponent<UIController>(true);
     auto* evolution = scene.FindComponent<EvolutionController>();
     if (hud && hud->gunEvolutionCanvas && evolution)
