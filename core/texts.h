@@ -68,5 +68,9 @@ inline constexpr const char* kFireButton = "开火";
 inline constexpr const char* kMinigunHint = "按住开火键拖动扫射";
 inline constexpr const char* kCommandoHint = "点击敌人射击";
 inline constexpr const char* kKills = "击杀";
+// The commando's tally of enemies down against its target.
+inline std::string CommandoTally(int down, int target) {
+    return "已击倒 " + std::to_string(down) + " / " + std::to_string(target);
+}
 
 }  // namespace salvo::texts
