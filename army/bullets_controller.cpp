@@ -6,6 +6,7 @@
 #include <string>
 
 #include "army/bullets_row.h"
+#include "core/floating_number.h"
 #include "core/main_controller.h"
 #include "core/money.h"
 #include "core/sounds_controller.h"
@@ -64,9 +65,27 @@ void BulletsController::OnFirstFrame() {
     }
     _bulletPool = BulletPool::instance;
     _totalBullets = Product(w, l);
+    _shownTotal = _totalBullets;
+}
+
+void BulletsController::ShowChange(int delta) {
+    if (!bulletsCounterText || delta == 0) return;
+    GameState state = MainController::instance ? MainController::instance->GameState() : GameState::Gameplay;
+    // Past the finish the rows go to the gun: the evolution screen counts them instead.
+    if (state == GameState::FinishReached || state == GameState::Levelwin) return;
+    if (Entity* last = _lastNumber.Get())
+        if (last->GetComponent<FloatingNumber>()->TryMerge(delta)) return;
+    Entity& counter = bulletsCounterText->GetEntity();
+    FloatingNumber& number = FloatingNumber::Spawn(counter.Position() + glm::vec3(0.0f, 0.9f, 0.0f),
+                                                   counter.Rotation(), delta, "", &counter);
+    _lastNumber = number.GetEntity();
 }
 
 void BulletsController::OnFrame() {
+    if (_totalBullets != _shownTotal) {
+        ShowChange(static_cast<int>(std::clamp<int64_t>(int64_t{_totalBullets} - _shownTotal, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+        _shownTotal = _totalBullets;
+    }
     if (!bulletsCounterText) return;
     std::string text = std::to_string(_totalBullets);
     if (bulletsCounterText->Text() != text) bulletsCounterText->SetText(std::move(text));

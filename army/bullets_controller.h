@@ -69,6 +69,11 @@ class BulletsController : public Component, public LatestInstance<BulletsControl
     void OnFrame() override;
 
   private:
+    // Says each change of the total over the army as a rising number, merging a quick series
+    // (a volley, a row of pickups) into one.
+    void ShowChange(int delta);
+    int _shownTotal = 0;
+    Ref<Entity> _lastNumber;
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
     // Deactivates a row, detaches it from the army (keeping its world place) and unlists it.
     void RemoveRow(size_t index);

@@ -49,6 +49,8 @@ inline constexpr const char* kSaveFailed = "存档失败，稍后重试";
 inline constexpr const char* kGunEvolution = "枪械进化";
 inline constexpr const char* kYearsCaption = "年份";
 inline constexpr const char* kTapToSkip = "点击屏幕跳过";
+// Shown the first time a player reaches the gun run.
+inline constexpr const char* kGunRunHint = "左右拖动，带枪械穿过升级门";
 inline constexpr const char* kFasterFire = "射速提升";
 inline constexpr const char* kStrongerShot = "威力提升";
 inline constexpr const char* kHitThreeTimes = "命中3次";
@@ -66,5 +68,9 @@ inline constexpr const char* kFireButton = "开火";
 inline constexpr const char* kMinigunHint = "按住开火键拖动扫射";
 inline constexpr const char* kCommandoHint = "点击敌人射击";
 inline constexpr const char* kKills = "击杀";
+// The commando's tally of enemies down against its target.
+inline std::string CommandoTally(int down, int target) {
+    return "已击倒 " + std::to_string(down) + " / " + std::to_string(target);
+}
 
 }  // namespace salvo::texts

@@ -3,6 +3,7 @@
 #include "army/bullets_controller.h"
 #include "core/main_controller.h"
 #include "core/sounds_controller.h"
+#include "core/texts.h"
 #include "finales/enemy_element.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
@@ -11,6 +12,7 @@
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
 
 namespace salvo {
 
@@ -18,6 +20,7 @@ void CommandoPlayerShooting::OnFirstFrame() {
     _animator = GetComponent<Animator>();
     _camera = Camera::Main();
     origPosition = GetEntity().Position();
+    ShowTally();
 }
 
 void CommandoPlayerShooting::OnFrame() {
@@ -54,6 +57,7 @@ Routine CommandoPlayerShooting::KillEnemy(EnemyElement& enemyElement) {
     // A corpse (its collider stays on until it is put away) counts nothing.
     if (!enemyElement.Death()) co_return;
     ++_killCounter;
+    ShowTally();
     if (Entity* help = shootHelp.Get(); help && help->ActiveSelf()) help->SetActive(false);
     if (_killCounter == shotCapacity / 2) {
         co_await Seconds(1.0);
@@ -68,6 +72,10 @@ Routine CommandoPlayerShooting::KillEnemy(EnemyElement& enemyElement) {
         if (BulletsController* army = BulletsController::instance)
             SetActive(army->shootingEnvironment, false);
     }
+}
+
+void CommandoPlayerShooting::ShowTally() {
+    if (targetTally) targetTally->SetText(texts::CommandoTally(_killCounter, shotCapacity));
 }
 
 void CommandoPlayerShooting::SendSecondWave() {

@@ -17,6 +17,7 @@ namespace salvo {
 class Animator;
 class Camera;
 class EnemyElement;
+class Label;
 
 class CommandoPlayerShooting : public Component {
   public:
@@ -32,6 +33,8 @@ class CommandoPlayerShooting : public Component {
     Ref<Entity> shootHelp;
     int shotCapacity = 1;
     int _killCounter = 0;
+    // Optional: the tally of enemies down against the target, kept as they fall.
+    Label* targetTally = nullptr;
     glm::vec3 origPosition{0.0f};
     // Layers the shots can hit (all by default).
     uint32_t shotLayers = 0xffffffffu;
@@ -44,6 +47,7 @@ class CommandoPlayerShooting : public Component {
 
   private:
     void SendSecondWave();
+    void ShowTally();
 };
 
 }  // namespace salvo

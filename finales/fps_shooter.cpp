@@ -21,10 +21,27 @@ void FpsShooter::OnFrame() {
     }
     if (!_isScoped) return;
     if (input.GetMouseButtonUp(0)) {
-        ResolveShot();
+        ShowShot(ResolveShot());
         StartRoutine(ScopeOut());
     }
     DragAim();
+}
+
+void FpsShooter::ShowShot(bool struck) {
+    auto flashFor = [this](const Ref<Entity>& e, float seconds, int& call) {
+        if (!e) return;
+        SetActive(e, true);
+        CancelInvoke(call);
+        Ref<Entity> handle = e;
+        call = Invoke([handle] { SetActive(handle, false); }, seconds);
+    };
+    flashFor(shotFlash, kFlashSeconds, _flashCall);
+    if (Entity* tracer = shotTracer.Get()) {
+        tracer->SetActive(true);
+        Ref<Entity> handle = shotTracer;
+        Invoke([handle] { SetActive(handle, false); }, kFlashSeconds);
+    }
+    if (struck) flashFor(hitMarker, kMarkerSeconds, _markerCall);
 }
 
 void FpsShooter::DragAim() {

@@ -16,6 +16,11 @@ class FpsShooter : public ScopedShooter {
     glm::vec2 touchDelta{0.0f};
     // Gain of the drag aim.
     float rotationSpeed = 5.0f;
+    // Optional: what each shot shows for a moment: the flash at the rifle, the streak of the
+    // round to the centre of the view, and a mark there when it struck an enemy or a tank.
+    Ref<Entity> shotFlash, shotTracer, hitMarker;
+    static constexpr float kFlashSeconds = 0.12f;
+    static constexpr float kMarkerSeconds = 0.45f;
 
     // Degrees the rig turns for one pixel of drag in a frame of `dt` seconds.
     static float DragDegreesPerPixel(float dt, float rotationSpeed);
@@ -29,6 +34,8 @@ class FpsShooter : public ScopedShooter {
 
   private:
     void DragAim();
+    void ShowShot(bool struck);
+    int _flashCall = -1, _markerCall = -1;
 };
 
 }  // namespace salvo

@@ -80,14 +80,19 @@ void ScopedShooter::ScopedOut() {
     SetActive(scopeButton, true);
 }
 
-void ScopedShooter::ResolveShot() {
-    if (!shooterCam) return;
+bool ScopedShooter::ResolveShot() {
+    if (!shooterCam) return false;
     PhysicsWorld* world = FindPhysics();
-    if (!world) return;
+    if (!world) return false;
     Entity& cam = shooterCam->GetEntity();
     RaycastHit hit;
-    if (!world->Raycast(cam.Position(), cam.Forward(), hit, PhysicsWorld::kUnlimited, shotLayers)) return;
+    if (!world->Raycast(cam.Position(), cam.Forward(), hit, PhysicsWorld::kUnlimited, shotLayers)) return false;
+    Entity& struck = hit.collider->GetEntity();
+    Entity& body = hit.rigidBody ? hit.rigidBody->GetEntity() : struck;
+    bool target = struck.GetComponent<TankElement>() ||
+                  (struck.Name().find("Enemy") != std::string::npos && body.GetComponent<EnemyElement>());
     Hit(hit);
+    return target;
 }
 
 void ScopedShooter::Hit(const RaycastHit& hit) {

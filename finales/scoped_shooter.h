@@ -57,7 +57,8 @@ class ScopedShooter : public Component {
     // The press on the scope button: aiming starts and the zoom begins.
     void StartAiming();
     // Casts the shot from the centre of the view and acts on what it hits.
-    void ResolveShot();
+    // Fires at the centre of the view; true when the shot struck an enemy or a tank.
+    bool ResolveShot();
     // Acts on one hit: an enemy, a tank, a building part (tests in this order, independent).
     void Hit(const RaycastHit& hit);
     // The last step of ScopeOut (the button is back; the sniper also hides its scope).

@@ -1,5 +1,8 @@
 #include "gun/gun_auto_shooter.h"
 
+#include <algorithm>
+
+#include "core/floating_number.h"
 #include "core/main_controller.h"
 #include "gun/bullet_element.h"
 #include "gun/bullet_pool.h"
@@ -90,6 +93,19 @@ void GunAutoShooter::Launch(Entity& bullet) {
 
 void GunAutoShooter::UpdateShooting(ShooterGateElement& gate) {
     using T = ShooterGateElement::ShooterGateType;
+    // What the gate gave, over the gun.
+    if (gate.value != 0) {
+        Entity& gun = GetEntity();
+        // Two gates taken together stack their numbers rather than write one over the other.
+        float lift = 0.0f;
+        for (Entity* child : gun.Children())
+            if (child->GetComponent<FloatingNumber>()) lift = std::max(lift, child->Position().y - gun.Position().y - 1.7f);
+        // Above the gun and a little behind it, so the gate it is in never hides the number.
+        FloatingNumber& number = FloatingNumber::Spawn(
+            gun.Position() + glm::vec3(0.0f, std::max(2.6f, lift + 2.6f), -1.2f), gun.Rotation(), gate.value,
+            ShooterGateTypeName(gate.shooterGateType), &gun);
+        number.GetEntity().SetLocalScale(glm::vec3(0.7f));
+    }
     switch (gate.shooterGateType) {
         case T::射速:
         case T::范围:

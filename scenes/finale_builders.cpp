@@ -231,6 +231,38 @@ Label& BuildKillLabel(Scene& scene, Entity& canvas) {
     return ui::AddLabel(value, "", 70, ui::kWhite);
 }
 
+// What a sniper's shot shows for a moment: the flash at the rifle (below the view), the streak of
+// the round to the centre, and a cross there when it struck.
+void BuildShotEffects(Scene& scene, Entity& canvas, FpsShooter& shooter) {
+    Entity& flash = ui::Box(scene, canvas, "ShotFlash", {0.5f, 0.0f}, {0, 60}, {420, 300});
+    ui::AddImage(flash, {1.0f, 0.75f, 0.25f, 0.85f}, Image::Shape::Circle).raycastTarget = false;
+    Entity& core = ui::Box(scene, flash, "Core", {0.5f, 0.5f}, {0, 0}, {200, 150});
+    ui::AddImage(core, {1.0f, 0.97f, 0.8f, 1.0f}, Image::Shape::Circle).raycastTarget = false;
+    flash.SetActive(false);
+    shooter.shotFlash = flash;
+    Entity& tracer = ui::Box(scene, canvas, "ShotTracer", {0.5f, 0.3f}, {0, 0}, {12, 760});
+    ui::AddImage(tracer, {1.0f, 0.9f, 0.5f, 0.8f}, Image::Shape::Rounded, 6).raycastTarget = false;
+    tracer.SetActive(false);
+    shooter.shotTracer = tracer;
+    Entity& marker = ui::Box(scene, canvas, "HitMarker", {0.5f, 0.5f}, {0, 0}, {10, 10});
+    for (int i = 0; i < 4; ++i) {
+        float a = 0.7853982f + static_cast<float>(i) * 1.5707964f;
+        Entity& arm = ui::Box(scene, marker, "Arm " + std::to_string(i), {0.5f, 0.5f},
+                              {std::cos(a) * 56.0f, std::sin(a) * 56.0f}, {54, 12});
+        arm.SetLocalEulerAngles({0.0f, 0.0f, a * 57.29578f});
+        ui::AddImage(arm, {1.0f, 0.25f, 0.2f, 1.0f}, Image::Shape::Rounded, 6).raycastTarget = false;
+    }
+    marker.SetActive(false);
+    shooter.hitMarker = marker;
+}
+
+// The commando's own tally of enemies down against its target, at the top.
+Label& BuildCommandoTally(Scene& scene, Entity& canvas) {
+    Entity& panel = ui::Box(scene, canvas, "CommandoTally", {0.5f, 1.0f}, {0, -300}, {460, 110});
+    ui::AddImage(panel, ui::kPanel, Image::Shape::Rounded, 55).raycastTarget = false;
+    return ui::AddLabel(ui::Fill(scene, panel, "Text"), "", 58, ui::kGold);
+}
+
 Entity& Hint(Scene& scene, Entity& canvas, const char* text) {
     Entity& hint = ui::Box(scene, canvas, "Hint", {0.5f, 0.785f}, {0, 0}, {960, 110});
     ui::AddLabel(hint, text, 54, ui::kWhite).outline = true;
@@ -357,6 +389,7 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
             button.passPressToGame = true;  // the press goes on as the aim: drag, then lift to fire
             auto& shooter = canvas.AddComponent<FpsShooter>();
             ConfigureScoped(shooter, finale, scope, button.GetEntity(), kills);
+            BuildShotEffects(scene, canvas, shooter);
             if (finale.camera.rotationSpeed) shooter.rotationSpeed = *finale.camera.rotationSpeed;
             break;
         }
@@ -374,6 +407,8 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
         }
         case FinaleKind::Commando:
             BuildCommando(scene, collider, env, finale, Hint(scene, canvas, texts::kCommandoHint));
+            if (auto* commando = scene.FindComponent<CommandoPlayerShooting>(true))
+                commando->targetTally = &BuildCommandoTally(scene, canvas);
             break;
     }
     canvas.SetActive(false);

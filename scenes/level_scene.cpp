@@ -16,6 +16,8 @@
 #include "gun/bullet_pool.h"
 #include "gun/effects_controller.h"
 #include "gun/evolution_controller.h"
+#include "gun/gun_movement.h"
+#include "gun/gun_run_hint.h"
 #include "platform/camera.h"
 #include "platform/log.h"
 #include "platform/path.h"
@@ -78,6 +80,10 @@ Entity& BuildEndScreen(Scene& scene, Entity& canvas, const std::string& name, co
     return screen;
 }
 
+// The army camera's downward look. The horizon then sits just under the HUD's strip, so only sky
+// is behind the top pills and everything on the road shows below them, curves included.
+constexpr float kArmyCameraPitch = 27.0f;
+
 // The camera rides behind the army's head, turning with the track: it follows the head's position
 // and heading, both smoothed, and looks down on the army from above and behind.
 void AddArmyCamera(Scene& scene, Entity& head) {
@@ -86,7 +92,7 @@ void AddArmyCamera(Scene& scene, Entity& head) {
     vc.follow = head;
     // Low enough, and looking far enough ahead, that the next pair of gates shows below the HUD
     // while the whole army stays in the lower half.
-    vc.followOffset = {0.0f, 8.8f, -10.8f};
+    vc.followOffset = {0.0f, 9.0f, -12.5f};
     vc.followDamping = 0.35f;
     vc.fieldOfView = 60.0f;
     struct Smoothed {
@@ -116,7 +122,7 @@ void AddArmyCamera(Scene& scene, Entity& head) {
         }
         smooth->primed = true;
         state.position = smooth->position;
-        state.rotation = heading * EulerToQuat({35.0f, 0.0f, 0.0f});
+        state.rotation = heading * EulerToQuat({kArmyCameraPitch, 0.0f, 0.0f});
     };
 }
 
@@ -125,7 +131,7 @@ void AddArmyCamera(Scene& scene, Entity& head) {
 void FollowGunLower(VirtualCamera& camera, Entity& head) {
     auto armyStage = camera.finalStage;
     Ref<Entity> armyHead = head.Handle();
-    auto pitch = std::make_shared<float>(38.0f);
+    auto pitch = std::make_shared<float>(kArmyCameraPitch);
     camera.finalStage = [armyStage, armyHead, pitch](VirtualCamera& cam, CameraState& state, float dt) {
         if (armyStage) armyStage(cam, state, dt);
         Entity* target = cam.follow.Get();
@@ -133,6 +139,20 @@ void FollowGunLower(VirtualCamera& camera, Entity& head) {
         *pitch += (13.0f - *pitch) * (1.0f - std::exp(-dt * 4.0f));
         state.rotation = EulerToQuat({*pitch, QuatToEuler(state.rotation).y, 0.0f});
     };
+}
+
+// The first-time hint of the gun run, low on the HUD canvas, clear of the road ahead.
+void AddGunRunHint(Scene& scene) {
+    UIController* hud = scene.FindComponent<UIController>(true);
+    auto* gun = scene.FindComponent<GunMovement>(true);
+    if (!hud || !hud->canvas || !gun) return;
+    Entity& hint = ui::Box(scene, *hud->canvas, "GunRunHint", {0.5f, 0.2f}, {0, 0}, {960, 130});
+    ui::AddImage(hint, {0.1f, 0.12f, 0.18f, 0.7f}, Image::Shape::Rounded, 65).raycastTarget = false;
+    ui::AddLabel(ui::Fill(scene, hint, "Text"), texts::kGunRunHint, 58, ui::kWhite);
+    // Kept on an entity of its own: the hint itself is hidden until its moment.
+    auto& component = scene.CreateEntity("GunRunHintKeeper").AddComponent<GunRunHint>();
+    component.hint = hint;
+    component.gun = *gun;
 }
 
 // The army half of a level with a file: the track and what stands along it, the army, the pool,
@@ -174,6 +194,7 @@ void BuildArmyLevel(Scene& scene) {
     auto* camera = scene.FindComponent<VirtualCamera>();
     if (camera && head) FollowGunLower(*camera, *head);
     BuildGunHalf(scene, *level.gun, PoseAt(*path, {level.finishAt, 0.0f}).position, camera);
+    AddGunRunHint(scene);
     UIController* hud = scene.FindComponent<UIController>(true);
     auto* evolution = scene.FindComponent<EvolutionController>();
     if (hud && hud->gunEvolutionCanvas && evolution)

@@ -10,6 +10,9 @@
 #include "app/session.h"
 #include "army/bullets_controller.h"
 #include "core/main_controller.h"
+#include "gun/gun_movement.h"
+#include "gun/gun_run_hint.h"
+#include "platform/prefs.h"
 #include "runner/ui_manager.h"
 #include "platform/input.h"
 #include "platform/ui.h"
@@ -141,6 +144,23 @@ TEST_F(FirstSession, EndScreensSayWhyAndWhat) {
     Frames(200);
     EXPECT_TRUE(Shown("Canvas/WinPanel"));
     EXPECT_EQ(Find("Canvas/WinPanel/Panel/Coins")->GetComponent<Label>()->Text(), "本局金币 +0");
+}
+
+// The gun run's hint shows the first time the gun can be steered, and never again after.
+TEST_F(FirstSession, TheGunRunHintShowsOnlyTheFirstTime) {
+    Open("2");
+    for (bool first : {true, false}) {
+        SCOPED_TRACE(first ? "first time" : "again");
+        EXPECT_FALSE(Shown("Canvas/GunRunHint"));
+        engine->FindComponent<GunMovement>(true)->_canMove = true;
+        Frames(2);
+        EXPECT_EQ(Shown("Canvas/GunRunHint"), first);
+        EXPECT_EQ(engine->Prefs().GetInt(GunRunHint::kSeenKey, 0), 1);
+        Frames(240);
+        EXPECT_FALSE(Shown("Canvas/GunRunHint"));
+        engine->LoadSceneNow(2);
+        Frames(2);
+    }
 }
 
 // A scripted run answers the question the game stopped for: its clock goes on while game time

@@ -1,0 +1,38 @@
+// A gain or a loss said where it happens: its number rises from there and fades, green for a gain,
+// red for a loss. Changes that follow one another within a moment add up on the same number.
+#pragma once
+
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+class Label;
+
+class FloatingNumber : public Component {
+  public:
+    static constexpr float kLifeSeconds = 1.0f;
+    // How long after its start a number still takes on a change that follows.
+    static constexpr float kMergeSeconds = 0.35f;
+
+    // A new number at `at`, turned as `rotation` (the way the labels there read), in the active
+    // scene; `caption` follows the number ("+5 射速"). Given a parent, it travels with it.
+    static FloatingNumber& Spawn(glm::vec3 at, glm::quat rotation, int value, const std::string& caption = "",
+                                 Entity* parent = nullptr);
+    // Adds a change that follows at once, when this number is still young and of the same sign.
+    bool TryMerge(int more);
+    int Value() const { return _value; }
+
+    void OnFrame() override;
+
+  private:
+    void Show();
+    Label* _label = nullptr;
+    int _value = 0;
+    float _age = 0.0f;
+    std::string _caption;
+};
+
+}  // namespace salvo

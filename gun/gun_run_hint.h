@@ -1,0 +1,29 @@
+// The first time a player reaches the gun run, a hint says how to steer the gun; it goes after a
+// few seconds or as soon as the finger drags, and is never shown again (kept in the store).
+#pragma once
+
+#include "platform/entity.h"
+
+namespace salvo {
+
+class GunMovement;
+
+class GunRunHint : public Component {
+  public:
+    static constexpr const char* kSeenKey = "gunRunHintSeen";
+    Ref<Entity> hint;
+    Ref<GunMovement> gun;
+    float seconds = 3.5f;
+    static constexpr float kLeastSeconds = 1.5f;
+
+    void OnFirstFrame() override;
+    void OnFrame() override;
+
+  private:
+    void Hide();
+    bool _shown = false;
+    bool _done = false;
+    float _age = 0.0f;
+};
+
+}  // namespace salvo
