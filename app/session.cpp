@@ -86,7 +86,7 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         uint64_t seed = options.seed;
         _engine->AddSceneLoadedHook([watch, replay, skill, seed](Scene& scene) {
             AddAutoplayBot(scene, watch, skill, seed, replay);
-            AddRunnerBot(scene, replay);
+            AddRunnerBot(scene, replay, skill.steersArmy);
         });
     }
     // Every level file is checked before anything runs: a bad one is named with its field.

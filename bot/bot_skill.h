@@ -19,8 +19,8 @@ struct BotSkill {
     // `noiseSeconds`.
     float steerNoise = 0.0f;
     float noiseSeconds = 0.5f;
-    // False for a player who taps to start and then never drags the army: it runs down the middle
-    // of the road (the gun and the finales are still played).
+    // False for a player who taps to start and then never drags the army (or the runner): it runs
+    // down the middle of the road (the gun and the finales are still played).
     bool steersArmy = true;
 
     // "best" (no handicap), "fair", "weak" or "still" (never steers the army); nothing for another
