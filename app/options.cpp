@@ -27,7 +27,8 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
                        a bot plays the level (declines offers, or watches their videos);
                        =replay also retries a lost level, and in "levels" plays run after run
                        and spends coins in the shop
-  --bot-skill S        how well the bot steers the army and the gun: best (default), fair or weak
+  --bot-skill S        how well the bot steers the army and the gun: best (default), fair, weak
+                       or still (taps to start, never steers the army or the runner)
                        (a reaction delay and a steering error drawn from --seed)
   --seed N             seed of the game's random generator (default 1)
   --report FILE|-      write the JSON report at the end of the run to FILE, or - for standard

@@ -139,7 +139,7 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
         uint64_t seed = options.seed;
         _engine->AddSceneLoadedHook([watch, replay, skill, seed](Scene& scene) {
             AddAutoplayBot(scene, watch, skill, seed, replay);
-            AddRunnerBot(scene, replay);
+            AddRunnerBot(scene, replay, skill.steersArmy);
         });
     }
     _engine->Ads().pacing = pacing;

@@ -229,6 +229,15 @@ void AutoplayBot::AnswerOffer() {
 
 void AutoplayBot::ChooseTarget(float headAt) {
     while (_nextGate < _gates.size() && _gates[_nextGate].at < headAt - 0.6f) ++_nextGate;
+    // A row the army has gone through (one of its gates taken) is behind it, even while the head is
+    // still at it: steering on for the row's other gates would run into them.
+    for (bool passed = true; passed && _nextGate < _gates.size();) {
+        size_t end = _nextGate;
+        passed = false;
+        for (; end < _gates.size() && _gates[end].at - _gates[_nextGate].at < kPairSpan; ++end)
+            passed = passed || !_gates[end].gate || !_gates[end].gate->ActiveInHierarchy();
+        if (passed) _nextGate = end;
+    }
     if (_nextGate < _gates.size() && _gates[_nextGate].at - headAt <= kLookAhead) {
         const GateSight& first = _gates[_nextGate];
         BulletsController* army = BulletsController::instance;
@@ -264,6 +273,7 @@ void AutoplayBot::ChooseTarget(float headAt) {
 }
 
 void AutoplayBot::Steer(PathFollower& follower) {
+    if (!hand.SteersArmy()) return;
     ChooseTarget(follower.distance);
     BulletSnakeMovement* movement = head->GetComponentInParent<BulletSnakeMovement>();
     float xSpeed = movement ? movement->xSpeed : 20.0f;

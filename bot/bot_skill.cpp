@@ -6,6 +6,11 @@ std::optional<BotSkill> BotSkill::Named(const std::string& name) {
     if (name == "best") return BotSkill{};
     if (name == "fair") return BotSkill{0.3f, 1.2f};
     if (name == "weak") return BotSkill{0.6f, 2.2f};
+    if (name == "still") {
+        BotSkill still;
+        still.steersArmy = false;
+        return still;
+    }
     return std::nullopt;
 }
 

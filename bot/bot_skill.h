@@ -19,10 +19,14 @@ struct BotSkill {
     // `noiseSeconds`.
     float steerNoise = 0.0f;
     float noiseSeconds = 0.5f;
+    // False for a player who taps to start and then never drags the army (or the runner): it runs
+    // down the middle of the road (the gun and the finales are still played).
+    bool steersArmy = true;
 
-    // "best" (no handicap), "fair" or "weak"; nothing for another name.
+    // "best" (no handicap), "fair", "weak" or "still" (never steers the army); nothing for another
+    // name.
     static std::optional<BotSkill> Named(const std::string& name);
-    static const char* Names() { return "best, fair or weak"; }
+    static const char* Names() { return "best, fair, weak or still"; }
 };
 
 // Turns the sideways place the bot wants into the one its handicapped hand steers for.
@@ -31,6 +35,7 @@ class SteeringHand {
     SteeringHand(BotSkill skill, uint64_t seed) : _skill(skill), _random(seed) {}
     // `wanted` at game time `now`: the wish of `reactionSeconds` ago, plus the current error.
     float Steer(double now, float wanted);
+    bool SteersArmy() const { return _skill.steersArmy; }
 
   private:
     BotSkill _skill;

@@ -121,10 +121,11 @@ void Gather(Engine& engine, float fromZ, float speed, std::vector<Thing>& out) {
 
 }  // namespace
 
-RunnerBot* AddRunnerBot(Scene& scene, bool replay) {
+RunnerBot* AddRunnerBot(Scene& scene, bool replay, bool steers) {
     if (scene.Name() != kRunnerSceneName) return nullptr;
     auto& bot = scene.CreateEntity("Autoplay").AddComponent<RunnerBot>();
     bot.replay = replay;
+    bot.steers = steers;
     return &bot;
 }
 
@@ -191,7 +192,7 @@ void RunnerBot::OnFrame() {
         _lastCount = player->counter;
     }
     if (screen == "run") {
-        if (player->gamerun) Steer(*player);
+        if (player->gamerun && steers) Steer(*player);
         return;
     }
     if (_holding) {

@@ -20,6 +20,8 @@ class RunnerBot : public Component {
   public:
     // Play on: next or retry from the end panels, and buy and use skins when coins allow.
     bool replay = false;
+    // False for a player who taps to start and never steers: the runner keeps to the middle.
+    bool steers = true;
     // Seconds the bot looks at a screen before it taps, like a player reading it.
     float thinkSeconds = 0.5f;
     // Fastest pointer travel, in screen pixels a second of game time (alike at any frame rate).
@@ -53,6 +55,6 @@ class RunnerBot : public Component {
 
 // Puts a RunnerBot into a freshly built "levels" scene; other scenes are left as they are.
 // Returns the bot, or null.
-RunnerBot* AddRunnerBot(Scene& scene, bool replay);
+RunnerBot* AddRunnerBot(Scene& scene, bool replay, bool steers = true);
 
 }  // namespace salvo

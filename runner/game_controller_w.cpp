@@ -1,5 +1,7 @@
 #include "runner/game_controller_w.h"
 
+#include <cstddef>
+
 #include "core/money.h"
 #include "platform/loop.h"
 #include "platform/random.h"
@@ -33,6 +35,8 @@ void GameController_w::generate_level() {
     int d = distance;
     distance += increase;
     SpawnAt(engine, start_module, static_cast<float>(d));
+    // Modules are drawn without putting back: one track repeats a module only once the pool is spent.
+    std::vector<size_t> unused;
     for (int i = 0; i < 4; ++i) {
         if (i == 3 && gm) {
             int count = gm->get_devil_count();
@@ -44,8 +48,11 @@ void GameController_w::generate_level() {
             gm->set_devil_count(SaturatingAdd(count, 1));
         }
         if (modules.empty()) return;
-        const EntityTemplate& t =
-            modules[static_cast<size_t>(RandomRange(0, static_cast<int>(modules.size())))];
+        if (unused.empty())
+            for (size_t m = 0; m < modules.size(); ++m) unused.push_back(m);
+        size_t pick = static_cast<size_t>(RandomRange(0, static_cast<int>(unused.size())));
+        const EntityTemplate& t = modules[unused[pick]];
+        unused.erase(unused.begin() + static_cast<std::ptrdiff_t>(pick));
         Entity* copy = SpawnAt(engine, t, static_cast<float>(distance));
         if (!copy) continue;
         // Children are moved along z in order; copy the list first since moving never reorders it.

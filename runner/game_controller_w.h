@@ -1,5 +1,5 @@
 // The track generator: on the scene's first frame, a start module, then up to four modules drawn
-// from the pool, with the devil in place of the fourth on every fifth build. Each module's direct
+// from the pool (no module twice while the pool holds unused ones), with the devil in place of the fourth on every fifth build. Each module's direct
 // children are the track's rows, laid out one after another along z.
 #pragma once
 

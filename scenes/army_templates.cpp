@@ -22,10 +22,7 @@ namespace salvo {
 
 namespace {
 
-constexpr glm::vec4 kRoad{0.93f, 0.91f, 0.86f, 1.0f};
-constexpr glm::vec4 kLaneEdge{0.55f, 0.72f, 0.95f, 1.0f};
 constexpr glm::vec4 kLaneMark{1.0f, 1.0f, 1.0f, 1.0f};
-constexpr glm::vec4 kGround{0.62f, 0.84f, 0.58f, 1.0f};
 constexpr glm::vec4 kPost{0.97f, 0.97f, 1.0f, 1.0f};
 constexpr glm::vec4 kBill{0.30f, 0.74f, 0.38f, 1.0f};
 constexpr glm::vec4 kCoin{1.0f, 0.80f, 0.20f, 1.0f};
@@ -219,12 +216,18 @@ Entity& BuildFinishLine(Scene& scene, float width) {
     return e;
 }
 
-Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float length) {
+Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float length,
+                   const LevelScenery& scenery) {
     Entity& track = scene.CreateEntity("Track");
     Entity& ground = scene.CreateEntity("Ground", &track);
     glm::vec3 middle = path.PointAt(path.Length() * 0.5f);
     ground.SetLocalPosition({middle.x, -0.15f, middle.z});
-    AddMesh(ground, MeshKind::Plane, kGround, {800.0f, 1.0f, 800.0f});
+    AddMesh(ground, MeshKind::Plane, scenery.grass, {800.0f, 1.0f, 800.0f});
+    // The middle line takes the road's lighter or darker side, so it shows on a dark road too.
+    glm::vec3 road(scenery.road);
+    glm::vec4 mark = glm::dot(road, glm::vec3(0.3f, 0.59f, 0.11f)) > 0.55f ? kLaneMark
+                                                                            : glm::vec4(0.95f, 0.85f, 0.35f, 1.0f);
+    const float verge = 1.2f;
 
     const float step = 2.5f;
     int pieces = static_cast<int>(std::ceil(length / step));
@@ -236,12 +239,15 @@ Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float leng
         piece.SetLocalRotation(frame.Rotation());
         // A little longer than the step so the pieces close up on bends.
         float len = step + 0.12f;
-        AddMesh(piece, MeshKind::Box, kRoad, {width, 0.1f, len}, {0, -0.05f, 0});
-        for (float side : {-1.0f, 1.0f})
-            AddMesh(piece, MeshKind::Box, kLaneEdge, {0.22f, 0.14f, len},
+        AddMesh(piece, MeshKind::Box, scenery.road, {width, 0.1f, len}, {0, -0.05f, 0});
+        for (float side : {-1.0f, 1.0f}) {
+            AddMesh(piece, MeshKind::Box, scenery.edges, {0.22f, 0.14f, len},
                     {side * (width * 0.5f - 0.11f), -0.02f, 0});
+            AddMesh(piece, MeshKind::Box, scenery.verge, {verge, 0.06f, len},
+                    {side * (width * 0.5f + verge * 0.5f), -0.1f, 0});
+        }
         if (i % 2 == 0)
-            AddMesh(piece, MeshKind::Box, kLaneMark, {0.12f, 0.11f, step * 0.55f}, {0, -0.045f, 0});
+            AddMesh(piece, MeshKind::Box, mark, {0.12f, 0.11f, step * 0.55f}, {0, -0.045f, 0});
     }
     return track;
 }
@@ -303,7 +309,7 @@ void BuildTrackContent(Scene& scene, const LevelData& level, const SplinePath& p
     Entity& content = scene.CreateEntity("Track Content");
     // Gates of a pair share the road: each takes the half (or less) it stands in.
     for (const LevelGate& gate : level.gates) {
-        Entity& e = BuildGate(scene, gate, GateWidthBeside(level.gates, gate, 3.0f, 0.5f, 1.2f));
+        Entity& e = BuildGate(scene, gate, gate.width);
         e.SetParent(&content, false);
         place(e, gate.place);
     }

@@ -61,8 +61,10 @@ Entity& BuildDollar(Scene& scene);
 Entity& BuildBulletPickup(Scene& scene);
 Entity& BuildDecoration(Scene& scene, const std::string& kind);
 Entity& BuildFinishLine(Scene& scene, float width);
-// The pale road along the path with its lane edges, and the ground around it.
-Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float length);
+// The road along the path with its edge lines and the verge beside it, and the ground around it,
+// in the scenery's colours.
+Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float length,
+                   const LevelScenery& scenery = {});
 
 // The army: the entity with BulletsController and BulletSnakeMovement, its head (the moving node,
 // with the path follower, BulletInteractions and the counter) and its rows.

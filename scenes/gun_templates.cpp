@@ -22,6 +22,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "scenes/army_templates.h"
+#include "scenes/scenery_props.h"
 #include "scenes/ui_builders.h"
 #include "scenes/world_builders.h"
 
@@ -33,7 +34,6 @@ using Type = ShooterGateElement::ShooterGateType;
 using world::AddMesh;
 using world::AddWorldLabel;
 
-constexpr glm::vec4 kRoad{0.93f, 0.91f, 0.86f, 1.0f};
 constexpr glm::vec4 kLaneEdge{0.98f, 0.62f, 0.30f, 1.0f};
 constexpr glm::vec4 kStump{0.55f, 0.56f, 0.62f, 1.0f};
 constexpr glm::vec4 kGold{1.0f, 0.80f, 0.20f, 1.0f};
@@ -405,7 +405,8 @@ Entity& BuildEndWall(Scene& scene, float width, int health) {
     return e;
 }
 
-void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, VirtualCamera* camera) {
+void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, VirtualCamera* camera,
+                  const LevelScenery& scenery, float armyHalfWidth) {
     Engine& engine = scene.GetEngine();
     RegisterGunTemplates(engine, half.gun);
     if (PhysicsWorld* world = FindPhysics()) {
@@ -423,11 +424,13 @@ void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, Virt
     for (int i = 0; i * step < length; ++i) {
         Entity& piece = scene.CreateEntity("Road " + std::to_string(i), &road);
         piece.SetLocalPosition({middle, finish.y, finish.z - 1.0f + (static_cast<float>(i) + 0.5f) * step});
-        AddMesh(piece, MeshKind::Box, kRoad, {track.width, 0.1f, step + 0.05f}, {0, -0.06f, 0});
+        AddMesh(piece, MeshKind::Box, scenery.road, {track.width, 0.1f, step + 0.05f}, {0, -0.06f, 0});
         for (float side : {-1.0f, 1.0f})
             AddMesh(piece, MeshKind::Box, kLaneEdge, {0.26f, 0.14f, step + 0.05f},
                     {side * (track.width * 0.5f - 0.13f), -0.03f, 0});
     }
+
+    BuildGunSceneryProps(scene, scenery, finish, middle, track.width * 0.5f, armyHalfWidth, length);
 
     Entity& content = scene.CreateEntity("Gun Track Content");
     for (const LevelUpgradeGate& gate : half.gates) {

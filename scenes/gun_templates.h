@@ -41,6 +41,9 @@ Entity& BuildEndWall(Scene& scene, float width, int health);
 
 // The gun's half: its road from the finish line along +z, the gates, money, pillar run and end
 // wall, the gun and the evolution year. The camera rig is handed to the gun to follow it.
-void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, VirtualCamera* camera);
+// The road takes the scenery's colours, and its rows of props go on beside it (`armyHalfWidth`: half
+// the army's road, which the rows stand beside).
+void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, VirtualCamera* camera,
+                  const LevelScenery& scenery = {}, float armyHalfWidth = 3.5f);
 
 }  // namespace salvo

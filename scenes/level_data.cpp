@@ -34,6 +34,7 @@ namespace {
 using level_file::Bounds;
 using level_file::Place;
 using level_file::Reader;
+using level_file::ReadScenery;
 using level_file::ReadSniper;
 
 std::string Num(double v) {
@@ -89,6 +90,64 @@ void CheckClearOfEarlierGates(const Reader& r, const std::string& path, const st
 std::string OneDecimal(float v) {
     return Num(std::round(v * 10.0f) / 10.0f);
 }
+
+// Gates of a row share the road. A gate without a width of its own is no wider than its distance
+// to the nearest one beside it (closer than half a unit along the road), less a sliver of air, and
+// never narrower than 1.2; gates of a row must not overlap.
+void NarrowGatesOfARow(const Reader& r, std::vector<LevelGate>& gates) {
+    auto beside = [](const LevelGate& a, const LevelGate& b) { return std::abs(a.place.at - b.place.at) < 0.5f; };
+    std::vector<float> widths;
+    for (const LevelGate& gate : gates) {
+        float width = gate.width;
+        if (!gate.widthGiven)
+            for (const LevelGate& other : gates)
+                if (&other != &gate && beside(gate, other))
+                    width = std::min(width, std::abs(other.place.x - gate.place.x) - 0.1f);
+        widths.push_back(std::max(width, 1.2f));
+    }
+    for (size_t i = 0; i < gates.size(); ++i) gates[i].width = widths[i];
+    for (size_t i = 0; i < gates.size(); ++i)
+        for (size_t k = 0; k < i; ++k)
+            if (beside(gates[i], gates[k]) &&
+                std::abs(gates[i].place.x - gates[k].place.x) < (gates[i].width + gates[k].width) * 0.5f - 1e-3f)
+                r.Fail(Reader::Index("gates", i), "overlaps " + Reader::Index("gates", k) + " beside it (" +
+                                                      OneDecimal(gates[i].width) + " and " +
+                                                      OneDecimal(gates[k].width) + " wide)");
+}
+
+// A deadly gate is a fair trap only if the player sees it coming: within the distance the army
+// runs in kDeadlyGateSightSeconds before it, no crate and no tower stands across its lane, and the
+// crates do not wear the red the gate shows.
+void CheckDeadlyGatesReadable(const Reader& r, const LevelData& level) {
+    constexpr float kCrateHalf = 1.2f;
+    constexpr float kTowerHalf = 1.55f;
+    const glm::vec4 gateRed = GateElement{}.red;
+    const glm::vec3 crates(level.scenery.crates);
+    bool deadlyGates = false;
+    const float sight = kDeadlyGateSightSeconds * level.army.moveSpeed;
+    for (size_t i = 0; i < level.gates.size(); ++i) {
+        const LevelGate& gate = level.gates[i];
+        if (gate.type != GateType::长度 || gate.value > kDeadlyLengthLoss) continue;
+        deadlyGates = true;
+        std::string name = Reader::Index("gates", i);
+        auto hides = [&](const TrackPlace& p, float half, const std::string& what) {
+            float ahead = gate.place.at - p.at;
+            if (ahead < 0.0f || ahead > sight) return;
+            if (std::abs(p.x - gate.place.x) >= gate.width * 0.5f + half) return;
+            r.Fail(name, "a deadly gate hidden by " + what + " " + OneDecimal(ahead) +
+                             " before it, in its lane: it must be seen " + Num(kDeadlyGateSightSeconds) +
+                             " s (" + OneDecimal(sight) + ") ahead");
+        };
+        for (size_t k = 0; k < level.boxes.size(); ++k)
+            hides(level.boxes[k].place, kCrateHalf, Reader::Index("boxes", k));
+        for (size_t k = 0; k < level.enemyGroups.size(); ++k)
+            if (level.enemyGroups[k].tower)
+                hides(level.enemyGroups[k].place, kTowerHalf, "the tower of " + Reader::Index("enemyGroups", k));
+    }
+    if (deadlyGates && glm::length(crates - glm::vec3(gateRed)) < 0.3f)
+        r.Fail("scenery.crates", "is too close to the red of the deadly gates; a crate must not look like one");
+}
+
 
 // A road that comes back within its own width of itself folds onto itself: the army would cut
 // across to a later part of it. Parts closer than two widths along the road are neighbours on the
@@ -276,7 +335,7 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
     LevelData data;
     data.file = displayName;
     r.Object(root, "",
-             {"name", "sky", "army", "track", "gates", "money", "pickups", "boxes", "enemyGroups",
+             {"name", "sky", "scenery", "army", "track", "gates", "money", "pickups", "boxes", "enemyGroups",
               "decorations", "finish", "gunRun", "sniper"});
 
     if (const json* name = r.Optional(root, "name")) data.name = r.String(*name, "name");
@@ -308,6 +367,7 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
     SplinePath road(data.track.points);
     CheckTrackKeepsApart(r, road, data.track.width);
     Bounds bounds{road.Length(), data.track.width * 0.5f};
+    if (const json* scenery = r.Optional(root, "scenery")) data.scenery = ReadScenery(r, *scenery, bounds);
 
     const json& army = r.Object(r.Required(root, "", "army"), "army",
                                 {"w", "l", "moveSpeed", "xSpeed", "minX", "maxX", "row"});
@@ -350,12 +410,15 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
     if (const json* gates = list("gates")) {
         for (size_t i = 0; i < gates->size(); ++i) {
             std::string p = Reader::Index("gates", i);
-            const json& g = r.Object((*gates)[i], p, {"type", "value", "at", "x"});
+            const json& g = r.Object((*gates)[i], p, {"type", "value", "at", "x", "width"});
             LevelGate gate;
             gate.type = r.Choice<GateType>(r.Required(g, p, "type"), Reader::Key(p, "type"),
                                            {{"width", GateType::宽度}, {"length", GateType::长度}});
             gate.value = r.Int(r.Required(g, p, "value"), Reader::Key(p, "value"), -1000, 1000);
             gate.place = Place(r, g, p, bounds);
+            if (const json* w = r.Optional(g, "width"))
+                gate.width = r.Number(*w, Reader::Key(p, "width"), 1.2, bounds.halfWidth * 2.0f),
+                gate.widthGiven = true;
             beforeFinish(gate.place, p);
             CheckClearOfEarlierGates(r, p, "gates", data.gates, gate.place, 0.5f, 1.0f);
             data.gates.push_back(gate);
@@ -459,6 +522,8 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
             r.Fail(Reader::Index("enemyGroups", i), "brings the enemies to more than the " +
                                                         std::to_string(kMaxEnemies) + " a level may hold");
     }
+    NarrowGatesOfARow(r, data.gates);
+    CheckDeadlyGatesReadable(r, data);
     if (const json* gun = r.Optional(root, "gunRun")) data.gun = ParseGunHalf(r, *gun);
 
     if (const json* sniper = r.Optional(root, "sniper")) {

@@ -55,10 +55,46 @@ struct LevelTrack {
     float width = 7.0f;
 };
 
+// How wide a gate stands when the file does not say: the half of the road it shares with another.
+inline constexpr float kGateDefaultWidth = 3.0f;
+
 struct LevelGate {
     TrackPlace place;
     GateType type = GateType::宽度;
     int value = 0;
+    // Across the road: the file's `width`; without one, the default, narrowed where another gate of
+    // its row stands closer, so that each keeps to its own part of the road.
+    float width = kGateDefaultWidth;
+    bool widthGiven = false;
+};
+
+// A length loss this large empties any army that takes it: the deadly trap of a level.
+inline constexpr int kDeadlyLengthLoss = -20;
+// A deadly gate must be readable this long ahead at the army's speed: nothing that hides it stands
+// in its lane within that distance before it.
+inline constexpr float kDeadlyGateSightSeconds = 3.0f;
+
+// Something standing beside the road, drawn in code: a single one at its place, or a row of them
+// from `at` to `to`, one every `every` units.
+struct LevelProp {
+    enum class Kind { Tree, Pine, Palm, Cactus, Rock, Fence, House, Tower, Lamp, Snowman };
+    Kind kind = Kind::Tree;
+    TrackPlace place;  // x beyond the road's edge
+    float every = 0.0f;
+    float to = 0.0f;
+    float scale = 1.0f;
+    std::optional<glm::vec4> color;  // the prop's main colour; each kind has its own by default
+};
+
+// What the level looks like: the road's colours, the crates' and the props beside it.
+struct LevelScenery {
+    std::string theme;  // the place a player would name: "desert", "snow", "night", ...
+    glm::vec4 road{0.93f, 0.91f, 0.86f, 1.0f};
+    glm::vec4 edges{0.55f, 0.72f, 0.95f, 1.0f};  // the road's edge lines
+    glm::vec4 verge{0.80f, 0.78f, 0.70f, 1.0f};  // the strip beside the road
+    glm::vec4 grass{0.62f, 0.84f, 0.58f, 1.0f};  // the ground
+    glm::vec4 crates{0.78f, 0.56f, 0.31f, 1.0f};
+    std::vector<LevelProp> props;
 };
 
 struct LevelBox {
@@ -192,6 +228,7 @@ struct LevelData {
     std::string file;  // as named in error messages
     std::string name;
     std::optional<glm::vec4> skyTop, skyBottom;
+    LevelScenery scenery;
     LevelArmy army;
     LevelTrack track;
     std::vector<LevelGate> gates;

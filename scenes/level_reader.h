@@ -81,6 +81,9 @@ inline TrackPlace Place(const Reader& r, const json& obj, const std::string& pat
     return Place(r, obj, path, bounds.length, -bounds.halfWidth, bounds.halfWidth);
 }
 
+// The `scenery` entry: the theme, the road's colours and the props beside the road.
+LevelScenery ReadScenery(const Reader& r, const json& j, const Bounds& bounds);
+
 // The `sniper` entry: the sniper collider's place and its shooting finale.
 LevelSniper ReadSniper(const Reader& r, const json& j, const Bounds& bounds);
 

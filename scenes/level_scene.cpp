@@ -30,6 +30,7 @@
 #include "scenes/gun_templates.h"
 #include "scenes/level_data.h"
 #include "scenes/reward_offers.h"
+#include "scenes/scenery_props.h"
 #include "scenes/ui_builders.h"
 #include "scenes/volley_templates.h"
 
@@ -171,8 +172,9 @@ void BuildArmyLevel(Scene& scene) {
     RegisterArmyTemplates(engine, level.army.row);
     auto path = std::make_shared<SplinePath>(level.track.points);
     // The army's road ends at the finish line, where the gun's road begins.
-    BuildTrack(scene, *path, level.track.width, std::min(path->Length(), level.finishAt + 1.0f));
+    BuildTrack(scene, *path, level.track.width, std::min(path->Length(), level.finishAt + 1.0f), level.scenery);
     BuildTrackContent(scene, level, *path);
+    BuildSceneryProps(scene, level.scenery, *path);
 
     Entity& pool = scene.CreateEntity("BulletPool");
     auto& bulletPool = pool.AddComponent<BulletPool>();
@@ -193,7 +195,8 @@ void BuildArmyLevel(Scene& scene) {
     // The gun's half, from the finish line on, and the evolution screen between the two.
     auto* camera = scene.FindComponent<VirtualCamera>();
     if (camera && head) FollowGunLower(*camera, *head);
-    BuildGunHalf(scene, *level.gun, PoseAt(*path, {level.finishAt, 0.0f}).position, camera);
+    BuildGunHalf(scene, *level.gun, PoseAt(*path, {level.finishAt, 0.0f}).position, camera, level.scenery,
+                 level.track.width * 0.5f);
     AddGunRunHint(scene);
     UIController* hud = scene.FindComponent<UIController>(true);
     auto* evolution = scene.FindComponent<EvolutionController>();

@@ -23,8 +23,6 @@ namespace {
 
 constexpr glm::vec4 kBrass{0.86f, 0.67f, 0.26f, 1.0f};
 constexpr glm::vec4 kCopper{0.78f, 0.42f, 0.22f, 1.0f};
-constexpr glm::vec4 kCrate{0.78f, 0.56f, 0.31f, 1.0f};
-constexpr glm::vec4 kCrateTrim{0.52f, 0.34f, 0.17f, 1.0f};
 constexpr glm::vec4 kHealthRed{0.88f, 0.1f, 0.08f, 1.0f};
 constexpr glm::vec4 kEnemyRed{0.86f, 0.17f, 0.15f, 1.0f};
 constexpr glm::vec4 kEnemyDark{0.55f, 0.08f, 0.08f, 1.0f};
@@ -174,17 +172,18 @@ Entity& BuildBulletShootable(Scene& scene) {
     return shot;
 }
 
-Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float triggerWidth) {
+Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float triggerWidth, glm::vec4 color) {
+    const glm::vec4 trim{color.r * 0.66f, color.g * 0.6f, color.b * 0.55f, color.a};
     // The root keeps a unit scale: each hit takes 1 / health off its z scale.
     Entity& box = scene.CreateEntity("ShootableBox");
     const float half = kCrateSize * 0.5f;
-    AddMesh(box, MeshKind::Box, kCrate, glm::vec3(kCrateSize), {0.0f, half, 0.0f});
+    AddMesh(box, MeshKind::Box, color, glm::vec3(kCrateSize), {0.0f, half, 0.0f});
     for (int i = 0; i < 2; ++i)
-        MeshChild(scene, box, "Band" + std::to_string(i), MeshKind::Box, kCrateTrim,
+        MeshChild(scene, box, "Band" + std::to_string(i), MeshKind::Box, trim,
                   {kCrateSize + 0.06f, 0.22f, kCrateSize + 0.06f},
                   {0.0f, i == 0 ? 0.45f : kCrateSize - 0.45f, 0.0f});
     for (int i = 0; i < 4; ++i)
-        MeshChild(scene, box, "Post" + std::to_string(i), MeshKind::Box, kCrateTrim,
+        MeshChild(scene, box, "Post" + std::to_string(i), MeshKind::Box, trim,
                   {0.24f, kCrateSize + 0.04f, 0.24f}, {(i & 1) ? half : -half, half, (i & 2) ? half : -half});
 
     KeepShotsToTheirTargets();
@@ -306,7 +305,7 @@ void PlaceVolleyTargets(Scene& scene, const LevelData& level, const SplinePath& 
         const float volleyLength =
             static_cast<float>(shots) * static_cast<float>(BulletsSnakeShooter::kShotInterval) * slowSpeed;
         const float distance = std::clamp(volleyLength + kCrateSize + 1.5f, 5.0f, 30.0f);
-        Entity& e = BuildShootableBox(scene, box.health, distance);
+        Entity& e = BuildShootableBox(scene, box.health, distance, 2.6f, level.scenery.crates);
         Pose pose = FacingArmy(track, box.place);
         e.SetPosition(pose.position);
         e.SetRotation(pose.rotation);

@@ -38,7 +38,9 @@ void RegisterVolleyTemplates(Engine& engine);
 Entity& BuildBulletShootable(Scene& scene);
 // A crate of `health` showing a red -health, its "BoxShootable" collider `triggerDistance` in
 // front of it, across `triggerWidth`.
-Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance = 8.0f, float triggerWidth = 2.6f);
+// A crate of the given colour (the level's scenery sets it; wood by default).
+Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance = 8.0f, float triggerWidth = 2.6f,
+                          glm::vec4 color = {0.78f, 0.56f, 0.31f, 1.0f});
 // The enemy group's post: a range ring on the ground and the group, whose enemies stand on the
 // tower when there is one. The group's trigger stands `triggerDistance` in front, across
 // `triggerWidth`.

@@ -4,6 +4,9 @@
 #include "runner/game_controller_w.h"
 #include "runner_fixture.h"
 
+#include <set>
+#include <string>
+
 namespace salvo::testing {
 namespace {
 
@@ -86,6 +89,35 @@ TEST_F(GeneratorTest, EveryFifthBuildHasTheDevilInPlaceOfTheFourthModule) {
     EXPECT_EQ(modules, (std::vector<int>{4, 4, 4, 4, 3, 4}));
     EXPECT_EQ(devils, (std::vector<int>{0, 0, 0, 0, 1, 0}));
     EXPECT_EQ(Prefs().GetInt("devil"), 1);
+}
+
+// A track repeats no module while the pool holds one it has not used; a pool smaller than the
+// track is used up first.
+TEST_F(GeneratorTest, DrawsNoModuleTwiceWhileUnusedOnesRemain) {
+    for (int i = 0; i < 5; ++i) {
+        engine.GetTemplates().Register("M" + std::to_string(i), [i](Scene& s) -> Entity& {
+            Entity& e = s.CreateEntity("Empty");
+            e.SetTag("M" + std::to_string(i));
+            return e;
+        });
+    }
+    for (int build = 0; build < 8; ++build) {
+        SCOPED_TRACE(build);
+        BuildTrack({"M0", "M1", "M2", "M3", "M4"});
+        std::set<std::string> used;
+        int count = 0;
+        for (Entity* root : SceneNow().Roots())
+            if (root->Name() == "Empty") used.insert(root->Tag()), ++count;
+        EXPECT_EQ(static_cast<int>(used.size()), count) << "a module twice";
+    }
+    for (int build = 0; build < 4; ++build) {
+        Pieces p = BuildTrack({"Three", "Empty"});
+        int three = 0, empty = 0;
+        for (const auto& [name, z] : p) three += name == "Three", empty += name == "Empty";
+        if (three + empty == 4) {
+            EXPECT_EQ(three, 2) << "both used twice, not one three times";
+        }
+    }
 }
 
 TEST_F(RunnerTest, AFreshInstallStartsAtLevelOneWithTheFirstSkin) {

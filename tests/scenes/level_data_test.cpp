@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <functional>
 #include <nlohmann/json.hpp>
 #include <ostream>
@@ -118,7 +119,49 @@ INSTANTIATE_TEST_SUITE_P(
                  "not \"Cube\""},
         BadLevel{"MisspelledField", [](json& j) { j["gates"][0]["vaule"] = 2; },
                  "content/levels/level_02.json: gates[0].vaule: unknown field (expected one of: type, value, "
-                 "at, x)"},
+                 "at, x, width)"},
+        // A deadly gate (a length loss of 20 or more) must be seen 3 s ahead: at 8 units a second,
+        // nothing that hides it stands in its lane within 24 before it.
+        BadLevel{"DeadlyGateBehindACrate",
+                 [](json& j) {
+                     j["gates"][1] = {{"type", "length"}, {"value", -25}, {"at", 62}, {"x", 1.6}};
+                 },
+                 "content/levels/level_02.json: gates[1]: a deadly gate hidden by boxes[0] 12 before it, in its "
+                 "lane: it must be seen 3 s (24) ahead"},
+        BadLevel{"DeadlyGateBehindATower",
+                 [](json& j) {
+                     j["gates"][1] = {{"type", "length"}, {"value", -20}, {"at", 75}, {"x", -1.6}};
+                 },
+                 "content/levels/level_02.json: gates[1]: a deadly gate hidden by the tower of enemyGroups[0] 15 "
+                 "before it, in its lane: it must be seen 3 s (24) ahead"},
+        BadLevel{"CratesInTheRedOfTheDeadlyGates",
+                 [](json& j) {
+                     j["gates"][1]["value"] = -40;
+                     j["gates"][1]["type"] = "length";
+                     j["scenery"]["crates"] = "#E83C36";
+                 },
+                 "content/levels/level_02.json: scenery.crates: is too close to the red of the deadly gates; a "
+                 "crate must not look like one"},
+        BadLevel{"GatesOfARowOverlapByTheirWidths",
+                 [](json& j) {
+                     j["gates"][0]["width"] = 3.4;
+                     j["gates"][1]["width"] = 3.4;
+                 },
+                 "content/levels/level_02.json: gates[1]: overlaps gates[0] beside it (3.4 and 3.4 wide)"},
+        BadLevel{"PropOnTheRoad",
+                 [](json& j) { j["scenery"]["props"] = json::parse(R"([{"kind": "tree", "at": 10, "x": 2}])"); },
+                 "content/levels/level_02.json: scenery.props[0].x: stands on the road: a prop stands at least 4 "
+                 "from its middle"},
+        BadLevel{"PropRowWithoutItsEnd",
+                 [](json& j) {
+                     j["scenery"]["props"] = json::parse(R"([{"kind": "rock", "at": 10, "x": 6, "every": 5}])");
+                 },
+                 "content/levels/level_02.json: scenery.props[0]: a row of props needs both \"every\" and \"to\""},
+        BadLevel{"PropKindUnknown",
+                 [](json& j) { j["scenery"]["props"] = json::parse(R"([{"kind": "statue", "at": 10, "x": 6}])"); },
+                 "content/levels/level_02.json: scenery.props[0].kind: must be \"tree\", \"pine\", \"palm\", "
+                 "\"cactus\", \"rock\", \"fence\", \"house\", \"tower\", \"lamp\" or \"snowman\", not "
+                 "\"statue\""},
         BadLevel{"ListNotAList", [](json& j) { j["pickups"] = json::object(); },
                  "content/levels/level_02.json: pickups: must be an array, not an object"},
         BadLevel{"UpgradeGateTypeUnknown", [](json& j) { j["gunRun"]["gates"][0]["type"] = "speed"; },
@@ -171,6 +214,38 @@ TEST(LevelData, ReadsAGoodLevelAndNamesSyntaxErrorsByLine) {
         EXPECT_NE(e.Reason().find("not valid JSON"), std::string::npos);
     }
     EXPECT_THROW(LoadLevelData("/nonexistent/level.json"), LevelDataError);
+}
+
+// A deadly gate is fair where it can be seen in time: outside the crate's lane, or further past it
+// than the army runs in 3 s.
+TEST(LevelData, DeadlyGatesClearOfWhatHidesThemAreFair) {
+    for (auto [at, x] : {std::pair{62.0, 3.0}, std::pair{75.0, 0.0}}) {
+        SCOPED_TRACE(at);
+        json level = GoodLevel();
+        level["enemyGroups"][0].erase("tower");
+        level["gates"][1] = {{"type", "length"}, {"value", -30}, {"at", at}, {"x", x}, {"width", 1.2}};
+        EXPECT_NO_THROW(ParseLevelData(level.dump(), "fair.json"));
+    }
+}
+
+// The level fields of the content README's example, scenery and all, pass the strict reader.
+TEST(LevelData, TheExampleOfTheContentReadmeLoads) {
+    std::ifstream in(ContentDir() + "/README.md");
+    ASSERT_TRUE(in) << ContentDir();
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t section = text.find("### Example");
+    ASSERT_NE(section, std::string::npos);
+    size_t start = text.find("```json\n", section);
+    ASSERT_NE(start, std::string::npos);
+    start += 8;
+    LevelData level = ParseLevelData(text.substr(start, text.find("```", start) - start), "README.md");
+    EXPECT_EQ(level.scenery.theme, "desert");
+    ASSERT_EQ(level.scenery.props.size(), 3u);
+    EXPECT_EQ(level.scenery.props[0].kind, LevelProp::Kind::Cactus);
+    EXPECT_FLOAT_EQ(level.scenery.props[0].every, 12.0f);
+    ASSERT_EQ(level.gates.size(), 5u);
+    EXPECT_FLOAT_EQ(level.gates[2].width, 2.2f) << "a row of three at the widths it gives";
+    EXPECT_FLOAT_EQ(level.gates[0].width, 3.0f) << "a gate without a width takes its half of the road";
 }
 
 TEST(LevelData, TheShippedLevelsLoad) {
