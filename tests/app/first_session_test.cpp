@@ -123,7 +123,7 @@ TEST_F(FirstSession, EndScreensSayWhyAndWhat) {
     for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
     EXPECT_TRUE(Shown("Canvas/FailCanvas"));
     EXPECT_EQ(Find("Canvas/FailCanvas/Panel/Reason")->GetComponent<Label>()->Text(),
-              "长度门拿走了全部子弹行，大军覆没了");
+              "长度门拿走了全部子弹行");
 
     Open("levels");
     UiManager* ui = UiManager::instance;
