@@ -33,7 +33,8 @@ glm::vec2 ReadPoint(const nlohmann::json& value, const std::string& where) {
 }
 
 // Every field an event may have, of any kind.
-constexpr const char* kAllFields[] = {"t", "press", "move", "release", "click", "touch", "finger", "at", "back"};
+constexpr const char* kAllFields[] = {"t",     "press",  "move", "release", "click",
+                                      "touch", "finger", "at",   "back"};
 
 // The fields an event of each kind may have, beside "t".
 struct EventShape {
