@@ -72,7 +72,7 @@ void InputFeed::Note(const InputEvent& e, double t) {
         case InputEvent::Kind::TouchDown:
         case InputEvent::Kind::TouchMove:
         case InputEvent::Kind::TouchUp:
-            j["touch"] = e.kind == InputEvent::Kind::TouchDown ? "down"
+            j["touch"] = e.kind == InputEvent::Kind::TouchDown   ? "down"
                          : e.kind == InputEvent::Kind::TouchMove ? "move"
                                                                  : "up";
             j["finger"] = e.finger;
@@ -102,16 +102,19 @@ void InputFeed::WriteRecording(const std::string& file) const {
     // One event a line: a recording stays readable, and a diff of two shows where they part.
     std::string text = "{\"run\": " + recording["run"].dump() + ",\n\"events\": [\n";
     const auto& events = recording["events"];
-    for (size_t i = 0; i < events.size(); ++i) text += events[i].dump() + (i + 1 < events.size() ? ",\n" : "\n");
+    for (size_t i = 0; i < events.size(); ++i)
+        text += events[i].dump() + (i + 1 < events.size() ? ",\n" : "\n");
     text += "]}\n";
     std::ofstream out(file);
-    if (!out || !(out << text) || !out.flush()) throw SessionError("--record " + file + ": cannot be written");
+    if (!out || !(out << text) || !out.flush())
+        throw SessionError("--record " + file + ": cannot be written");
     // Written all the same, so nothing is lost; but --input reads no more than this.
     if (events.size() > InputScript::kMaxEvents || text.size() > InputScript::kMaxBytes)
         std::fprintf(stderr,
                      "salvo: --record %s: %zu events in %zu bytes, more than the %zu events in %zu bytes "
                      "--input reads\n",
-                     file.c_str(), events.size(), text.size(), InputScript::kMaxEvents, InputScript::kMaxBytes);
+                     file.c_str(), events.size(), text.size(), InputScript::kMaxEvents,
+                     InputScript::kMaxBytes);
 }
 
 Options ReplayOptions(const Options& options, const InputScript& script) {
@@ -131,12 +134,9 @@ Options ReplayOptions(const Options& options, const InputScript& script) {
 }
 
 nlohmann::json RecordedRun(const Options& options, Engine& engine, int firstScene, const std::string& ads) {
-    return {{"scene", std::to_string(firstScene)},
-            {"seed", options.seed},
-            {"dt", engine.TickLength()},
-            {"autoplay", options.autoplay},
-            {"bot-skill", options.botSkill},
-            {"ads", ads},
+    return {{"scene", std::to_string(firstScene)}, {"seed", options.seed},
+            {"dt", engine.TickLength()},           {"autoplay", options.autoplay},
+            {"bot-skill", options.botSkill},       {"ads", ads},
             {"prefs", engine.Prefs().All()}};
 }
 

@@ -33,7 +33,8 @@ glm::vec2 ReadPoint(const nlohmann::json& value, const std::string& where) {
 }
 
 // Every field an event may have, of any kind.
-constexpr const char* kAllFields[] = {"t", "press", "move", "release", "click", "touch", "finger", "at", "back", "end"};
+constexpr const char* kAllFields[] = {"t",     "press",  "move", "release", "click",
+                                      "touch", "finger", "at",   "back",    "end"};
 
 // The fields an event of each kind may have, beside "t".
 struct EventShape {
@@ -122,7 +123,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         // A recording: its run, then its events.
         for (const auto& [key, value] : doc.items())
             if (key != "run" && key != "events")
-                throw InputScriptError(source + ": unknown field \"" + key + "\" (a recording has run, events)");
+                throw InputScriptError(source + ": unknown field \"" + key +
+                                       "\" (a recording has run, events)");
         if (!doc.contains("run") || !doc.contains("events"))
             throw InputScriptError(source + ": a recording has \"run\" and \"events\"");
         script._run = ReadRun(doc["run"], source);

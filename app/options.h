@@ -26,12 +26,12 @@ struct Options {
     // How scripted rewarded videos end: "reward" or "close"; empty when not given, and then "close",
     // or "reward" for a bot that watches them.
     std::string ads;
-    double adSeconds = 2.0;     // how long a scripted full-screen ad stays open, in its own seconds
+    double adSeconds = 2.0;  // how long a scripted full-screen ad stays open, in its own seconds
     uint64_t seed = 1;
-    std::string reportFile;  // "-" for stdout
-    std::string autoplay;    // "", "decline", "watch" or "replay"
+    std::string reportFile;         // "-" for stdout
+    std::string autoplay;           // "", "decline", "watch" or "replay"
     std::string botSkill = "best";  // how well the bot steers: "best", "fair" or "weak"
-    bool timing = false;     // print on stderr when the first frame is drawn
+    bool timing = false;            // print on stderr when the first frame is drawn
     std::string screenshot;
     double screenshotAt = 1.0;
     // Window: take the screenshot once a full-screen ad has been up this long; with --at, the first

@@ -142,9 +142,10 @@ int RunWindowLoop(const Options& given) {
                                       : tickEnd >= options.screenshotAt - 1e-9;
             engine.Frame(options.dt);
             const bool reached = engine.GetTime().time >= options.screenshotAt - 1e-9;
-            const bool due = adShot ? ads.CoversScreen() && ads.AdOpenFor() >= *options.screenshotAdAt - 1e-9 &&
-                                          (reached || !options.screenshotAtGiven)
-                                    : reached;
+            const bool due = adShot
+                                 ? ads.CoversScreen() && ads.AdOpenFor() >= *options.screenshotAdAt - 1e-9 &&
+                                       (reached || !options.screenshotAtGiven)
+                                 : reached;
             if (due) {
                 std::string why;
                 if (!window->Screenshot(options.screenshot, &why))

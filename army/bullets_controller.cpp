@@ -83,7 +83,9 @@ void BulletsController::ShowChange(int delta) {
 
 void BulletsController::OnFrame() {
     if (_totalBullets != _shownTotal) {
-        ShowChange(static_cast<int>(std::clamp<int64_t>(int64_t{_totalBullets} - _shownTotal, std::numeric_limits<int>::min(), std::numeric_limits<int>::max())));
+        ShowChange(static_cast<int>(std::clamp<int64_t>(int64_t{_totalBullets} - _shownTotal,
+                                                        std::numeric_limits<int>::min(),
+                                                        std::numeric_limits<int>::max())));
         _shownTotal = _totalBullets;
     }
     if (!bulletsCounterText) return;

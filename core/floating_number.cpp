@@ -57,7 +57,8 @@ void FloatingNumber::OnFrame() {
     _age += dt;
     Entity& e = GetEntity();
     e.SetPosition(e.Position() + glm::vec3(0.0f, kRiseSpeed * dt, 0.0f));
-    if (_label) _label->color.a = std::clamp(1.0f - (_age - 0.5f * kLifeSeconds) / (0.5f * kLifeSeconds), 0.0f, 1.0f);
+    if (_label)
+        _label->color.a = std::clamp(1.0f - (_age - 0.5f * kLifeSeconds) / (0.5f * kLifeSeconds), 0.0f, 1.0f);
     if (_age >= kLifeSeconds) Destroy(e);
 }
 

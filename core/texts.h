@@ -26,7 +26,7 @@ inline constexpr const char* kNextLevel = "下一关";
 inline constexpr const char* kFail = "失败";
 inline constexpr const char* kRetry = "重试";
 // What ended a lost level, on the fail screen.
-inline constexpr const char* kFailNoRows = "长度门拿走了全部子弹行，大军覆没了";
+inline constexpr const char* kFailNoRows = "长度门拿走了全部子弹行";
 
 // The double-bullets offer.
 inline constexpr const char* kDoubleBullets = "双倍子弹";

@@ -86,7 +86,8 @@ bool ScopedShooter::ResolveShot() {
     if (!world) return false;
     Entity& cam = shooterCam->GetEntity();
     RaycastHit hit;
-    if (!world->Raycast(cam.Position(), cam.Forward(), hit, PhysicsWorld::kUnlimited, shotLayers)) return false;
+    if (!world->Raycast(cam.Position(), cam.Forward(), hit, PhysicsWorld::kUnlimited, shotLayers))
+        return false;
     Entity& struck = hit.collider->GetEntity();
     Entity& body = hit.rigidBody ? hit.rigidBody->GetEntity() : struck;
     bool target = struck.GetComponent<TankElement>() ||

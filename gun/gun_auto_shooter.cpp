@@ -99,7 +99,8 @@ void GunAutoShooter::UpdateShooting(ShooterGateElement& gate) {
         // Two gates taken together stack their numbers rather than write one over the other.
         float lift = 0.0f;
         for (Entity* child : gun.Children())
-            if (child->GetComponent<FloatingNumber>()) lift = std::max(lift, child->Position().y - gun.Position().y - 1.7f);
+            if (child->GetComponent<FloatingNumber>())
+                lift = std::max(lift, child->Position().y - gun.Position().y - 1.7f);
         // Above the gun and a little behind it, so the gate it is in never hides the number.
         FloatingNumber& number = FloatingNumber::Spawn(
             gun.Position() + glm::vec3(0.0f, std::max(2.6f, lift + 2.6f), -1.2f), gun.Rotation(), gate.value,

@@ -39,7 +39,7 @@ struct AdServiceTexts {
     std::string interstitialTitle;
     std::string treasureBoxTitle;
     std::string treasureBoxCaption;  // the word under the treasure-box offer's chest
-    std::string placeholderBody;  // the body of an interstitial or a treasure-box ad
+    std::string placeholderBody;     // the body of an interstitial or a treasure-box ad
     std::string privacyTitle;
     std::string privacyBody;
     std::string customerServiceTitle;
@@ -99,9 +99,9 @@ class AdService {
     struct Call {
         std::string what;  // "interstitial", "treasure box", "rewarded video" or a page's name
         std::vector<std::string> args;
-        double time = 0.0;   // game time of the request
-        std::string scene;   // the active scene's name then
-        bool isAd = false;   // an ad request (then `shown` and `declined` say what became of it)
+        double time = 0.0;  // game time of the request
+        std::string scene;  // the active scene's name then
+        bool isAd = false;  // an ad request (then `shown` and `declined` say what became of it)
         bool shown = false;
         std::string declined;  // why not: "interval", "grace", "cap" or "scene"
     };

@@ -33,7 +33,8 @@ void manageskin::OnFirstFrame() {
     if (!gm) return;
     ShowCoins();
     SetActive(shortOfCoins, false);
-    for (const Ref<Entity>& card : players) _cardHomes.push_back(card ? card->LocalPosition() : glm::vec3(0.0f));
+    for (const Ref<Entity>& card : players)
+        _cardHomes.push_back(card ? card->LocalPosition() : glm::vec3(0.0f));
     for (int s = 1; s < kSkinCount; ++s) {
         Entity* card = Card(s);
         if (!card) continue;

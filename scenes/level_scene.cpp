@@ -260,7 +260,8 @@ void BuildLevelScene(Scene& scene) {
                                    [flow] { flow->On_NextButtonClicked(); });
     hud.failCanvas = BuildEndScreen(scene, canvas, "FailCanvas", texts::kFail, ui::kRed, texts::kRetry,
                                     [flow] { flow->On_RetryButtonClicked(); });
-    Entity& reason = ui::Box(scene, *hud.failCanvas->Find("Panel"), "Reason", {0.5f, 0.45f}, {0, 0}, {800, 200});
+    Entity& reason =
+        ui::Box(scene, *hud.failCanvas->Find("Panel"), "Reason", {0.5f, 0.45f}, {0, 0}, {800, 200});
     hud.failReasonText = &ui::AddLabel(reason, "", 58, ui::kWhite);
     // The double-bullets offer on the reward canvas and the coin multiplier on the win screen.
     BuildRewardOffers(scene, hud, game);

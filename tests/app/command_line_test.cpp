@@ -133,8 +133,11 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          "salvo: paced/ad_service.json: minIntervalSeconds: must be a number, not a string"},
         {{}, "--check-content --scene 2", 2, "salvo: --check-content takes no other flag"},
         {{}, "--headless --prefs :memory: --scene 99", 2, "salvo: no scene \"99\" in the build"},
-        {{"-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "DISPLAY=:987"}, "--prefs :memory:", 2,
-         "salvo: no display to show the window on (DISPLAY :987 cannot be opened) (for a run without a display, "
+        {{"-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "DISPLAY=:987"},
+         "--prefs :memory:",
+         2,
+         "salvo: no display to show the window on (DISPLAY :987 cannot be opened) (for a run without a "
+         "display, "
          "use --headless)"},
         {{}, "--size 100x100", 2, "salvo: --size 100x100: the window is from 90x160 to 8192x8192 pixels"},
         {noDisplay, "--prefs :memory:", 2,

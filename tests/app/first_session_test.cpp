@@ -1,22 +1,22 @@
 // What a new player meets on the real scenes: the runner's start, Back over dialogs, leaving a
 // level, the evolution screen's skip and the end screens.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <unistd.h>
 
 #include "app/session.h"
 #include "army/bullets_controller.h"
 #include "core/main_controller.h"
 #include "gun/gun_movement.h"
 #include "gun/gun_run_hint.h"
-#include "platform/prefs.h"
-#include "runner/ui_manager.h"
 #include "platform/input.h"
+#include "platform/prefs.h"
 #include "platform/ui.h"
 #include "runner/player.h"
+#include "runner/ui_manager.h"
 
 namespace salvo {
 namespace {
@@ -123,7 +123,7 @@ TEST_F(FirstSession, EndScreensSayWhyAndWhat) {
     for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
     EXPECT_TRUE(Shown("Canvas/FailCanvas"));
     EXPECT_EQ(Find("Canvas/FailCanvas/Panel/Reason")->GetComponent<Label>()->Text(),
-              "长度门拿走了全部子弹行，大军覆没了");
+              "长度门拿走了全部子弹行");
 
     Open("levels");
     UiManager* ui = UiManager::instance;

@@ -103,7 +103,8 @@ TEST(MainMenuPages, TheWindowsServiceCoversTheMenuWithEachPageInTheGamesWords) {
     const Case cases[] = {
         {"Privacy", "隐私政策", t::kPrivacyPageSummary},
         {"Service", "客服中心",
-         "如有问题或建议，请写信联系我们：\n运营方：示例互娱科技有限公司（虚构名称，发行前替换）\n地址：示例省示例市虚构区样板路 "
+         "如有问题或建议，请写信联系我们：\n运营方：示例互娱科技有限公司（虚构名称，发行前替换）\n地址：示例"
+         "省示例市虚构区样板路 "
          "1 号（虚构地址，发行前替换）"},
         {"More", "更多游戏", t::kMoreGamesBody},
     };
