@@ -31,7 +31,7 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
                        output
   --timing             print on standard error when the first frame is drawn (scripts/cold_start)
   --dt SECONDS         fixed time step of headless, scripted and screenshot runs, as seconds or a
-                       fraction such as 1/30 (default 1/60)
+                       fraction such as 1/30, from 1/1000 to 1 (default 1/60)
 
 headless runs:
   --headless           run without a window at a fixed time step; without --report, print one
@@ -39,7 +39,8 @@ headless runs:
   --seconds N          stop after N seconds of game time (default 1, or 600 with --until-state)
   --until-state STATE  stop when the level state becomes STATE (None, Create, Gameplay,
                        BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
-  --ads reward|close   how the scripted ad service ends rewarded videos (default close)
+  --ads reward|close   how the scripted ad service ends rewarded videos (default close, or
+                       reward for --autoplay=watch)
 
 window runs:
   --screenshot FILE    write the frame at --at seconds of game time to FILE (PNG) and quit;
