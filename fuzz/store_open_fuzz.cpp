@@ -17,9 +17,9 @@
 namespace {
 
 const std::string& StorePath() {
-    static const std::string path =
-        (std::filesystem::temp_directory_path() / ("salvo-fuzz-store-" + std::to_string(::getpid()) + ".sqlite"))
-            .string();
+    static const std::string path = (std::filesystem::temp_directory_path() /
+                                     ("salvo-fuzz-store-" + std::to_string(::getpid()) + ".sqlite"))
+                                        .string();
     return path;
 }
 
