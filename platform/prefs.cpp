@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -535,11 +536,13 @@ void PrefStore::CheckValues() {
 bool PrefStore::Patiently(const std::function<bool()>& step) const {
     // SQLite answers "busy" at once, without waiting, in a few moments of another copy's opening
     // (a store turning to a write-ahead log): those are worth the same wait as a lock.
-    for (int waited = 0;; waited += 10) {
-        if (step()) return true;
-        if ((sqlite3_extended_errcode(_db) & 0xff) != SQLITE_BUSY || waited >= kPatientWaitMs) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatientWaitMs);
+    while (!step()) {
+        if ((sqlite3_extended_errcode(_db) & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= end)
+            return false;
         ::usleep(10 * 1000);
     }
+    return true;
 }
 
 void PrefStore::Claim(bool isNew, bool isLegacy) {
