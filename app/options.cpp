@@ -35,7 +35,7 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
                        output
   --timing             print on standard error when the first frame is drawn (scripts/cold_start)
   --dt SECONDS         tick length of headless, scripted and screenshot runs, as seconds or a
-                       fraction such as 1/30 (default 1/60, the game's own tick)
+                       fraction such as 1/30, from 1/1000 to 1 (default 1/60, the game's own tick)
 
 headless runs:
   --headless           run without a window at a fixed time step; without --report, print one
@@ -43,7 +43,8 @@ headless runs:
   --seconds N          stop after N seconds of game time (default 1, or 600 with --until-state)
   --until-state STATE  stop when the level state becomes STATE (None, Create, Gameplay,
                        BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
-  --ads reward|close   how the scripted ad service ends rewarded videos (default close)
+  --ads reward|close   how the scripted ad service ends rewarded videos (default close, or
+                       reward for --autoplay=watch)
   --ad-seconds S       how long a full-screen ad the scripted service shows stays open, in its
                        own seconds, while the game stands still (default 2; 0 closes at once)
 

@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <climits>
 #include <cstdlib>
 #include <filesystem>
@@ -158,11 +159,12 @@ std::string PrefStore::DefaultPath() {
     else if (home && fs::path(home).is_absolute())
         base = fs::path(home) / ".local" / "share";
     else
-        throw PrefsError(
-            std::string("no place for the preference store: HOME is ") +
-            (!home ? "not set" : !*home ? "empty" : "\"" + std::string(home) + "\", not an absolute path,") +
-            " and XDG_DATA_HOME is not an absolute path (set one of them, or choose a file with "
-            "--prefs PATH)");
+        throw PrefsError(std::string("no place for the preference store: HOME is ") +
+                         (!home    ? "not set"
+                          : !*home ? "empty"
+                                   : "\"" + std::string(home) + "\", not an absolute path,") +
+                         " and XDG_DATA_HOME is not an absolute path (set one of them, or choose a file with "
+                         "--prefs PATH)");
     return (base / "salvo" / "prefs.sqlite").string();
 }
 
@@ -290,9 +292,10 @@ void PrefStore::Open(MissingFolder missingFolder) {
 }
 
 std::optional<PrefStore::FileIdentity> PrefStore::IdentityOf(const std::string& path) {
-    struct stat info{};
+    struct stat info {};
     if (::stat(path.c_str(), &info) != 0) return std::nullopt;
-    return FileIdentity{static_cast<unsigned long long>(info.st_dev), static_cast<unsigned long long>(info.st_ino)};
+    return FileIdentity{static_cast<unsigned long long>(info.st_dev),
+                        static_cast<unsigned long long>(info.st_ino)};
 }
 
 bool PrefStore::FileWasMoved() const {
@@ -334,7 +337,8 @@ bool PrefStore::Rescue(std::string& error) {
         // take them for its own: SQLite does not clean up after a file that has moved.
         Exec("PRAGMA wal_checkpoint(TRUNCATE)");
         Close();
-        for (const auto& [suffix, identity] : {std::pair{"-wal", _logIdentity}, std::pair{"-shm", _indexIdentity}}) {
+        for (const auto& [suffix, identity] :
+             {std::pair{"-wal", _logIdentity}, std::pair{"-shm", _indexIdentity}}) {
             if (identity && IdentityOf(_path + suffix) == identity) fs::remove(_path + suffix, ec);
         }
         _identity = _logIdentity = _indexIdentity = std::nullopt;
@@ -351,7 +355,8 @@ bool PrefStore::Rescue(std::string& error) {
             // Whatever is at the path now is kept, under a name that says what happened.
             std::error_code ec;
             std::string aside;
-            for (int n = 1; aside.empty() || fs::exists(aside, ec); ++n) aside = _path + ".replaced-" + std::to_string(n);
+            for (int n = 1; aside.empty() || fs::exists(aside, ec); ++n)
+                aside = _path + ".replaced-" + std::to_string(n);
             fs::rename(_path, aside, ec);
             if (ec) {
                 error = "the file in its place cannot be moved aside (" + ec.message() + ")";
@@ -389,13 +394,16 @@ bool PrefStore::Rescue(std::string& error) {
     if (!back.Empty() && !CommitNow(back, error)) return false;
     _homeless.reset();
     if (!_keptAside.empty())
-        Notify("its file was replaced while the game ran by a file that is not a store of the game; that "
-               "file was kept as " + _keptAside + " and every value was saved to a new store");
+        Notify(
+            "its file was replaced while the game ran by a file that is not a store of the game; that "
+            "file was kept as " +
+            _keptAside + " and every value was saved to a new store");
     else if (_created)
-        Notify(std::string("its file was ") + (_fileWasDeleted ? "deleted" : "emptied") +
+        Notify(std::string("its file was ") + (_fileWasDeleted ? "deleted or moved away" : "emptied") +
                " while the game ran; every value was saved to a new store");
     else
-        Notify("its file was replaced while the game ran by another store; this run's changes were added to it");
+        Notify(
+            "its file was replaced while the game ran by another store; this run's changes were added to it");
     return true;
 }
 
@@ -423,19 +431,19 @@ void PrefStore::CheckIntegrity() {
             Refuse("is in use by another process (" + error +
                    "); close the other copy of the game, or choose another file with --prefs");
         if (code == SQLITE_NOTADB)
-            RefuseFile("is not a preference store (" + error + "); move it aside and the game starts a new store");
+            RefuseFile("is not a preference store (" + error +
+                       "); move it aside and the game starts a new store");
         if (code == SQLITE_FULL || DiskFull(_db)) RefuseFullDisk("cannot be opened", error);
-        if (code != SQLITE_CORRUPT)
-            Refuse("cannot be read (" + error + "); the file was left as it was");
+        if (code != SQLITE_CORRUPT) Refuse("cannot be read (" + error + "); the file was left as it was");
         problems.push_back(error);
     }
     if (!problems.empty())
         RefuseFile("is damaged (" + FirstProblem(problems.front()) +
-               "); the file was left as it was: move it aside and the game starts a new store");
+                   "); the file was left as it was: move it aside and the game starts a new store");
     if (!valueProblem.empty()) {
         CheckValues();
         RefuseFile("is damaged (" + FirstProblem(valueProblem) +
-               "); the file was left as it was: move it aside and the game starts a new store");
+                   "); the file was left as it was: move it aside and the game starts a new store");
     }
 }
 
@@ -482,7 +490,8 @@ void PrefStore::CheckOwnership(bool& isNew, bool& isLegacy) {
     if (applicationId == kApplicationId) {
         if (version > kSchemaVersion)
             RefuseFile("was made by a newer version of the game (schema " + std::to_string(version) +
-                   ", this one knows " + std::to_string(kSchemaVersion) + "); the file was left as it was");
+                       ", this one knows " + std::to_string(kSchemaVersion) +
+                       "); the file was left as it was");
         if (!ourTable)
             RefuseFile(
                 "is damaged (its table of values is missing); move it aside and the game starts a new store");
@@ -501,9 +510,9 @@ void PrefStore::CheckOwnership(bool& isNew, bool& isLegacy) {
     }
     std::string list;
     for (const std::string& name : objects) list += (list.empty() ? "" : ", ") + name;
-    RefuseFile("belongs to another program (application id " + std::to_string(applicationId) + ", user version " +
-           std::to_string(version) + (list.empty() ? "" : ", tables " + list) +
-           "); the file was left as it was: choose another file with --prefs");
+    RefuseFile("belongs to another program (application id " + std::to_string(applicationId) +
+               ", user version " + std::to_string(version) + (list.empty() ? "" : ", tables " + list) +
+               "); the file was left as it was: choose another file with --prefs");
 }
 
 void PrefStore::CheckValues() {
@@ -515,9 +524,10 @@ void PrefStore::CheckValues() {
         std::string key = "\"" + std::string(reinterpret_cast<const char*>(sqlite3_column_text(s, 0))) + "\"";
         std::string value = Shown(s, 1);
         sqlite3_finalize(s);
-        RefuseFile("key " + key + " holds " + value +
-               ", not an integer from -2147483648 to 2147483647; the file was left as it was: fix or delete "
-               "that key");
+        RefuseFile(
+            "key " + key + " holds " + value +
+            ", not an integer from -2147483648 to 2147483647; the file was left as it was: fix or delete "
+            "that key");
     }
     sqlite3_finalize(s);
     if (rc != SQLITE_DONE) Refuse("cannot be read (" + LastError() + ")");
@@ -526,11 +536,13 @@ void PrefStore::CheckValues() {
 bool PrefStore::Patiently(const std::function<bool()>& step) const {
     // SQLite answers "busy" at once, without waiting, in a few moments of another copy's opening
     // (a store turning to a write-ahead log): those are worth the same wait as a lock.
-    for (int waited = 0;; waited += 10) {
-        if (step()) return true;
-        if ((sqlite3_extended_errcode(_db) & 0xff) != SQLITE_BUSY || waited >= kPatientWaitMs) return false;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(kPatientWaitMs);
+    while (!step()) {
+        if ((sqlite3_extended_errcode(_db) & 0xff) != SQLITE_BUSY || std::chrono::steady_clock::now() >= end)
+            return false;
         ::usleep(10 * 1000);
     }
+    return true;
 }
 
 void PrefStore::Claim(bool isNew, bool isLegacy) {

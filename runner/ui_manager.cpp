@@ -20,7 +20,8 @@ void SetLabel(const Ref<Label>& label, const std::string& text) {
 void UiManager::OnFirstFrame() {
     GameManager* gm = GameManager::instance;
     if (!gm) return;
-    std::string level = std::string(runner_text::kLevelPrefix) + std::to_string(SaturatingAdd(gm->getlevel(), 1));
+    std::string level =
+        std::string(runner_text::kLevelPrefix) + std::to_string(SaturatingAdd(gm->getlevel(), 1));
     SetLabel(level_nbr_txt, level);
     SetLabel(level_nbr_win_panel, level);
     SetLabel(txt_mmoney, std::to_string(gm->getcoin()));

@@ -202,11 +202,21 @@ TEST_F(CommandLine, ARejectedCommandLineLeavesTheStoreAsItWas) {
         {{}, "--scene 99", "salvo: no scene \"99\" in the build"},
         {{}, "--scene ''", "salvo: no scene \"\" in the build"},
         {{}, "--until-state Won", "salvo: --until-state: no level state \"Won\""},
-        {{"SALVO_CONTENT_DIR=/nonexistent"}, "", "salvo: content folder /nonexistent (SALVO_CONTENT_DIR) does not exist"},
-        {{}, "--report old.sqlite", "salvo: --report old.sqlite: is the preference store, which the run must not"},
-        {{}, "--report ./old.sqlite-wal", "salvo: --report ./old.sqlite-wal: is the preference store's write-ahead log"},
-        {{}, "--report old.sqlite-shm", "salvo: --report old.sqlite-shm: is the preference store's shared index"},
-        {{}, "--input script.json --report script.json", "salvo: --report script.json: is the --input script"},
+        {{"SALVO_CONTENT_DIR=/nonexistent"},
+         "",
+         "salvo: content folder /nonexistent (SALVO_CONTENT_DIR) does not exist"},
+        {{},
+         "--report old.sqlite",
+         "salvo: --report old.sqlite: is the preference store, which the run must not"},
+        {{},
+         "--report ./old.sqlite-wal",
+         "salvo: --report ./old.sqlite-wal: is the preference store's write-ahead log"},
+        {{},
+         "--report old.sqlite-shm",
+         "salvo: --report old.sqlite-shm: is the preference store's shared index"},
+        {{},
+         "--input script.json --report script.json",
+         "salvo: --report script.json: is the --input script"},
         {{}, "--report ''", "salvo: --report needs a file, or - for standard output"},
         {{}, "--input ''", "salvo: --input needs a file"},
         {{}, "--dt 1e-300", "salvo: --dt takes seconds from 1/1000 to 1"},
@@ -224,7 +234,8 @@ TEST_F(CommandLine, ARejectedCommandLineLeavesTheStoreAsItWas) {
     }
     // The window checks its picture's path the same way, before it looks for a display.
     Outcome o = Run({"-DISPLAY"}, "--prefs old.sqlite --screenshot old.sqlite");
-    EXPECT_EQ(o.err, "salvo: --screenshot old.sqlite: is the preference store, which the run must not overwrite\n");
+    EXPECT_EQ(o.err,
+              "salvo: --screenshot old.sqlite: is the preference store, which the run must not overwrite\n");
     EXPECT_EQ(Read(store), bytes);
     // The smallest step runs.
     o = Run({}, "--headless --prefs :memory: --dt 1/1000 --seconds 0.01");

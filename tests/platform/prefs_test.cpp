@@ -276,20 +276,32 @@ TEST_F(PrefsFileTest, AFileMovedWhileTheGameRunsGetsEveryValueBack) {
         std::function<void(const std::string& path, const std::string& dir)> move;
         bool commitAfter;  // a commit notices, or only the end of the run
         std::map<std::string, int> expected;
-        const char* heard;        // a part of the one notice
-        const char* keptAside;    // what PATH.replaced-1 holds, or nullptr for no such file
+        const char* heard;      // a part of the one notice
+        const char* keptAside;  // what PATH.replaced-1 holds, or nullptr for no such file
     };
     auto remove = [](const std::string& p, const char* suffixes) {
         for (const char* s : {"", "-wal", "-shm"})
             if (std::string(suffixes).find(s[0] ? s : "main") != std::string::npos) fs::remove(p + s);
     };
     const Case cases[] = {
-        {"deleted with its log", [&](const std::string& p, const std::string&) { remove(p, "main-wal-shm"); },
-         true, {{"coins", 107}, {"level", 4}}, "was deleted", nullptr},
-        {"deleted, its log left", [&](const std::string& p, const std::string&) { remove(p, "main"); }, true,
-         {{"coins", 107}, {"level", 4}}, "was deleted", nullptr},
-        {"deleted, noticed at the end", [&](const std::string& p, const std::string&) { remove(p, "main"); },
-         false, {{"coins", 105}, {"level", 4}}, "was deleted", nullptr},
+        {"deleted with its log",
+         [&](const std::string& p, const std::string&) { remove(p, "main-wal-shm"); },
+         true,
+         {{"coins", 107}, {"level", 4}},
+         "was deleted",
+         nullptr},
+        {"deleted, its log left",
+         [&](const std::string& p, const std::string&) { remove(p, "main"); },
+         true,
+         {{"coins", 107}, {"level", 4}},
+         "was deleted",
+         nullptr},
+        {"deleted, noticed at the end",
+         [&](const std::string& p, const std::string&) { remove(p, "main"); },
+         false,
+         {{"coins", 105}, {"level", 4}},
+         "was deleted",
+         nullptr},
         {"replaced by another store",
          [](const std::string& p, const std::string& dir) {
              const std::string other = dir + "/other.sqlite";
@@ -299,13 +311,19 @@ TEST_F(PrefsFileTest, AFileMovedWhileTheGameRunsGetsEveryValueBack) {
              }
              fs::rename(other, p);
          },
-         true, {{"coins", 1007}, {"level", 4}, {"other", 7}}, "by another store", nullptr},
+         true,
+         {{"coins", 1007}, {"level", 4}, {"other", 7}},
+         "by another store",
+         nullptr},
         {"replaced by a text file",
          [](const std::string& p, const std::string& dir) {
              std::ofstream(dir + "/notes.txt") << "not a store";
              fs::rename(dir + "/notes.txt", p);
          },
-         true, {{"coins", 107}, {"level", 4}}, "not a store of the game", "not a store"},
+         true,
+         {{"coins", 107}, {"level", 4}},
+         "not a store of the game",
+         "not a store"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -479,7 +497,8 @@ TEST_F(PrefsFileTest, RefusalsSayWhatIsWrong) {
              return OpenError(text);
          },
          "key \"TotalMoney\" holds 'abc', not an integer"},
-        {"a relative HOME", [&] { return defaultPathError("home"); }, "HOME is \"home\", not an absolute path"},
+        {"a relative HOME", [&] { return defaultPathError("home"); },
+         "HOME is \"home\", not an absolute path"},
         {"an empty HOME", [&] { return defaultPathError(""); }, "HOME is empty"},
         {"no HOME", [&] { return defaultPathError(nullptr); }, "HOME is not set"},
     };
