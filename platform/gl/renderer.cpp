@@ -155,7 +155,7 @@ struct GlRenderer::Impl {
     GLuint emptyVao = 0, instanceVbo = 0;
     size_t instanceCapacity = 0;  // bytes of the instance buffer's store
     GLuint quadVao = 0, quadVbo = 0, quadIbo = 0;
-    size_t quadCapacity = 0;  // bytes of the quad vertex buffer's store
+    size_t quadCapacity = 0;     // bytes of the quad vertex buffer's store
     size_t quadIboCapacity = 0;  // quads the index buffer covers
     GLuint atlasTexture = 0;
     uint64_t atlasVersion = 0;
@@ -437,10 +437,11 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
     // The detail of a round mesh follows the size of its round outline on screen: the diameter of
     // its cross-section (a unit mesh's is 1, around the local y axis but for the sphere's).
     auto detailOf = [&](MeshKind kind, const glm::mat4& model) {
-        if (kind == MeshKind::Box || kind == MeshKind::Plane || kind == MeshKind::Quad) return MeshDetail::Full;
-        float w = glm::dot(glm::vec4(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3],
-                                     viewProjection[3][3]),
-                           model[3]);
+        if (kind == MeshKind::Box || kind == MeshKind::Plane || kind == MeshKind::Quad)
+            return MeshDetail::Full;
+        float w = glm::dot(
+            glm::vec4(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3], viewProjection[3][3]),
+            model[3]);
         if (w <= 1e-4f) return MeshDetail::Full;
         float across = std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2])));
         if (kind == MeshKind::Sphere) across = std::max(across, glm::length(glm::vec3(model[1])));
@@ -547,7 +548,8 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
         return;
     }
 
-    Stream(GL_ARRAY_BUFFER, instanceVbo, instanceCapacity, instances.data(), instances.size() * sizeof(Instance));
+    Stream(GL_ARRAY_BUFFER, instanceVbo, instanceCapacity, instances.data(),
+           instances.size() * sizeof(Instance));
 
     // The light: the scene's, along its entity's forward axis, or a default from the upper left.
     static const DirectionalLight kDefaultLight;
@@ -588,6 +590,26 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
     int unlitState = -1;
+    // One batch: its faces culled by winding (a mirrored instance winds the other way), its
+    // lighting, its instances.
+    auto drawBatch = [&](const Draw& d, const GpuMesh& m) {
+        if (m.closed) {
+            glEnable(GL_CULL_FACE);
+            glCullFace(GL_BACK);
+            GLenum other = front == GL_CCW ? GL_CW : GL_CCW;
+            glFrontFace(d.key.mirrored ? other : front);
+        } else {
+            glDisable(GL_CULL_FACE);
+            glFrontFace(front);
+        }
+        int unlit = d.key.unlit ? 1 : 0;
+        if (unlit != unlitState) glUniform1i(meshUnlit, unlitState = unlit);
+        glBindVertexArray(m.vao);
+        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
+        BindInstanceAttributes(d.first);
+        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
+                                static_cast<GLsizei>(d.count));
+    };
     bool skyDrawn = false;
     for (const Draw& d : draws) {
         if (d.blended && !skyDrawn) {
@@ -606,22 +628,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
             glDisable(GL_BLEND);
             glDepthMask(GL_TRUE);
         }
-        if (m.closed) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            GLenum other = front == GL_CCW ? GL_CW : GL_CCW;
-            glFrontFace(d.key.mirrored ? other : front);
-        } else {
-            glDisable(GL_CULL_FACE);
-            glFrontFace(front);
-        }
-        int unlit = d.key.unlit ? 1 : 0;
-        if (unlit != unlitState) glUniform1i(meshUnlit, unlitState = unlit);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        BindInstanceAttributes(d.first);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(d.count));
+        drawBatch(d, m);
         CountDraw();
         building.triangles += static_cast<int64_t>(m.indexCount / 3) * static_cast<int64_t>(d.count);
     }
@@ -635,22 +642,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
     for (const Draw& d : draws) {
         if (!d.blended) continue;
         const GpuMesh& m = MeshOf(d.key);
-        if (m.closed) {
-            glEnable(GL_CULL_FACE);
-            glCullFace(GL_BACK);
-            GLenum other = front == GL_CCW ? GL_CW : GL_CCW;
-            glFrontFace(d.key.mirrored ? other : front);
-        } else {
-            glDisable(GL_CULL_FACE);
-            glFrontFace(front);
-        }
-        int unlit = d.key.unlit ? 1 : 0;
-        if (unlit != unlitState) glUniform1i(meshUnlit, unlitState = unlit);
-        glBindVertexArray(m.vao);
-        glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
-        BindInstanceAttributes(d.first);
-        glDrawElementsInstanced(GL_TRIANGLES, m.indexCount, GL_UNSIGNED_SHORT, nullptr,
-                                static_cast<GLsizei>(d.count));
+        drawBatch(d, m);
     }
     glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
     glDepthMask(GL_TRUE);
@@ -750,8 +742,9 @@ void GlRenderer::Impl::AddUiElement(Entity& e) {
 void GlRenderer::Impl::AddOverlay(Engine& engine) {
     Font* f = GetFont();
     char text[160];
-    std::snprintf(text, sizeof text, "%.1f ms   %d draw calls   %lld triangles\n%zu entities   %d meshes   %d glyphs",
-                  frameMs, stats.drawCalls, static_cast<long long>(stats.triangles), engine.EntityCount(),
+    std::snprintf(text, sizeof text,
+                  "%.1f ms   %d draw calls   %lld triangles\n%zu entities   %d meshes   %d glyphs", frameMs,
+                  stats.drawCalls, static_cast<long long>(stats.triangles), engine.EntityCount(),
                   stats.meshInstances, stats.glyphs);
     glm::vec2 min(24, kScreenHeight - 24 - 130), max(kScreenWidth - 24, kScreenHeight - 24);
     glm::vec2 size = max - min;
