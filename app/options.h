@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace salvo {
@@ -36,8 +37,19 @@ struct Options {
     std::optional<int> msaa;
 };
 
+// Where the game runs: the desktop program, or a browser page whose address holds the options.
+enum class Host { Desktop, Browser };
+
 // Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// In a browser the page is the window, with no files to name and no headless mode; its ads can be
+// scripted with --ads (for tests and replays).
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error,
+                                    Host host = Host::Desktop);
+
+// A page address's query ("scene=2&autoplay=1&prefs=memory", with or without the leading "?") as
+// the command line's arguments: each name=value becomes --name=value; a flag that takes no value
+// is given by 1 (or nothing) and left out by 0; prefs=memory is the in-memory store.
+std::vector<std::string> QueryArguments(std::string_view query);
 const char* UsageText();
 
 }  // namespace salvo

@@ -18,13 +18,13 @@
 // fire as often as their interval fits in the frame.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/coroutine.h"
 #include "platform/entity.h"
 
 namespace salvo {
