@@ -110,7 +110,7 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
         {"--at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--bot-skill", !o.autoplay.empty(),
          "is how well the --autoplay bot plays, and no bot was asked for"},
-        {"--dt", fixedStep,
+        {"--dt", fixedStep || host == Host::Browser,
          "is for fixed-step runs (--headless, --input or --screenshot); the window keeps real time"},
     };
     for (const Rule& rule : rules)

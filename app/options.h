@@ -42,7 +42,8 @@ enum class Host { Desktop, Browser };
 
 // Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.
 // In a browser the page is the window, with no files to name and no headless mode; its ads can be
-// scripted with --ads (for tests and replays).
+// scripted with --ads, and --dt steps every animation frame by that much game time (for tests and
+// replays: the same frames as a native run whatever the browser's pace).
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error,
                                     Host host = Host::Desktop);
 

@@ -39,6 +39,7 @@ constexpr const char* kQuitNotice = "游戏已退出，刷新页面即可重新�
 
 struct WebRun {
     Options options;
+    bool fixedStep = false;  // dt in the address: every frame steps that much game time
     std::unique_ptr<Window> window;
     std::unique_ptr<Session> session;
     double last = 0.0;
@@ -89,7 +90,10 @@ void Frame() {
     // With fps=N the page plays as a phone that manages only N frames a second.
     if (r.options.fps > 0 && elapsed < 1.0 / r.options.fps - 1e-3) return;
     r.last = now;
-    AdvanceGame(engine, std::clamp(elapsed, 0.0, kMaxFrameSeconds));
+    // A test holds the game at a game time to look at that frame (the one a native --screenshot
+    // --at takes).
+    if (engine.GetTime().time >= web::HoldAt() - 1e-9) return;
+    AdvanceGame(engine, r.fixedStep ? r.options.dt : std::clamp(elapsed, 0.0, kMaxFrameSeconds));
     r.window->Present();
     if (engine.GetTime().frameCount == 1) web::MarkFirstFrame();
     // The clips are mixed once the first frame is up (a desktop mixes them on a worker while it
@@ -140,14 +144,18 @@ int Start() {
     }
     run = new WebRun();
     run->options = *options;
+    auto given = [&args](const char* flag) {
+        return std::any_of(args.begin(), args.end(),
+                           [flag](const std::string& a) { return a.rfind(flag, 0) == 0; });
+    };
+    run->fixedStep = given("--dt=");
     Font::Default();
     StartVideo();
     std::unique_ptr<AudioBackend> sound = OpenSound();
     run->realSound = !dynamic_cast<NullAudio*>(sound.get());
     // Rewarded videos are the visible simulated ads, unless the address scripts how they end.
     std::unique_ptr<AdService> ads;
-    if (std::none_of(args.begin(), args.end(), [](const std::string& a) { return a.rfind("--ads", 0) == 0; }))
-        ads = std::make_unique<SimulatedAdService>();
+    if (!given("--ads=")) ads = std::make_unique<SimulatedAdService>();
     run->session = std::make_unique<Session>(*options, std::move(ads), std::move(sound));
     Engine& engine = run->session->GetEngine();
 
@@ -157,6 +165,7 @@ int Start() {
     windowOptions.height = std::max(size.y, 160);
     // The page sizes the canvas itself, and the browser's frames pace it.
     windowOptions.resizable = false;
+    windowOptions.highDpi = false;
     windowOptions.vsync = false;
     windowOptions.samples = options->msaa.value_or(kChooseSamples);
     run->window = std::make_unique<Window>(windowOptions);

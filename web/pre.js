@@ -81,6 +81,10 @@ salvoPage.showNotice = function (text) {
     box.hidden = true;
   }, 6000);
 };
+// A test or tool holds the game at a game time by setting window.salvoHoldAt.
+salvoPage.holdAt = function () {
+  return typeof window.salvoHoldAt === 'number' ? window.salvoHoldAt : Infinity;
+};
 salvoPage.firstFrame = function () {
   salvoPage.firstFrameMs = performance.now();
 };

@@ -6,6 +6,8 @@
 
 namespace {
 
+// The bodies are JavaScript, which clang-format would break.
+// clang-format off
 // Each returns memory from malloc, which the caller frees.
 EM_JS(char*, JsPageQuery, (), { return stringToNewUTF8(location.search || ""); });
 EM_JS(int, JsStorageLoaded, (), { return Module.salvoPage.storageLoaded ? 1 : 0; });
@@ -23,7 +25,9 @@ EM_JS(int, JsTakeBackPresses, (), {
 EM_JS(void, JsSetSoundPaused, (int paused), { Module.salvoPage.setSoundPaused(!!paused); });
 EM_JS(void, JsShowError, (const char* line), { Module.salvoPage.showError(UTF8ToString(line)); });
 EM_JS(void, JsShowNotice, (const char* text), { Module.salvoPage.showNotice(UTF8ToString(text)); });
+EM_JS(double, JsHoldAt, (), { return Module.salvoPage.holdAt(); });
 EM_JS(void, JsMarkFirstFrame, (), { Module.salvoPage.firstFrame(); });
+// clang-format on
 
 }  // namespace
 
@@ -59,6 +63,9 @@ void ShowError(const std::string& line) {
 }
 void ShowNotice(const std::string& text) {
     JsShowNotice(text.c_str());
+}
+double HoldAt() {
+    return JsHoldAt();
 }
 void MarkFirstFrame() {
     JsMarkFirstFrame();

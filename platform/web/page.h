@@ -34,6 +34,8 @@ void SetSoundPaused(bool paused);
 void ShowError(const std::string& line);
 // A short notice over the canvas that hides itself after a few seconds.
 void ShowNotice(const std::string& text);
+// The game time at which a test or tool holds the game (window.salvoHoldAt; infinity without).
+double HoldAt();
 // Tells the page that the first frame is drawn (read by the start-time measurement).
 void MarkFirstFrame();
 

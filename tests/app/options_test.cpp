@@ -137,6 +137,7 @@ TEST(Options, PageQuery) {
     EXPECT_EQ(page->seed, 3u);
     EXPECT_EQ(page->ads, "reward");
     EXPECT_EQ(page->prefsPath, ":memory:");
+    EXPECT_TRUE(ParseOptions(QueryArguments("dt=1/30"), error, Host::Browser).has_value()) << error;
 
     struct Case {
         const char* query;
