@@ -149,7 +149,10 @@ InputScript InputScript::Load(const std::string& file) {
 }
 
 void InputScript::Feed(Engine& engine, double now) {
-    Input& input = engine.GetInput();
+    Feed(engine, now, engine.GetInput());
+}
+
+void InputScript::Feed(Engine& engine, double now, Input& input) {
     for (glm::vec2 p : _pendingRelease) input.PointerUp(p);
     _pendingRelease.clear();
     while (!_events.empty() && _events.front().t <= now + 1e-9) {

@@ -17,6 +17,7 @@
 namespace salvo {
 
 class Engine;
+class Input;
 
 class InputScriptError : public std::runtime_error {
   public:
@@ -46,7 +47,9 @@ class InputScript {
     static InputScript Parse(const std::string& json, const std::string& source);
     static InputScript Load(const std::string& file);
 
-    // Feeds every event due by game time `now` into the engine's input, before the next frame.
+    // Feeds every event due by game time `now` into `into` (the engine's input by default),
+    // before the tick that ends at `now`.
+    void Feed(Engine& engine, double now, Input& into);
     void Feed(Engine& engine, double now);
     bool Done() const { return _events.empty() && _pendingRelease.empty(); }
     size_t Remaining() const { return _events.size(); }

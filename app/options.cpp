@@ -20,7 +20,7 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
                        prefs.sqlite, or ~/.local/share/salvo/prefs.sqlite); the folder must exist
   --pref KEY=INT       store a preference value before the scene opens (repeatable)
   --input FILE         scripted input, timed in game seconds (JSON; see the README); the run then
-                       steps a fixed --dt, in the window as headless, so it replays the same
+                       ticks --dt, in the window as headless, so it replays the same
   --autoplay[=watch|=replay]
                        a bot plays the level (declines offers, or watches their videos);
                        =replay also retries a lost level, and in "levels" plays run after run
@@ -31,8 +31,8 @@ usage: salvo [flags]        opens the game in a window (needs a display; see --h
   --report FILE|-      write the JSON report at the end of the run to FILE, or - for standard
                        output
   --timing             print on standard error when the first frame is drawn (scripts/cold_start)
-  --dt SECONDS         fixed time step of headless, scripted and screenshot runs, as seconds or a
-                       fraction such as 1/30 (default 1/60)
+  --dt SECONDS         tick length of headless, scripted and screenshot runs, as seconds or a
+                       fraction such as 1/30 (default 1/60, the game's own tick)
 
 headless runs:
   --headless           run without a window at a fixed time step; without --report, print one
@@ -44,11 +44,11 @@ headless runs:
 
 window runs:
   --screenshot FILE    write the frame at --at seconds of game time to FILE (PNG) and quit;
-                       the run steps a fixed --dt
+                       the run ticks --dt as fast as it can
   --at SECONDS         time of the screenshot (default 1)
   --size WxH           window size (default 540x960; the game keeps 9:16 and letterboxes)
-  --fps N              at most N frames a second (10-240), as on a slower phone; a scripted or
-                       screenshot run then steps 1/N s
+  --fps N              at most N frames a second (10-240), as on a slower phone; the game runs
+                       the same ticks at any rate
   --msaa N             multisampling, 0 (off), 2, 4 or 8 (default 4, or off on a GL renderer that
                        rasterises on the CPU, where it costs the frame rate; screenshots keep 4)
 

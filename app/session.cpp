@@ -7,6 +7,7 @@
 #include <fstream>
 #include <iostream>
 
+#include "app/input_feed.h"
 #include "app/input_script.h"
 #include "app/output_paths.h"
 #include "app/save_notice.h"
@@ -220,10 +221,11 @@ int RunHeadless(const Options& options) {
     // Without a limit, a run that waits for a state stops after ten minutes of game time.
     double limit = options.seconds.value_or(until ? 600.0 : 1.0);
 
+    engine.AddSubsystem(std::make_unique<InputFeed>(engine, std::move(script)));
     engine.LoadSceneNow(session.FirstScene());
     bool reached = false;
+    // One tick of --dt at a time.
     while (engine.GetTime().time < limit - 1e-9 && !engine.QuitRequested()) {
-        script.Feed(engine, engine.GetTime().time + options.dt * engine.GetTime().timeScale);
         engine.Frame(options.dt);
         if (options.timing && engine.GetTime().frameCount == 1) PrintFirstFrameTime();
         if (until && MainController::instance && MainController::instance->GameState() == *until) {

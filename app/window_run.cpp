@@ -8,6 +8,7 @@
 #include <memory>
 #include <thread>
 
+#include "app/input_feed.h"
 #include "app/input_script.h"
 #include "app/output_paths.h"
 #include "app/session.h"
@@ -93,17 +94,23 @@ int RunWindowLoop(const Options& options) {
     loading.get();
     engine.AddSubsystem(std::move(drawn));
 
-    // A scripted or screenshot run steps a fixed --dt (1/fps with --fps) as headless runs do: the
-    // script's times are game seconds, so it replays the same game, and "at 1 s" is the same frame
-    // on any machine. With --fps, a frame waits out the rest of its 1/fps before the next begins.
-    const bool fixedStep = screenshot || !options.inputFile.empty();
+    // The game advances in ticks (loop.h). Each displayed frame hands the engine the real time
+    // it took, and the engine runs as many ticks as that asks, so any display rate, --fps and a
+    // ragged pace play the same game. With --fps, a frame first waits out the rest of its 1/fps.
+    // A screenshot run is not watched: it steps one tick a loop as fast as it can and draws only
+    // the tick it takes, so "at 1 s" is the same tick on any machine. A scripted or screenshot run
+    // ticks --dt (1/60 s unless given).
+    const bool scripted = !options.inputFile.empty();
+    if (scripted || screenshot) engine.SetTickLength(options.dt);
+    engine.AddSubsystem(std::make_unique<InputFeed>(engine, std::move(script)));
     const double minFrame = options.fps > 0 ? 1.0 / options.fps : 0.0;
     uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
     // A scripted run takes its input from the script alone: the pointer resting over the window,
     // or a stray click, cannot change what it replays.
     Input unscripted;
-    Input& pumped = options.inputFile.empty() ? engine.GetInput() : unscripted;
+    Input& pumped = scripted ? unscripted : engine.GetInput();
+    bool firstDrawn = false;
     while (!engine.QuitRequested() && window->PumpEvents(pumped)) {
         unscripted.Snapshot();
         uint64_t now = SDL_GetPerformanceCounter();
@@ -115,22 +122,27 @@ int RunWindowLoop(const Options& options) {
                 elapsed = static_cast<double>(now - last) / frequency;
             }
         }
-        double dt = std::clamp(elapsed, 0.0, 0.1);
         last = now;
-        if (fixedStep) dt = minFrame > 0.0 ? minFrame : options.dt;
-        const double frameEnd = engine.GetTime().time + dt * engine.GetTime().timeScale;
-        script.Feed(engine, frameEnd);
-        // A screenshot run draws only the frame it takes: the game up to it is the same undrawn.
-        if (screenshot) renderer.drawing = frameEnd >= options.screenshotAt - 1e-9;
-        engine.Frame(dt);
-        if (screenshot && engine.GetTime().time >= options.screenshotAt - 1e-9) {
-            std::string why;
-            if (!window->Screenshot(options.screenshot, &why))
-                throw SessionError("--screenshot " + options.screenshot + ": " + why);
-            break;
+        if (screenshot) {
+            const double tickEnd = engine.GetTime().time + options.dt * engine.GetTime().timeScale;
+            renderer.drawing = tickEnd >= options.screenshotAt - 1e-9;
+            engine.Frame(options.dt);
+            if (engine.GetTime().time >= options.screenshotAt - 1e-9) {
+                std::string why;
+                if (!window->Screenshot(options.screenshot, &why))
+                    throw SessionError("--screenshot " + options.screenshot + ": " + why);
+                break;
+            }
+        } else {
+            // The first frame shows the first tick, however soon it comes.
+            if (engine.GetTime().frameCount == 0) elapsed = std::max(elapsed, engine.TickLength());
+            engine.AdvanceRealTime(elapsed);
         }
         if (renderer.drawing) window->Present();
-        if (options.timing && engine.GetTime().frameCount == 1) PrintFirstFrameTime();
+        if (options.timing && !firstDrawn && engine.GetTime().frameCount >= 1) {
+            firstDrawn = true;
+            PrintFirstFrameTime();
+        }
     }
     if (!options.reportFile.empty()) session.WriteReport(session.Report());
     return session.Finish(0);

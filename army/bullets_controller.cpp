@@ -206,9 +206,8 @@ Routine BulletsController::SpendBulletsForSniper() {
         Ref<Entity> row = _bulletRowsList[static_cast<size_t>(i)];
         if (!row || !row->ActiveSelf()) continue;
         RetireRow(*row);
-        // One row a frame: a wave the eye can follow at any frame rate (a short timed wait would
-        // take every row off within a single frame).
-        co_await NextFrame();
+        // Shorter than a tick: one row a tick.
+        co_await Seconds(0.001);
         _totalBullets = SaturatingAdd(_totalBullets, -1);
     }
     co_await Seconds(1.5);
@@ -230,9 +229,8 @@ Routine BulletsController::ReachedFinishLine() {
         Ref<Entity> row = _bulletRowsList[static_cast<size_t>(i)];
         if (!row || !row->ActiveSelf()) continue;
         RetireRow(*row);
-        // One row a frame: a wave the eye can follow at any frame rate (a short timed wait would
-        // take every row off within a single frame).
-        co_await NextFrame();
+        // Shorter than a tick: one row a tick.
+        co_await Seconds(0.001);
     }
     LogLine("COUNT = " + std::to_string(_bulletRowsList.size()));
 }

@@ -85,9 +85,8 @@ void SmallEnemyElement::OnTriggerContact(Collider& other) {
         fx->SetActive(true);
         // Left in the world where the enemy fell.
         fx->SetParent(nullptr, true);
+        // It stays there until the scene ends: one a fallen enemy, so bounded by the level.
         if (auto* animator = fx->GetComponent<Animator>()) animator->Play("death");
-        // Freed once it has faded out.
-        Destroy(*fx, kDeathFxSeconds);
     }
     // Spent: gone at the end of the frame, hidden at once.
     shot.SetActive(false);

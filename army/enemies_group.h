@@ -55,9 +55,8 @@ class EnemiesGroup : public Component {
 class SmallEnemyElement : public Component {
   public:
     // The hit effect, a child of the enemy until the enemy is hit; its Animator, if any, plays
-    // "death" where the enemy fell, and it is freed this long after.
+    // "death" where the enemy fell, and it stays in the world after the enemy is freed.
     Ref<Entity> hitFx;
-    static constexpr float kDeathFxSeconds = 0.5f;
 
     void OnTriggerContact(Collider& other) override;
 };

@@ -1,7 +1,5 @@
 #include "gun/effects_controller.h"
 
-#include <algorithm>
-
 #include "core/ui_controller.h"
 #include "gun/bullet_pool.h"
 #include "platform/camera.h"
@@ -24,8 +22,8 @@ void EffectsController::OnFirstFrame() {
 
 namespace {
 // Sends each icon of a bundle to `destination`, the i-th over `base` + i / 10 whole seconds, and
-// switches it off where it lands; the bundle is freed once the last has landed, so finished
-// effects do not pile up on the canvas.
+// switches it off where it lands. The bundle stays on the canvas, its icons off, until the scene
+// ends: a level makes a bounded number of them (one a pickup, fifty at the finish).
 void FlyIcons(Engine& engine, Entity& bundle, glm::vec3 destination, float base) {
     for (int i = 0; i < bundle.ChildCount(); ++i) {
         Ref<Entity> icon = bundle.Child(i)->Handle();
@@ -33,8 +31,6 @@ void FlyIcons(Engine& engine, Entity& bundle, glm::vec3 destination, float base)
             SetActive(icon, false);
         });
     }
-    const int last = std::max(bundle.ChildCount() - 1, 0);
-    Destroy(bundle, base + static_cast<float>(last / 10) + 0.05f);
 }
 }  // namespace
 

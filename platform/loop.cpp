@@ -194,7 +194,7 @@ void Engine::LeaveTicks(Component& c) {
 }
 
 template <class Hook>
-void Engine::Tick(int hook, Hook call) {
+void Engine::RunHook(int hook, Hook call) {
     OrderedList<Component>& list = _ticks[hook];
     list.Fold();
     // Components that start ticking during the pass wait for the next one; those that stop leave
@@ -353,13 +353,39 @@ void Engine::ProcessDestroyQueue() {
     }
     for (auto& w : _destroyQueue) waiting.push_back(w);
     _destroyQueue = std::move(waiting);
-    // The tick lists keep holes where components left; close them once a frame.
+    // The tick lists keep holes where components left; close them once a tick.
     for (OrderedList<Component>& list : _ticks) list.Fold();
 }
 
-// ---- the frame ----
+// ---- the tick ----
 
-void Engine::Frame(double dt) {
+int Engine::AdvanceRealTime(double seconds) {
+    _realTimeOwed += std::max(0.0, seconds);
+    int ticks = 0;
+    // A tick is due when the time owed reaches it, give or take the rounding of a sum of floats.
+    const double due = _tickLength - 1e-9;
+    while (_realTimeOwed >= due && ticks < kMaxTicksPerAdvance) {
+        _realTimeOwed -= _tickLength;
+        Tick(_tickLength);
+        ++ticks;
+    }
+    if (_realTimeOwed >= due) {
+        if (!_stallSaid)
+            _log->Write("the game fell " + std::to_string(_realTimeOwed) +
+                        " s behind real time and goes on from where it was (said once)");
+        _stallSaid = true;
+        _realTimeOwed = 0.0;
+    }
+    _realTimeOwed = std::max(0.0, _realTimeOwed);
+    Draw();
+    return ticks;
+}
+
+void Engine::Draw() {
+    for (auto& s : _subsystems) s->Draw();
+}
+
+void Engine::Tick(double dt) {
     dt = std::max(0.0, dt);
     ApplyPendingLoad();
 
@@ -377,6 +403,7 @@ void Engine::Frame(double dt) {
     _clock.frame = _time.frameCount;
     _audio->Update(_time.realTime);
 
+    for (auto& s : _subsystems) s->BeforeInput();
     _input->Snapshot();
     for (auto& s : _subsystems) s->AfterInput();
     _ads->Update(_time.realTime);
@@ -390,20 +417,20 @@ void Engine::Frame(double dt) {
     while (_physicsAccumulator >= fixed - 1e-9 && steps < kMaxPhysicsSteps) {
         _physicsAccumulator -= fixed;
         ++steps;
-        Tick(kTickPhysics, [](Component& c) { c.OnPhysicsStep(); });
+        RunHook(kTickPhysics, [](Component& c) { c.OnPhysicsStep(); });
         for (auto& s : _subsystems) s->PhysicsStep(static_cast<float>(fixed));
     }
     if (steps == kMaxPhysicsSteps) _physicsAccumulator = std::min(_physicsAccumulator, fixed);
 
-    Tick(kTickFrame, [](Component& c) { c.OnFrame(); });
+    RunHook(kTickFrame, [](Component& c) { c.OnFrame(); });
 
     _scheduler.Step();
     _tweens->Step(scaled, static_cast<float>(dt));
 
-    Tick(kTickLate, [](Component& c) { c.OnLateFrame(); });
+    RunHook(kTickLate, [](Component& c) { c.OnLateFrame(); });
 
     for (auto& s : _subsystems) s->CameraStep();
-    for (auto& s : _subsystems) s->Draw();
+    for (auto& s : _subsystems) s->EndTick();
     ProcessDestroyQueue();
 }
 

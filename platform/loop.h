@@ -1,29 +1,36 @@
-// The engine and its frame loop.
+// The engine and its tick.
 //
-// One frame, in this order:
-//   1. the pending scene load, if one was requested during the last frame; then the clocks
-//      advance (and the sound backend learns the new time, so sounds started this frame are
-//      timed from it);
-//   2. the input snapshot, then the subsystems' input work (UI presses and clicks) and the ad
-//      service's queued reward messages;
+// The game advances in ticks of a fixed length (kTick, 1/60 s; headless and scripted runs may
+// choose another with --dt): rules, routines, tweens, physics and input all move tick by tick, so
+// the display's rate never changes the game. A "frame" of the game is one tick. The window (and
+// any other host) hands the real time that passed to AdvanceRealTime, which runs as many ticks as
+// it asks and then draws the latest state once; headless and scripted runs call Frame, one tick
+// and its drawing.
+//
+// One tick, in this order:
+//   1. the pending scene load, if one was requested during the last tick; then the clocks
+//      advance by one tick (and the sound backend learns the new time, so sounds started this
+//      tick are timed from it);
+//   2. the subsystems' input feeds (a script), the input snapshot, then the subsystems' input
+//      work (UI presses and clicks) and the ad service's queued reward messages;
 //   3. first-frame calls (OnFirstFrame) of components that have not had one;
 //   4. physics steps at a fixed 0.02 s of game time, as many as the accumulated time allows
-//      (at most kMaxPhysicsSteps a frame): components' OnPhysicsStep, the world step, then the
+//      (at most kMaxPhysicsSteps a tick): components' OnPhysicsStep, the world step, then the
 //      trigger contacts of that step;
 //   5. frame ticks (OnFrame);
 //   6. staged routines and delayed calls that are due;
 //   7. tweens;
 //   8. late ticks (OnLateFrame);
 //   9. the camera rig;
-//  10. drawing;
-//  11. end-of-frame destruction.
-// Components tick in the order they were added. A tween made during a frame takes its first step
+//  10. the subsystems' end of tick (labels whose text changed rebuild);
+//  11. end-of-tick destruction.
+// Drawing follows the tick (Frame) or the last of the ticks (AdvanceRealTime) and changes nothing
+// in the game.
+// Components tick in the order they were added. A tween made during a tick takes its first step
 // in the next one, unless it was made in another tween's completion callback: then it runs the
-// rest of this frame first. Routine waits and delayed calls count from their due times, so timed
-// work keeps to the clock at any frame rate (routine.h). Everything that runs over time on an
-// entity (routines, delayed calls, tweens) ends when its owner is deactivated or destroyed.
-// The window feeds the real clock (clamped; --fps caps the rate); a headless run feeds a fixed
-// step.
+// rest of this tick first. Routine waits end on tick boundaries, one wait a tick at most
+// (routine.h). Everything that runs over time on an entity (routines, delayed calls, tweens) ends
+// when its owner is deactivated or destroyed.
 #pragma once
 
 #include <cstdint>
@@ -68,9 +75,14 @@ struct Time {
 class Subsystem {
   public:
     virtual ~Subsystem() = default;
+    // Before the input snapshot: feeds that push the tick's input (a script) or read it.
+    virtual void BeforeInput() {}
     virtual void AfterInput() {}
     virtual void PhysicsStep(float dt) { (void)dt; }
     virtual void CameraStep() {}
+    // The last work of a tick, before its destruction.
+    virtual void EndTick() {}
+    // Drawing: shows the state, never changes it.
     virtual void Draw() {}
     virtual void SceneUnloading(Scene& scene) { (void)scene; }
 };
@@ -87,6 +99,11 @@ struct EngineServices {
 class Engine {
   public:
     static constexpr int kMaxPhysicsSteps = 8;
+    // The game's tick: one frame of the game, in seconds of real time.
+    static constexpr double kTick = 1.0 / 60.0;
+    // The most ticks one AdvanceRealTime runs: after a longer stall (a debugger, a slow load) the
+    // game goes on from where it was instead of racing through the time it missed.
+    static constexpr int kMaxTicksPerAdvance = 12;
 
     explicit Engine(EngineServices services = {});
     ~Engine();
@@ -159,8 +176,23 @@ class Engine {
         size_t _first;
     };
 
-    // One frame of `dt` seconds of real time (game time advances by dt × time scale).
-    void Frame(double dt);
+    // Runs as many ticks as `seconds` of real time ask (with what earlier calls left over),
+    // then draws once. Returns the number of ticks run. A host with a display calls it once a
+    // displayed frame, whatever the display's rate.
+    int AdvanceRealTime(double seconds);
+    // The tick length AdvanceRealTime steps by; kTick unless a fixed-step run chose another.
+    void SetTickLength(double seconds) { _tickLength = seconds; }
+    double TickLength() const { return _tickLength; }
+    // One tick of `dt` seconds of real time (game time advances by dt × time scale), then drawing:
+    // how headless and scripted runs and tests step the game.
+    void Frame(double dt) {
+        Tick(dt);
+        Draw();
+    }
+    // One tick, without drawing.
+    void Tick(double dt);
+    // Draws the latest state.
+    void Draw();
 
     Time& GetTime() { return _time; }
     Scheduler& GetScheduler() { return _scheduler; }
@@ -210,6 +242,9 @@ class Engine {
     Scheduler::Clock _clock;
     Scheduler _scheduler;
     double _physicsAccumulator = 0.0;
+    double _tickLength = kTick;
+    double _realTimeOwed = 0.0;  // real time handed to AdvanceRealTime and not yet ticked
+    bool _stallSaid = false;
 
     // One list per per-frame hook, of the active, started components whose class overrides it,
     // in the order they were added. Folded before the hook's next pass and at the end of the
@@ -225,7 +260,7 @@ class Engine {
     void EnterTicks(Component& component);
     void LeaveTicks(Component& component);
     template <class Hook>
-    void Tick(int hook, Hook call);
+    void RunHook(int hook, Hook call);
     std::vector<Component*> _startQueue;
     std::vector<Component*> _firstFrameDue;  // this frame's first-frame calls, while they run
     std::vector<Component*> _buildQueue;

@@ -7,8 +7,8 @@
 namespace salvo {
 
 namespace {
-// Waits end this much early: delays come in as floats and frame times are sums of floats, so a
-// wait of exactly N frames must not slip to N + 1 on rounding. Far below any frame's length.
+// Waits end this much early: delays come in as floats and game time is a sum of ticks, so a
+// wait of exactly N ticks must not slip to N + 1 on rounding. Far below any tick's length.
 constexpr double kTimeTolerance = 1e-5;
 }  // namespace
 
@@ -97,25 +97,17 @@ bool Scheduler::Resume(RoutineEntry& entry) {
 
 void Scheduler::ArmWait(RoutineEntry& entry) {
     const auto& promise = entry.handle.promise();
-    entry.wait = promise.wait;
+    // Never in the tick the wait began in: one wait a tick at most.
+    entry.resumeFrame = _clock.frame + 1;
     const bool timed = promise.wait == WaitKind::Seconds || promise.wait == WaitKind::RealSeconds;
-    if (!timed || promise.amount <= 0.0) {
-        // The next frame; a timed wait after it counts from the time it resumes at.
-        entry.wait = WaitKind::NextFrame;
-        entry.resumeFrame = _clock.frame + 1;
-        entry.lastTimed = WaitKind::None;
-        return;
-    }
+    entry.wait = timed ? promise.wait : WaitKind::NextFrame;
+    if (!timed) return;
     const double now = promise.wait == WaitKind::Seconds ? _clock.gameTime : _clock.realTime;
-    // Counted from the last wait's due time while the routine keeps to one clock: the frame it
-    // happened to resume in does not shift the waits after it.
-    const double from = entry.lastTimed == promise.wait ? entry.lastDue : now;
-    entry.resumeAt = from + promise.amount;
-    entry.lastTimed = promise.wait;
-    entry.lastDue = entry.resumeAt;
+    entry.resumeAt = now + std::max(promise.amount, 0.0);
 }
 
 bool Scheduler::IsDue(const RoutineEntry& r) const {
+    if (_clock.frame < r.resumeFrame) return false;
     switch (r.wait) {
         case WaitKind::Seconds:
             return _clock.gameTime >= r.resumeAt - kTimeTolerance;
@@ -123,7 +115,7 @@ bool Scheduler::IsDue(const RoutineEntry& r) const {
             return _clock.realTime >= r.resumeAt - kTimeTolerance;
         case WaitKind::NextFrame:
         case WaitKind::None:
-            return _clock.frame >= r.resumeFrame;
+            return true;
     }
     return false;
 }
@@ -138,10 +130,8 @@ void Scheduler::Step() {
             End(r);
             continue;
         }
-        // A wait already due when it begins goes on in this step; the owner may end meanwhile.
-        while (!r.stopped && IsDue(r)) {
-            if (Resume(r) || (r.owner && !r.ownerEntity)) End(r);
-        }
+        // One step at most: the next wait counts from now and ends in a later tick.
+        if (IsDue(r) && (Resume(r) || (r.owner && !r.ownerEntity))) End(r);
     }
     size_t callCount = _calls.size();
     for (size_t i = 0; i < callCount; ++i) {

@@ -10,12 +10,13 @@
 // ownership. Both resume in the frame's routine step (see loop.h); Seconds waits in scaled game
 // time, RealSeconds in real time.
 //
-// Waits keep exact time at any frame rate: a wait ends at the first routine step at or after its
-// due time, and the next wait of the same clock counts from that due time, not from the frame.
-// A wait that is already due when it begins goes on at once, in the same step, so ten 0.05 s
-// waits take 0.5 s whether a frame lasts 1/30 s or 1/144 s. A wait of zero or less (and
-// NextFrame) waits for the next frame's step and counts the next wait from then. Repeating calls
-// fire as often as their interval fits in the frame.
+// Waits end on tick boundaries (loop.h): a wait ends at the first routine step at or after its
+// due time, counted from the moment it began, and never in the tick it began in. So a routine
+// moves on at most one wait a tick, and a wait of zero, of less than a tick (0.01 s, 0.001 s) or
+// NextFrame lasts exactly one tick: "one row a step" is one row a tick. A 0.05 s wait lasts three
+// 1/60 s ticks, a 0.025 s one two. Delayed calls keep exact time: a call fires in the first step
+// at or after its due time, and a repeating call fires once for every interval that has come due,
+// each counted from the last due time.
 #pragma once
 
 #include <cstdint>
@@ -129,11 +130,8 @@ class Scheduler {
         Ref<Entity> ownerEntity;
         Routine::Handle handle;
         WaitKind wait;
-        double resumeAt;
-        int64_t resumeFrame;
-        // Where the next timed wait counts from: the due time of the last one, on its clock.
-        WaitKind lastTimed = WaitKind::None;
-        double lastDue = 0.0;
+        double resumeAt = 0.0;   // timed waits: the due time on their clock
+        int64_t resumeFrame = 0;  // every wait: the first tick it may end in
         bool stopped = false;
         bool running = false;
     };

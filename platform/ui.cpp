@@ -240,7 +240,7 @@ void UiSystem::AfterInput() {
     }
 }
 
-void UiSystem::Draw() {
+void UiSystem::EndTick() {
     auto dirty = std::move(_dirty);
     _dirty.clear();
     for (Ref<Label>& ref : dirty)

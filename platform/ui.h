@@ -164,12 +164,13 @@ class Slider : public Component {
 };
 
 // Routes pointer presses to the topmost active UI element under the pointer, and rebuilds dirty
-// labels before drawing. A press that lands on a UI element is claimed from the input for its
+// labels at the end of each tick (their rebuild callbacks are the game's, so they run with the
+// tick, never with the drawing). A press that lands on a UI element is claimed from the input for its
 // whole length, so the game never sees it.
 class UiSystem : public Subsystem {
   public:
     void AfterInput() override;
-    void Draw() override;
+    void EndTick() override;
     // The element last pressed (what a UI would call its selected element), or empty.
     Entity* Selected() const { return _selected.Get(); }
     // The topmost active element with a raycast-target image or a button under a screen point.

@@ -77,31 +77,35 @@ TEST(Autoplay, FromTheStartSceneTheBotAgreesAndStartsTheStoredLevel) {
     EXPECT_EQ(MainController::instance->GameState(), GameState::Gameplay) << "the level bot took over";
 }
 
-// The bot's run of level 2 at one frame time: when it reached the finish, and the army's count.
+// The bot's run of level 2 on a display of one rate: when it reached the finish, and the army's
+// count.
 struct FinishAt {
     double time = -1.0;
     int bullets = -1;
 };
-FinishAt PlayToTheFinish(double dt) {
+FinishAt PlayToTheFinish(double displayHz) {
     BotRun run("2", "decline");
     Engine& engine = run.engine;
     while (engine.GetTime().time < 120.0) {
-        engine.Frame(dt);
+        engine.AdvanceRealTime(1.0 / displayHz);
         if (MainController::instance->GameState() == GameState::FinishReached)
             return {engine.GetTime().time, BulletsController::instance->_totalBullets};
     }
     return {};
 }
 
+// The game runs the same ticks at any display rate: the bot reaches the finish on the same tick
+// (seen within the displayed frame that ran it) with the same army.
 TEST(Autoplay, TheBotPlaysLevelTwoAlikeAtAnyFrameRate) {
-    const FinishAt reference = PlayToTheFinish(1.0 / 60);
-    ASSERT_GT(reference.time, 0.0) << "no finish at 60 fps";
-    for (double fps : {30.0, 144.0}) {
-        SCOPED_TRACE(std::to_string(static_cast<int>(fps)) + " fps");
-        const FinishAt run = PlayToTheFinish(1.0 / fps);
+    const FinishAt reference = PlayToTheFinish(60);
+    ASSERT_GT(reference.time, 0.0) << "no finish at 60 Hz";
+    for (double hz : {30.0, 144.0}) {
+        SCOPED_TRACE(std::to_string(static_cast<int>(hz)) + " Hz");
+        const FinishAt run = PlayToTheFinish(hz);
         ASSERT_GT(run.time, 0.0) << "never reached the finish";
-        EXPECT_NEAR(run.time, reference.time, 0.1);
-        EXPECT_NEAR(run.bullets, reference.bullets, 1);
+        EXPECT_GE(run.time, reference.time - 1e-9);
+        EXPECT_LT(run.time, reference.time + 1.0 / hz);
+        EXPECT_EQ(run.bullets, reference.bullets);
     }
 }
 

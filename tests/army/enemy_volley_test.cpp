@@ -72,18 +72,23 @@ TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
     }
 }
 
-// The hit effect of an enemy leaves it, is left on in the world where the enemy fell, and plays
-// its "death" clip.
+// The hit effect of an enemy leaves it, is left on in the world where the enemy fell, plays its
+// "death" clip, and stays there after the enemy is freed.
 TEST_F(VolleyTest, AHitEnemyLeavesItsHitEffectInTheWorld) {
     EnemiesGroup& group = PlaceGroup(1);
     const Ref<Entity> enemy = group._enemiesList[0];
     Entity& fx = *enemy->GetComponent<SmallEnemyElement>()->hitFx;
     EXPECT_FALSE(fx.ActiveSelf());
+    const Ref<Entity> effect = fx.Handle();
     RunFor(0.3);
     EXPECT_FALSE(enemy) << "the fallen enemy is freed";
     EXPECT_TRUE(fx.ActiveInHierarchy());
     EXPECT_EQ(fx.Parent(), nullptr);
     EXPECT_EQ(fx.GetComponent<Animator>()->History(), std::vector<std::string>{"death"});
+    // It stays in the world after its enemy is gone, for as long as the scene lasts.
+    RunFor(5.0);
+    ASSERT_TRUE(effect);
+    EXPECT_TRUE(effect->ActiveInHierarchy());
 }
 
 // Muzzles are drawn among the first five (and none fire without muzzles): with no enemy left,

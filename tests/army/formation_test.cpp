@@ -151,22 +151,34 @@ TEST_F(ArmyTest, SlowWideningAddsARowAStepAndWidthAtTheEnd) {
     Build(2, 10);
     army->UpdateWidth(15);
     EXPECT_EQ(army->_totalBullets, 35);
-    // The first step runs at once; then one more row every 0.01 s of game time, however many
-    // that makes in a frame.
-    const double start = engine.GetTime().time;
-    for (int frame = 0;; ++frame) {
-        const double elapsed = engine.GetTime().time - start;
-        const int widened = std::min(10, 1 + static_cast<int>(elapsed / 0.01 + 1e-6));
+    // The first step runs at once; then one more row a tick (each step waits 0.01 s, less than a
+    // tick), and the width counts the round a tick after its last row.
+    for (int tick = 0; tick < 10; ++tick) {
         for (int i = 0; i < 10; ++i)
-            EXPECT_EQ(Shown(i), i < widened ? 4 : 3) << "after " << elapsed << " s, row " << i;
-        if (widened == 10) break;
+            EXPECT_EQ(Shown(i), i <= tick ? 4 : 3) << "after " << tick << " ticks, row " << i;
         EXPECT_EQ(army->w, 2);
         Frames(1);
     }
-    Frames(1);  // the width counts the round 0.01 s after its last row
     EXPECT_EQ(army->w, 3);
     EXPECT_EQ(army->_totalBullets, 35);
     EXPECT_EQ(Played("gateEnterPositive"), 1);
+}
+
+// A row gained halfway through the widening is built at the width the army has now, and the
+// widening, reading the length afresh, reaches it too: at the end every row has the new width.
+TEST_F(ArmyTest, ALengthGateDuringTheWideningGetsTheWidthTheArmyEndsWith) {
+    Build(2, 10);
+    army->UpdateWidth(15);
+    Frames(5);  // rows 0 to 5 widened, one a tick
+    for (int i = 0; i < 10; ++i) EXPECT_EQ(Shown(i), i <= 5 ? 4 : 3) << "row " << i;
+    army->UpdateLength(1);
+    ASSERT_EQ(Rows(), 11);
+    EXPECT_EQ(Shown(10), 3);  // built at the width the army has until the widening ends
+    Frames(5);                // rows 6 to 10, the new one last
+    EXPECT_EQ(army->w, 2);
+    Frames(1);
+    EXPECT_EQ(army->w, 3);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(Shown(i), 4) << "row " << i;
 }
 
 class SniperSpend : public ArmyTest, public ::testing::WithParamInterface<int> {};

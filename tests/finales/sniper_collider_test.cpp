@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,26 +65,23 @@ TEST_F(SniperColliderTest, TheCounterRunsToEightyThenTheLoopStopsAtTheDash) {
     EXPECT_FALSE(element->audioSource->Enabled());
 
     element->StartRoutine(element->CollectBullets());
-    double start = engine.GetTime().time, dashAt = -1.0;
+    // One count a tick: the first at once, then 2/80 after the first tick, … 80/80 after the
+    // seventy-ninth, and the dash when the eightieth wait is over; one jump a tick beside it.
     std::vector<std::string> shown{element->collectedBulletText->Text()};
+    std::vector<int> jumped{ActiveBullets()};
     bool loopOnUntilDash = true;
     for (int i = 0; i < 120; ++i) {
         Frames(1);
         const std::string& t = element->collectedBulletText->Text();
-        if (t != shown.back()) shown.push_back(t);
-        if (t == "--" && dashAt < 0.0) dashAt = engine.GetTime().time - start;
+        shown.push_back(t);
+        jumped.push_back(ActiveBullets());
         if (t != "--") loopOnUntilDash = loopOnUntilDash && element->audioSource->Enabled();
     }
-    // One count each 0.01 s (two in some frames at 60 a second): 1/80 up to 80/80, then the dash
-    // when the eightieth wait is over.
-    ASSERT_GE(shown.size(), 3u);
-    EXPECT_EQ(shown.front(), "1/80");
-    EXPECT_GE(std::stoi(shown[shown.size() - 2]), 79);
-    EXPECT_EQ(shown.back(), "--");
-    EXPECT_GE(dashAt, 0.8 - 1e-9);
-    EXPECT_LT(dashAt, 0.8 + kFrame);
-    for (size_t i = 1; i + 1 < shown.size(); ++i)
-        EXPECT_LT(std::stoi(shown[i - 1]), std::stoi(shown[i])) << shown[i];
+    for (int tick = 0; tick <= 120; ++tick) {
+        const std::string expected = tick < 80 ? std::to_string(tick + 1) + "/80" : "--";
+        EXPECT_EQ(shown[static_cast<size_t>(tick)], expected) << "after " << tick << " ticks";
+        EXPECT_EQ(jumped[static_cast<size_t>(tick)], std::min(tick + 1, 82)) << "after " << tick << " ticks";
+    }
     EXPECT_TRUE(loopOnUntilDash);
     EXPECT_FALSE(element->audioSource->Enabled());
     // 82 jump, whatever the list holds beyond them; each lands on its own point.

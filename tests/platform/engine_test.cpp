@@ -2,6 +2,7 @@
 // handles, scene loads and finding.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -33,9 +34,11 @@ Routine TickEachFrame(Journal* journal) {
 class StageProbe : public Subsystem {
   public:
     explicit StageProbe(Journal& journal) : _journal(journal) {}
+    void BeforeInput() override { _journal.Add("feed"); }
     void AfterInput() override { _journal.Add("input"); }
     void PhysicsStep(float) override { _journal.Add("world"); }
     void CameraStep() override { _journal.Add("camera"); }
+    void EndTick() override { _journal.Add("end"); }
     void Draw() override { _journal.Add("draw"); }
 
   private:
@@ -153,12 +156,25 @@ TEST_F(EngineTest, FrameRunsItsStagesInOrder) {
     journal.Take();
 
     engine.Frame(0.04);  // two physics steps
-    EXPECT_EQ(journal.Take(), (Lines{"input", "A.firstframe", "B.firstframe", "A.physics", "world",
+    EXPECT_EQ(journal.Take(), (Lines{"feed", "input", "A.firstframe", "B.firstframe", "A.physics", "world",
                                      "A.physics", "world", "A.frame", "routine", "call", "tween", "A.late",
-                                     "camera", "draw", "B.deactivate", "B.destroy"}));
+                                     "camera", "end", "B.deactivate", "B.destroy", "draw"}));
     engine.Frame(0.04);
-    EXPECT_EQ(journal.Take(), (Lines{"input", "A.physics", "world", "A.physics", "world", "A.frame",
-                                     "routine", "call", "tween", "A.late", "camera", "draw"}));
+    EXPECT_EQ(journal.Take(), (Lines{"feed", "input", "A.physics", "world", "A.physics", "world", "A.frame",
+                                     "routine", "call", "tween", "A.late", "camera", "end", "draw"}));
+}
+
+// Real time handed over at once runs the ticks it asks for, and only the last state is drawn.
+TEST_F(EngineTest, AdvancingRealTimeRunsWholeTicksThenDrawsOnce) {
+    engine.AddSubsystem(std::make_unique<StageProbe>(journal));
+    journal.Take();
+    EXPECT_EQ(engine.AdvanceRealTime(2.5 * Engine::kTick), 2);
+    Lines lines = journal.Take();
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "feed"), 2);
+    EXPECT_EQ(std::count(lines.begin(), lines.end(), "draw"), 1);
+    EXPECT_EQ(lines.back(), "draw");
+    EXPECT_NEAR(engine.GetTime().time, 2 * Engine::kTick, 1e-12);
+    EXPECT_EQ(engine.AdvanceRealTime(0.5 * Engine::kTick), 1) << "the half tick left over was kept";
 }
 
 TEST(EngineFrame, PhysicsStepsFollowTheFixedStep) {

@@ -1,5 +1,6 @@
-// Time kept exactly at any frame rate: waits, chained tweens, repeating calls, real-time waits
-// and physics steps each end within one frame of their ideal time, at steady and ragged paces.
+// The display never changes the game: the engine runs fixed ticks whatever the pace real time is
+// handed to it at, so waits, chained tweens, repeating calls, real-time waits and physics steps
+// end on the same tick at steady and ragged paces. Waits end on tick boundaries, one a tick at most.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/log.h"
 #include "platform/loop.h"
 #include "platform/routine.h"
 #include "platform/tween.h"
@@ -48,7 +50,7 @@ void Chain(Entity& e, int left, Done done) {
 
 struct Behaviour {
     const char* what;
-    double ideal;  // when `done` should be called, in seconds of its clock
+    int ticks;  // the tick `done` is called in, counted from the start
     bool realClock;
     float timeScale;
     std::function<void(PhysicsProbe& owner, Done done)> start;
@@ -56,19 +58,26 @@ struct Behaviour {
 
 struct Pace {
     const char* name;
-    std::vector<double> frames;  // frame times, repeated in turn
-    double Longest() const { return *std::max_element(frames.begin(), frames.end()); }
+    std::vector<double> frames;  // displayed frames' lengths, repeated in turn
 };
 
-TEST(Timing, EveryTimedThingEndsWithinOneFrameOfItsIdealAtAnyPace) {
+TEST(Timing, EveryTimedThingEndsOnTheSameTickAtAnyDisplayPace) {
     const Behaviour behaviours[] = {
-        {"twenty 0.05 s waits", 1.0, false, 1.0f,
+        // 0.05 s is three ticks: twenty of them are sixty.
+        {"twenty 0.05 s waits", 60, false, 1.0f,
          [](PhysicsProbe& o, Done done) { o.StartRoutine(Waits(20, 0.05, false, done)); }},
-        {"twenty 0.05 s real-time waits at half speed", 1.0, true, 0.5f,
+        // Each wait ends on the first tick at or after its due time: 0.025 s takes two.
+        {"twenty 0.025 s waits", 40, false, 1.0f,
+         [](PhysicsProbe& o, Done done) { o.StartRoutine(Waits(20, 0.025, false, done)); }},
+        // A wait shorter than a tick is one tick.
+        {"ten 0.001 s waits", 10, false, 1.0f,
+         [](PhysicsProbe& o, Done done) { o.StartRoutine(Waits(10, 0.001, false, done)); }},
+        {"twenty 0.05 s real-time waits at half speed", 60, true, 0.5f,
          [](PhysicsProbe& o, Done done) { o.StartRoutine(Waits(20, 0.05, true, done)); }},
-        {"ten chained 0.11 s tweens", 1.1, false, 1.0f,
+        // Tweens hand their leftover time on: ten of 0.11 s end at 1.1 s, the 66th tick.
+        {"ten chained 0.11 s tweens", 66, false, 1.0f,
          [](PhysicsProbe& o, Done done) { Chain(o.GetEntity(), 10, done); }},
-        {"the tenth call of a 0.1 s repeating call", 1.0, false, 1.0f,
+        {"the tenth call of a 0.1 s repeating call", 60, false, 1.0f,
          [](PhysicsProbe& o, Done done) {
              auto calls = std::make_shared<int>(0);
              o.InvokeRepeating(
@@ -77,7 +86,8 @@ TEST(Timing, EveryTimedThingEndsWithinOneFrameOfItsIdealAtAnyPace) {
                  },
                  0.1f, 0.1f);
          }},
-        {"the fiftieth physics step", 1.0, false, 1.0f,
+        // Steps of 0.02 s accumulate over ticks of 1/60 s: the fiftieth comes in the sixtieth tick.
+        {"the fiftieth physics step", 60, false, 1.0f,
          [](PhysicsProbe& o, Done done) {
              auto steps = std::make_shared<int>(0);
              o.onStep = [steps, done] {
@@ -86,9 +96,9 @@ TEST(Timing, EveryTimedThingEndsWithinOneFrameOfItsIdealAtAnyPace) {
          }},
     };
     const Pace paces[] = {
-        {"30 fps", {1.0 / 30}},   {"45 fps", {1.0 / 45}},
-        {"50 fps", {1.0 / 50}},   {"60 fps", {1.0 / 60}},
-        {"144 fps", {1.0 / 144}}, {"ragged", {1.0 / 30, 1.0 / 144, 0.021, 1.0 / 60, 0.05, 0.004, 1.0 / 45}},
+        {"30 Hz", {1.0 / 30}},   {"45 Hz", {1.0 / 45}},
+        {"60 Hz", {1.0 / 60}},   {"120 Hz", {1.0 / 120}},
+        {"144 Hz", {1.0 / 144}}, {"ragged", {1.0 / 30, 1.0 / 144, 0.021, 1.0 / 60, 0.05, 0.004, 1.0 / 45}},
     };
     for (const Behaviour& b : behaviours) {
         for (const Pace& pace : paces) {
@@ -96,41 +106,59 @@ TEST(Timing, EveryTimedThingEndsWithinOneFrameOfItsIdealAtAnyPace) {
             Engine engine;
             engine.GetTime().timeScale = b.timeScale;
             auto& owner = engine.ActiveScene().CreateEntity("owner").AddComponent<PhysicsProbe>();
+            int64_t doneIn = -1;
             double doneAt = -1.0;
             int calls = 0;
             b.start(owner, [&] {
+                doneIn = engine.GetTime().frameCount;
                 doneAt = b.realClock ? engine.GetTime().realTime : engine.GetTime().time;
                 ++calls;
             });
-            for (size_t i = 0; doneAt < 0.0 && i < 2000; ++i)
-                engine.Frame(pace.frames[i % pace.frames.size()]);
+            for (size_t i = 0; doneIn < 0 && i < 2000; ++i)
+                engine.AdvanceRealTime(pace.frames[i % pace.frames.size()]);
             EXPECT_EQ(calls, 1);
-            EXPECT_GE(doneAt, b.ideal - 1e-6) << "ended before its time";
-            // The first frame at or after the ideal time: less than one (game-time) frame late.
-            const double frame = pace.Longest() * (b.realClock ? 1.0 : b.timeScale);
-            EXPECT_LT(doneAt, b.ideal + frame + 1e-6) << "ended " << doneAt - b.ideal << " s late";
+            EXPECT_EQ(doneIn, b.ticks);
+            const double clockRate = b.realClock ? 1.0 : b.timeScale;
+            EXPECT_NEAR(doneAt, b.ticks * Engine::kTick * clockRate, 1e-9);
         }
     }
 }
 
-// A volley of shots 0.05 s apart fires as many shots by a given time at any frame rate.
-TEST(Timing, AVolleyFiresTheSameShotsAtThirtyAsAtAHundredFortyFourFps) {
-    auto shotsBy = [](double fps, double seconds) {
+// A volley of shots 0.05 s apart fires the same shots by a given time at any display rate.
+TEST(Timing, AVolleyFiresTheSameShotsAtThirtyAsAtAHundredFortyFourHz) {
+    auto shotsBy = [](double hz, double seconds) {
         Engine engine;
         auto& owner = engine.ActiveScene().CreateEntity("gun").AddComponent<PhysicsProbe>();
-        auto shots = std::make_shared<int>(0);
-        owner.StartRoutine([](std::shared_ptr<int> count) -> Routine {
+        auto shots = std::make_shared<std::vector<double>>();
+        owner.StartRoutine([](std::shared_ptr<std::vector<double>> at) -> Routine {
             for (int i = 0; i < 100; ++i) {
-                ++*count;
+                at->push_back(GetTime().time);
                 co_await Seconds(0.05);
             }
         }(shots));
-        while (engine.GetTime().time < seconds - 1e-9) engine.Frame(1.0 / fps);
-        return *shots;
+        while (engine.GetTime().time < seconds + 0.1) engine.AdvanceRealTime(1.0 / hz);
+        return std::count_if(shots->begin(), shots->end(), [&](double t) { return t <= seconds + 1e-9; });
     };
     EXPECT_EQ(shotsBy(30, 1.0), 21);  // at 0, 0.05, …, 1.0
     EXPECT_EQ(shotsBy(144, 1.0), 21);
     EXPECT_EQ(shotsBy(45, 2.0), 41);
+}
+
+// Real time handed over in bits adds up to whole ticks; a stall runs at most a few ticks and is
+// said once, and the game goes on from where it was.
+TEST(Timing, RealTimeAddsUpToTicksAndAStallIsCappedAndSaidOnce) {
+    Engine engine;
+    int ticks = 0;
+    for (int i = 0; i < 144; ++i) ticks += engine.AdvanceRealTime(1.0 / 144);
+    EXPECT_EQ(ticks, 60);
+    EXPECT_EQ(engine.GetTime().frameCount, 60);
+    EXPECT_EQ(engine.AdvanceRealTime(0.0), 0);
+    EXPECT_EQ(engine.AdvanceRealTime(3.0), Engine::kMaxTicksPerAdvance);
+    EXPECT_EQ(engine.AdvanceRealTime(1.0 / 60), 1) << "the stall's rest was not dropped";
+    EXPECT_EQ(engine.AdvanceRealTime(3.0), Engine::kMaxTicksPerAdvance);
+    int said = 0;
+    for (const std::string& line : engine.GetLog().Lines()) said += line.find("behind real time") != std::string::npos;
+    EXPECT_EQ(said, 1);
 }
 
 }  // namespace
