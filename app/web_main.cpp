@@ -2,6 +2,7 @@
 // animation frames drive the game (no blocking loop, no threads).
 #include <SDL.h>
 #include <emscripten.h>
+#include <malloc.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -29,9 +30,6 @@ namespace {
 // Past twice the reference screen's density the extra pixels cost fill time that a phone's GPU
 // (and a software renderer) cannot spare, for no sharper picture at arm's length.
 constexpr double kMaxPixelRatio = 2.0;
-// A frame after a stall (a long garbage collection, a slow device) advances at most this much, so
-// the game does not leap.
-constexpr double kMaxFrameSeconds = 0.1;
 
 constexpr const char* kStorageRefused =
     "无法保存进度：此浏览器不允许本页存储数据，本次游戏的进度不会被保留。";
@@ -44,6 +42,7 @@ struct WebRun {
     std::unique_ptr<Session> session;
     double last = 0.0;
     bool paused = false;
+    bool firstDrawn = false;
     bool soundsMixed = false;
     bool realSound = false;
     uint64_t persistedCommits = 0;
@@ -57,9 +56,13 @@ double Now() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// Advances the game by `seconds` of real time: the one place the page steps the engine.
-void AdvanceGame(Engine& engine, double seconds) {
-    engine.Frame(seconds);
+// The one place the page steps the engine: by `seconds` of real time (the engine runs the ticks
+// it asks for and draws the last), or, for a fixed-step run, by exactly one tick.
+void AdvanceGame(Engine& engine, double seconds, bool oneTick) {
+    if (oneTick)
+        engine.Frame(engine.TickLength());
+    else
+        engine.AdvanceRealTime(seconds);
 }
 
 void Frame() {
@@ -93,9 +96,15 @@ void Frame() {
     // A test holds the game at a game time to look at that frame (the one a native --screenshot
     // --at takes).
     if (engine.GetTime().time >= web::HoldAt() - 1e-9) return;
-    AdvanceGame(engine, r.fixedStep ? r.options.dt : std::clamp(elapsed, 0.0, kMaxFrameSeconds));
+    // With dt in the address every animation frame is one tick of that length, whatever the
+    // browser's pace: the frames of a native fixed-step run. The first frame shows the first tick.
+    if (engine.GetTime().frameCount == 0) elapsed = std::max(elapsed, engine.TickLength());
+    AdvanceGame(engine, elapsed, r.fixedStep);
     r.window->Present();
-    if (engine.GetTime().frameCount == 1) web::MarkFirstFrame();
+    if (!r.firstDrawn && engine.GetTime().frameCount >= 1) {
+        r.firstDrawn = true;
+        web::MarkFirstFrame();
+    }
     // The clips are mixed once the first frame is up (a desktop mixes them on a worker while it
     // loads; the page has no threads and must not hold back its first picture).
     if (!r.soundsMixed && r.realSound) MixSounds();
@@ -158,6 +167,7 @@ int Start() {
     if (!given("--ads=")) ads = std::make_unique<SimulatedAdService>();
     run->session = std::make_unique<Session>(*options, std::move(ads), std::move(sound));
     Engine& engine = run->session->GetEngine();
+    if (run->fixedStep) engine.SetTickLength(options->dt);
 
     WindowOptions windowOptions;
     const glm::ivec2 size = web::WantedCanvasSize(kMaxPixelRatio);
@@ -200,6 +210,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoElementCenter(const char* path)
     const glm::vec2 at = rect->ScreenCenter();
     salvo::run->report = "[" + std::to_string(at.x) + "," + std::to_string(at.y) + "]";
     return salvo::run->report.c_str();
+}
+
+// The bytes the module's allocator holds for the game now (its memory as the benchmarks watch it;
+// the wasm memory itself only ever grows).
+extern "C" EMSCRIPTEN_KEEPALIVE double SalvoHeapBytes() {
+    return static_cast<double>(mallinfo().uordblks);
 }
 
 int main() {

@@ -40,7 +40,7 @@ test('the page opens on the consent form, and taps lead to the menu and the firs
   await context.close();
 });
 
-test('a bot run of level 2 wins as the native run does, and its coins survive a reload', async () => {
+test('a bot run of level 2 wins as the native run does, and its coins survive a reload', async (t) => {
   const context = await newPhone();
   const page = await openPhone(context, server.url + '?scene=2&autoplay=1&seed=1');
   const web = await waitForReport(page, (x) => x.state === 'Levelwin', 240000);
@@ -50,6 +50,7 @@ test('a bot run of level 2 wins as the native run does, and its coins survive a 
   assert.deepEqual(web.prefs, want.prefs);
   assert.ok(Math.abs(web.time - want.time) <= 0.02 * want.time, `game time ${web.time} s against ${want.time} s`);
   assert.ok(web.prefs.TotalMoney > 0);
+  t.diagnostic(`Levelwin at ${web.time.toFixed(3)} s of game time in the browser, ${want.time.toFixed(3)} s native`);
   // The last commit reaches IndexedDB before the page goes.
   await page.waitForFunction(() => Module.salvoPage.persists > 0);
   await page.waitForTimeout(500);
@@ -103,7 +104,7 @@ test('a browser without WebGL 2 gets a message, not a blank page', async () => {
 // window's screenshot, both scaled to 180 x 320. The two renderers (SwiftShader in the browser,
 // Mesa's llvmpipe in the window) differ in rounding at edges, so the check is on the mean
 // difference and on the share of clearly different pixels.
-test('level 2 draws in the browser as it draws in the window', async () => {
+test('level 2 draws in the browser as it draws in the window', async (t) => {
   const at = 2;
   const dir = mkdtempSync(path.join(os.tmpdir(), 'salvo-web-'));
   const shot = path.join(dir, 'native.png');
@@ -145,6 +146,7 @@ test('level 2 draws in the browser as it draws in the window', async () => {
     }
     return { mean: sum / (p.length / 4), far: far / (p.length / 4) };
   }, ['data:image/png;base64,' + web.toString('base64'), 'data:image/png;base64,' + readFileSync(shot).toString('base64')]);
+  t.diagnostic(`mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % of pixels more than 48 apart`);
   assert.ok(diff.mean <= 6 && diff.far <= 0.03, `mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % far apart`);
   await context.close();
 });
