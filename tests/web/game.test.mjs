@@ -75,6 +75,29 @@ test('with storage refused the game says once that progress is not kept, and pla
   await context.close();
 });
 
+test('a hidden page stops the game and its sound; the back button is Back', async () => {
+  const context = await newPhone();
+  const page = await openPhone(context, server.url + '?scene=2&prefs=memory');
+  await waitForReport(page, (x) => x.frames > 2);
+  const sound = () => page.evaluate(() => Module.salvoPage.audioContexts().map((c) => c.state));
+  const setHidden = (hidden) => page.evaluate((h) => Object.defineProperty(document, 'hidden', { value: h, configurable: true }), hidden);
+  await setHidden(true);
+  await page.waitForTimeout(300);
+  const hiddenAt = (await report(page)).time;
+  await page.waitForTimeout(1000);
+  assert.equal((await report(page)).time, hiddenAt, 'no game time passes while hidden');
+  assert.ok((await sound()).every((state) => state === 'suspended'));
+  await setHidden(false);
+  await waitForReport(page, (x) => x.time > hiddenAt);
+  assert.ok((await sound()).every((state) => state !== 'suspended'));
+  // Back from a level leads to the menu, and the page stays.
+  await page.goBack();
+  await waitForReport(page, (x) => x.scene.name === 'Main', 30000);
+  assert.ok(page.url().startsWith(server.url));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
 test('a bad option in the address is the command line\'s one-line error, shown on the page', async () => {
   const context = await newPhone();
   const page = await openPhone(context, server.url + '?seed=-1');
