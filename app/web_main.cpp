@@ -46,6 +46,8 @@ struct WebRun {
     bool soundsMixed = false;
     bool realSound = false;
     uint64_t persistedCommits = 0;
+    double workSeconds = 0.0;  // the module's own time in the frames since SalvoFrameWork last asked
+    int workFrames = 0;
     std::string report;
 };
 
@@ -101,6 +103,8 @@ void Frame() {
     if (engine.GetTime().frameCount == 0) elapsed = std::max(elapsed, engine.TickLength());
     AdvanceGame(engine, elapsed, r.fixedStep);
     r.window->Present();
+    r.workSeconds += Now() - now;
+    ++r.workFrames;
     if (!r.firstDrawn && engine.GetTime().frameCount >= 1) {
         r.firstDrawn = true;
         web::MarkFirstFrame();
@@ -216,6 +220,16 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoElementCenter(const char* path)
 // the wasm memory itself only ever grows).
 extern "C" EMSCRIPTEN_KEEPALIVE double SalvoHeapBytes() {
     return static_cast<double>(mallinfo().uordblks);
+}
+
+// The module's own time a frame (the game's ticks and the issue of its draw calls; the browser
+// rasterises afterwards), in milliseconds, averaged over the frames since the last call.
+extern "C" EMSCRIPTEN_KEEPALIVE double SalvoFrameWork() {
+    if (!salvo::run || salvo::run->workFrames == 0) return 0.0;
+    const double ms = 1000.0 * salvo::run->workSeconds / salvo::run->workFrames;
+    salvo::run->workSeconds = 0.0;
+    salvo::run->workFrames = 0;
+    return ms;
 }
 
 int main() {

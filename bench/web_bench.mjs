@@ -2,7 +2,8 @@
 // scripts/web --build-only; run from tests/web's packages: see the README's "Play it on a phone"):
 //   start:  navigation to the first drawn frame of the consent form, median of 5 fresh loads
 //   frame:  level 2 under the bot, the mean and 95th percentile time between animation frames
-//           and the game's own work a frame, over 10 s
+//           and the module's own work a frame (its ticks and draw calls, not the browser's
+//           rasterising), over 10 s
 //   memory: the module's allocator and the wasm memory after 1 and after N minutes of bot play
 //           (--minutes N, default 5; 0 leaves it out)
 import { launch, openPhone, phone, serveSite, waitForReport } from '../tests/web/harness.mjs';
@@ -28,6 +29,7 @@ console.log(`start: navigation to the first drawn frame ${starts[2].toFixed(0)} 
   const context = await fresh();
   const page = await openPhone(context, server.url + '?scene=2&autoplay=1&prefs=memory');
   await waitForReport(page, (r) => r.state === 'Gameplay', 120000);
+  await page.evaluate(() => _SalvoFrameWork());
   const frames = await page.evaluate(() => new Promise((done) => {
     const gaps = [];
     let last = performance.now();
@@ -40,9 +42,10 @@ console.log(`start: navigation to the first drawn frame ${starts[2].toFixed(0)} 
     };
     requestAnimationFrame(step);
   }));
+  const work = await page.evaluate(() => _SalvoFrameWork());
   frames.sort((a, b) => a - b);
   const mean = frames.reduce((a, b) => a + b, 0) / frames.length;
-  console.log(`frame: level 2 in the browser, ${mean.toFixed(1)} ms a frame on average, 95th percentile ${frames[Math.floor(frames.length * 0.95)].toFixed(1)} ms (${frames.length} frames in 10 s)`);
+  console.log(`frame: level 2 in the browser, ${mean.toFixed(1)} ms a frame on average, 95th percentile ${frames[Math.floor(frames.length * 0.95)].toFixed(1)} ms (${frames.length} frames in 10 s); the module's own work ${work.toFixed(1)} ms a frame`);
   await context.close();
 }
 
