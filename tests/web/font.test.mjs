@@ -41,8 +41,9 @@ function tableTexts() {
 function shownTexts() {
   const texts = [];
   for (let scene = 0; scene <= 17; scene++) {
+    // Long enough for a level's finale and its end panel.
     const level = scene >= 2 && scene <= 16;
-    const r = nativeReport(['--scene', String(scene), '--autoplay', ...(level ? ['--until-state', 'Levelwin', '--seconds', '120'] : ['--seconds', '20'])]);
+    const r = nativeReport(['--scene', String(scene), '--autoplay', '--seconds', level ? '90' : '20']);
     for (const e of r.entities) if (e.text) texts.push(e.text);
   }
   return texts;
