@@ -6,16 +6,23 @@
 //           rasterising), over 10 s
 //   memory: the module's allocator and the wasm memory after 1 and after N minutes of bot play
 //           (--minutes N, default 5; 0 leaves it out)
+// --only start, --only frame or --only memory runs one of them.
 import { launch, openPhone, phone, serveSite, waitForReport } from '../tests/web/harness.mjs';
 
-const minutesArg = process.argv.indexOf('--minutes');
-const minutes = minutesArg > 0 ? Number(process.argv[minutesArg + 1]) : 5;
+const arg = (name, fallback) => {
+  const at = process.argv.indexOf(name);
+  return at > 0 ? process.argv[at + 1] : fallback;
+};
+const minutes = Number(arg('--minutes', '5'));
+// --only start|frame|memory runs one part.
+const only = arg('--only', '');
+const part = (name) => !only || only === name;
 const server = await serveSite();
 const browser = await launch();
 const fresh = () => browser.newContext({ ...phone, serviceWorkers: 'block' });
 
 const starts = [];
-for (let i = 0; i < 5; i++) {
+for (let i = 0; i < (part('start') ? 5 : 0); i++) {
   const context = await fresh();
   const page = await openPhone(context, server.url + '?prefs=memory');
   await page.waitForFunction(() => window.Module?.salvoPage?.firstFrameMs !== undefined, null, { timeout: 60000 });
@@ -23,9 +30,9 @@ for (let i = 0; i < 5; i++) {
   await context.close();
 }
 starts.sort((a, b) => a - b);
-console.log(`start: navigation to the first drawn frame ${starts[2].toFixed(0)} ms (median of 5: ${starts.map((s) => s.toFixed(0)).join(', ')})`);
+if (starts.length) console.log(`start: navigation to the first drawn frame ${starts[2].toFixed(0)} ms (median of 5: ${starts.map((s) => s.toFixed(0)).join(', ')})`);
 
-{
+if (part('frame')) {
   const context = await fresh();
   const page = await openPhone(context, server.url + '?scene=2&autoplay=1&prefs=memory');
   await waitForReport(page, (r) => r.state === 'Gameplay', 120000);
@@ -49,13 +56,14 @@ console.log(`start: navigation to the first drawn frame ${starts[2].toFixed(0)} 
   await context.close();
 }
 
-if (minutes > 0) {
+if (part('memory') && minutes > 0) {
   const context = await fresh();
   const page = await openPhone(context, server.url + '?scene=1&autoplay=1&prefs=memory');
   await waitForReport(page, (r) => r.frames > 2);
   const sample = () => page.evaluate(() => ({ heap: _SalvoHeapBytes(), wasm: HEAP8.length, time: salvoReport().time, scene: salvoReport().scene.name }));
   await page.waitForTimeout(60000);
   const first = await sample();
+  console.error(`memory: first minute sampled (${JSON.stringify(first)})`);
   await page.waitForTimeout((minutes - 1) * 60000);
   const last = await sample();
   const mb = (b) => (b / 1048576).toFixed(1);
