@@ -155,6 +155,7 @@ int Start() {
         options->prefsPath =
             refused ? PrefStore::kInMemory : std::string(web::kStorageFolder) + "/prefs.sqlite";
     }
+    // The run lives as long as the page: the browser's frames call into it until it closes.
     run = new WebRun();
     run->options = *options;
     auto given = [&args](const char* flag) {
@@ -187,7 +188,6 @@ int Start() {
     engine.LoadSceneNow(run->session->FirstScene());
     PrepareGlyphs(engine, Font::Default());
     engine.AddSubsystem(std::move(renderer));
-    run->persistedCommits = engine.Prefs().Commits();
     if (refused) web::ShowNotice(kStorageRefused);
     run->last = Now();
     emscripten_set_main_loop(Frame, 0, false);
