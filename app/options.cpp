@@ -1,5 +1,6 @@
 #include "app/options.h"
 
+#include <cctype>
 #include <charconv>
 #include <cmath>
 #include <set>
@@ -101,7 +102,7 @@ bool ParseInt64(const std::string& text, int64_t& value) {
 }
 
 // A flag that the chosen mode would ignore is an error, so nobody waits for what never comes.
-bool CheckMode(const Options& o, const std::set<std::string>& given, std::string& error) {
+bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, std::string& error) {
     struct Rule {
         const char* flag;
         bool applies;
@@ -116,13 +117,13 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, std::string
         {"--msaa", !o.headless, "is for the window; a --headless run draws nothing"},
         {"--seconds", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
-        {"--ads", o.headless, "is for --headless runs; the window shows its own ads"},
-        {"--ad-seconds", o.headless, "is for --headless runs; the window's ads run their own countdown"},
+        {"--ads", o.headless || host == Host::Browser, "is for --headless runs; the window shows its own ads"},
+        {"--ad-seconds", o.headless || host == Host::Browser, "is for --headless runs; the window's ads run their own countdown"},
         {"--ad-at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--bot-skill", !o.autoplay.empty(),
          "is how well the --autoplay bot plays, and no bot was asked for"},
-        {"--dt", fixedStep,
+        {"--dt", fixedStep || host == Host::Browser,
          "is for fixed-step runs (--headless, --input or --screenshot); the window keeps real time"},
     };
     for (const Rule& rule : rules)
@@ -130,12 +131,21 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, std::string
             error = std::string(rule.flag) + " " + rule.why;
             return false;
         }
+    if (host == Host::Browser) {
+        // The page is a window with no files of its own to read or write; its report is
+        // salvoReport() and its size the screen's.
+        for (const char* flag : {"--headless", "--screenshot", "--at", "--size", "--report", "--input"})
+            if (given.count(flag)) {
+                error = std::string(flag) + " is for the desktop program; the page cannot use it";
+                return false;
+            }
+    }
     return true;
 }
 
 }  // namespace
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error) {
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error, Host host) {
     Options o;
     std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
@@ -316,8 +326,54 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
         error = "--check-content takes no other flag (the content folder is SALVO_CONTENT_DIR)";
         return std::nullopt;
     }
-    if (!CheckMode(o, given, error)) return std::nullopt;
+    if (!CheckMode(o, given, host, error)) return std::nullopt;
     return o;
+}
+
+namespace {
+
+// %XX and '+' of a query's part, as a browser writes them.
+std::string Unescape(std::string_view text) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c == '+') {
+            out += ' ';
+        } else if (c == '%' && i + 2 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
+            out += static_cast<char>(std::stoi(std::string(text.substr(i + 1, 2)), nullptr, 16));
+            i += 2;
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+}  // namespace
+
+std::vector<std::string> QueryArguments(std::string_view query) {
+    if (!query.empty() && query.front() == '?') query.remove_prefix(1);
+    std::vector<std::string> args;
+    while (!query.empty()) {
+        size_t end = query.find('&');
+        std::string_view part = query.substr(0, end);
+        query = end == std::string_view::npos ? std::string_view() : query.substr(end + 1);
+        if (part.empty()) continue;
+        size_t eq = part.find('=');
+        std::string name = Unescape(part.substr(0, eq));
+        bool hasValue = eq != std::string_view::npos;
+        std::string value = hasValue ? Unescape(part.substr(eq + 1)) : "";
+        const bool bare = name == "autoplay" || name == "timing" || name == "help" || name == "headless";
+        if (bare && value == "0") continue;
+        if (name == "prefs" && value == "memory") value = ":memory:";
+        if (bare && (!hasValue || value == "1"))
+            args.push_back("--" + name);
+        else
+            args.push_back("--" + name + "=" + value);
+    }
+    return args;
 }
 
 }  // namespace salvo

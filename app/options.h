@@ -4,6 +4,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace salvo {
@@ -47,7 +48,9 @@ struct Options {
     std::optional<int> msaa;
 };
 
-// Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.
+// Where the game runs: the desktop program, or a browser page whose address holds the options.
+enum class Host { Desktop, Browser };
+
 // How the scripted ad service ends rewarded videos: as --ads says, or else "reward" for a bot that
 // watches them and "close" otherwise.
 inline std::string ScriptedAdAnswer(const Options& options) {
@@ -55,7 +58,17 @@ inline std::string ScriptedAdAnswer(const Options& options) {
     return options.autoplay == "watch" ? "reward" : "close";
 }
 
-std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error);
+// Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.
+// In a browser the page is the window, with no files to name and no headless mode; its ads can be
+// scripted with --ads, and --dt steps every animation frame by that much game time (for tests and
+// replays: the same frames as a native run whatever the browser's pace).
+std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error,
+                                    Host host = Host::Desktop);
+
+// A page address's query ("scene=2&autoplay=1&prefs=memory", with or without the leading "?") as
+// the command line's arguments: each name=value becomes --name=value; a flag that takes no value
+// is given by 1 (or nothing) and left out by 0; prefs=memory is the in-memory store.
+std::vector<std::string> QueryArguments(std::string_view query);
 const char* UsageText();
 
 }  // namespace salvo

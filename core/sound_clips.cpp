@@ -217,13 +217,11 @@ std::vector<std::string> SoundNames() {
     return names;
 }
 
-std::jthread MixSoundsInBackground() {
-    return std::jthread([](std::stop_token stop) {
-        for (const std::string& name : SoundNames()) {
-            if (stop.stop_requested()) return;
-            SoundClip(name)->Samples();
-        }
-    });
+void MixSounds(const std::function<bool()>& stopRequested) {
+    for (const std::string& name : SoundNames()) {
+        if (stopRequested()) return;
+        SoundClip(name)->Samples();
+    }
 }
 
 }  // namespace salvo

@@ -5,6 +5,7 @@
 // them (a real sound device playing it), so runs without sound mix nothing.
 #pragma once
 
+#include <functional>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -20,8 +21,16 @@ ClipRef SoundClip(std::string_view name);
 // Every name SoundClip knows, in a fixed order.
 std::vector<std::string> SoundNames();
 
+// Mixes every clip that is not mixed yet, until `stopRequested` says to stop.
+void MixSounds(const std::function<bool()>& stopRequested = [] { return false; });
+
+#ifndef __EMSCRIPTEN__
 // Mixes every clip on a worker thread, so the first play of each finds it ready (a play that comes
-// sooner waits for its own clip only). The thread is joined when the returned object goes.
-std::jthread MixSoundsInBackground();
+// sooner waits for its own clip only). The thread is joined when the returned object goes. The
+// web build has no threads: it calls MixSounds on the main thread at load instead.
+inline std::jthread MixSoundsInBackground() {
+    return std::jthread([](std::stop_token stop) { MixSounds([&stop] { return stop.stop_requested(); }); });
+}
+#endif
 
 }  // namespace salvo

@@ -733,6 +733,7 @@ bool PrefStore::CommitNow(const PrefChange& change, std::string& error) {
         if (!sqlite3_get_autocommit(_db)) Exec("ROLLBACK");
         return false;
     }
+    ++_commits;
     for (const PrefChange::Step& step : change.Steps()) {
         auto it = _known.find(step.key);
         _known[step.key] = change.Apply(step.key, it == _known.end() ? std::nullopt : it->second);

@@ -120,6 +120,9 @@ class PrefStore {
     bool Flush();
     // How many committed groups of changes are waiting in memory for the file.
     size_t Unsaved() const { return _pending.size(); }
+    // How many groups of changes this store has committed to its file: a browser, whose files
+    // live in memory, copies them to lasting storage when the count moves.
+    uint64_t Commits() const { return _commits; }
     // Hears, once per run of failed writes, a line naming the store and the reason.
     void SetFailureListener(std::function<void(const std::string&)> listener) {
         _onFailure = std::move(listener);
@@ -196,6 +199,7 @@ class PrefStore {
     // The last value seen in the file for each key, for reads while the file cannot be read.
     mutable std::map<std::string, std::optional<int>, std::less<>> _known;
     mutable bool _failing = false;
+    uint64_t _commits = 0;
     int _writeWaitMs = 250;
     std::function<void(const std::string&)> _onFailure;
 };

@@ -19,13 +19,13 @@
 // each counted from the last due time.
 #pragma once
 
-#include <coroutine>
 #include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
 
+#include "platform/coroutine.h"
 #include "platform/entity.h"
 
 namespace salvo {

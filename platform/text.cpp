@@ -6,11 +6,11 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <string>
 #include <unordered_map>
 
 namespace salvo {
@@ -102,11 +102,16 @@ bool ParseHexColor(std::string_view s, float baseAlpha, glm::vec4& out) {
     return true;
 }
 
+// A plain decimal number. The web build's standard library has no std::from_chars for floats, so
+// strtof reads it, once the text has the shape from_chars would take (no spaces, no leading '+',
+// no hexadecimal, no words).
 bool ParseSize(std::string_view s, float& out) {
-    float value = 0;
-    const auto [end, error] = std::from_chars(s.data(), s.data() + s.size(), value);
-    if (error != std::errc() || end != s.data() + s.size() || !std::isfinite(value) || value <= 0.0f)
+    if (s.empty() || s.front() == '+' || s.find_first_not_of("0123456789.eE+-") != std::string_view::npos)
         return false;
+    const std::string text(s);
+    char* end = nullptr;
+    const float value = std::strtof(text.c_str(), &end);
+    if (end != text.c_str() + text.size() || !std::isfinite(value) || value <= 0.0f) return false;
     out = value;
     return true;
 }

@@ -2,7 +2,9 @@
 
 #include <AL/al.h>
 #include <AL/alc.h>
+#ifndef __EMSCRIPTEN__
 #include <alsa/asoundlib.h>
+#endif
 
 #include <algorithm>
 #include <cmath>
@@ -35,7 +37,8 @@ const char* AlErrorName(ALenum error) {
 
 // ALSA's and OpenAL Soft's own messages would print on the terminal whenever a machine has no
 // sound card, ahead of the game's one line that says so. ALSA's go nowhere; OpenAL Soft's stay
-// off unless ALSOFT_LOGLEVEL asks for them.
+// off unless ALSOFT_LOGLEVEL asks for them. A browser's OpenAL (over Web Audio) prints nothing.
+#ifndef __EMSCRIPTEN__
 extern "C" void DropAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
 
 void QuietSoundLibraries() {
@@ -46,6 +49,9 @@ void QuietSoundLibraries() {
     }();
     (void)quiet;
 }
+#else
+void QuietSoundLibraries() {}
+#endif
 
 float SafePitch(float pitch) {
     return std::isfinite(pitch) ? std::clamp(pitch, 0.01f, 64.0f) : 1.0f;

@@ -40,6 +40,10 @@ struct WindowOptions {
     int height = 960;
     bool vsync = true;
     bool resizable = true;
+    // Draw at the display's full pixel density where the system scales windows. Off, the window's
+    // size is its drawable's: a browser page that sizes its canvas itself (capping the density)
+    // turns it off.
+    bool highDpi = true;
     // Multisampling of the frame (smooth edges); 0 is off. Falls back to off where unsupported.
     // kChooseSamples: 4, or off on a software renderer (see IsSoftwareRenderer).
     int samples = 4;

@@ -128,5 +128,43 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
     }
 }
 
+// A page address's query is the command line: the same names, values and errors.
+TEST(Options, PageQuery) {
+    EXPECT_EQ(QueryArguments("?scene=2&autoplay=1&seed=3&ads=reward&prefs=memory"),
+              (Args{"--scene=2", "--autoplay", "--seed=3", "--ads=reward", "--prefs=:memory:"}));
+    EXPECT_EQ(QueryArguments("autoplay=0&autoplay=watch&timing&pref=TotalMoney%3D5&scene=levels+x&&"),
+              (Args{"--autoplay=watch", "--timing", "--pref=TotalMoney=5", "--scene=levels x"}));
+
+    std::string error;
+    auto page = ParseOptions(QueryArguments("?scene=2&autoplay=1&seed=3&ads=reward&prefs=memory"), error,
+                             Host::Browser);
+    ASSERT_TRUE(page.has_value()) << error;
+    EXPECT_EQ(page->scene, "2");
+    EXPECT_EQ(page->autoplay, "decline");
+    EXPECT_EQ(page->seed, 3u);
+    EXPECT_EQ(page->ads, "reward");
+    EXPECT_EQ(page->prefsPath, ":memory:");
+    EXPECT_TRUE(ParseOptions(QueryArguments("dt=1/30"), error, Host::Browser).has_value()) << error;
+
+    struct Case {
+        const char* query;
+        const char* error;
+    };
+    const Case cases[] = {
+        {"seed=-1", "--seed takes a whole number, not \"-1\""},
+        {"ads=maybe", "--ads takes reward or close, not \"maybe\""},
+        {"autoplay=bot", "--autoplay takes nothing, =watch or =replay, not \"bot\""},
+        {"colour=red", "unknown flag \"--colour=red\" (see --help)"},
+        {"report=-", "--report is for the desktop program; the page cannot use it"},
+        {"headless=1", "--headless is for the desktop program; the page cannot use it"},
+        {"seconds=3", "--seconds is for --headless runs; the window runs until it is closed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.query);
+        EXPECT_FALSE(ParseOptions(QueryArguments(c.query), error, Host::Browser).has_value());
+        EXPECT_EQ(error, c.error);
+    }
+}
+
 }  // namespace
 }  // namespace salvo

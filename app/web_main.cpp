@@ -1,0 +1,242 @@
+// salvo in a browser: the page's address holds the command line's options, and the browser's
+// animation frames drive the game (no blocking loop, no threads).
+#include <SDL.h>
+#include <emscripten.h>
+#include <malloc.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/options.h"
+#include "app/session.h"
+#include "core/sound_clips.h"
+#include "platform/entity.h"
+#include "platform/gl/renderer.h"
+#include "platform/input.h"
+#include "platform/openal/openal_audio.h"
+#include "platform/prefs.h"
+#include "platform/sdl/window.h"
+#include "platform/simulated_ads.h"
+#include "platform/text.h"
+#include "platform/ui.h"
+#include "platform/web/page.h"
+
+namespace salvo {
+namespace {
+
+// Past twice the reference screen's density the extra pixels cost fill time that a phone's GPU
+// (and a software renderer) cannot spare, for no sharper picture at arm's length.
+constexpr double kMaxPixelRatio = 2.0;
+
+constexpr const char* kStorageRefused =
+    "无法保存进度：此浏览器不允许本页存储数据，本次游戏的进度不会被保留。";
+constexpr const char* kQuitNotice = "游戏已退出，刷新页面即可重新开始。";
+
+struct WebRun {
+    Options options;
+    bool fixedStep = false;  // dt in the address: every frame steps that much game time
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Session> session;
+    double last = 0.0;
+    bool paused = false;
+    bool firstDrawn = false;
+    bool soundsMixed = false;
+    bool realSound = false;
+    uint64_t persistedCommits = 0;
+    double workSeconds = 0.0;  // the module's own time in the frames since SalvoFrameWork last asked
+    int workFrames = 0;
+    std::string report;
+};
+
+WebRun* run = nullptr;
+
+double Now() {
+    return static_cast<double>(SDL_GetPerformanceCounter()) /
+           static_cast<double>(SDL_GetPerformanceFrequency());
+}
+
+// The one place the page steps the engine: by `seconds` of real time (the engine runs the ticks
+// it asks for and draws the last), or, for a fixed-step run, by exactly one tick.
+void AdvanceGame(Engine& engine, double seconds, bool oneTick) {
+    if (oneTick)
+        engine.Frame(engine.TickLength());
+    else
+        engine.AdvanceRealTime(seconds);
+}
+
+void Frame() {
+    WebRun& r = *run;
+    Engine& engine = r.session->GetEngine();
+    // A hidden page plays nothing and hears nothing; on return the time away is not played.
+    if (web::PageHidden()) {
+        if (!r.paused) web::SetSoundPaused(true);
+        r.paused = true;
+        return;
+    }
+    if (r.paused) {
+        r.paused = false;
+        web::SetSoundPaused(false);
+        r.last = Now();
+    }
+    const glm::ivec2 wanted = web::WantedCanvasSize(kMaxPixelRatio);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(r.window->Handle(), &w, &h);
+    if (wanted.x > 0 && wanted.y > 0 && (wanted.x != w || wanted.y != h))
+        SDL_SetWindowSize(r.window->Handle(), wanted.x, wanted.y);
+
+    Input& input = engine.GetInput();
+    for (int n = web::TakeBackPresses(); n > 0; --n) input.Back();
+    r.window->PumpEvents(input);
+    const double now = Now();
+    double elapsed = now - r.last;
+    // With fps=N the page plays as a phone that manages only N frames a second.
+    if (r.options.fps > 0 && elapsed < 1.0 / r.options.fps - 1e-3) return;
+    r.last = now;
+    // A test holds the game at a game time to look at that frame (the one a native --screenshot
+    // --at takes).
+    if (engine.GetTime().time >= web::HoldAt() - 1e-9) return;
+    // With dt in the address every animation frame is one tick of that length, whatever the
+    // browser's pace: the frames of a native fixed-step run. The first frame shows the first tick.
+    if (engine.GetTime().frameCount == 0) elapsed = std::max(elapsed, engine.TickLength());
+    AdvanceGame(engine, elapsed, r.fixedStep);
+    r.window->Present();
+    r.workSeconds += Now() - now;
+    ++r.workFrames;
+    if (!r.firstDrawn && engine.GetTime().frameCount >= 1) {
+        r.firstDrawn = true;
+        web::MarkFirstFrame();
+    }
+    // The clips are mixed once the first frame is up (a desktop mixes them on a worker while it
+    // loads; the page has no threads and must not hold back its first picture).
+    if (!r.soundsMixed && r.realSound) MixSounds();
+    r.soundsMixed = true;
+    // Every commit of the store is copied to IndexedDB at the end of its frame.
+    PrefStore& prefs = engine.Prefs();
+    if (prefs.Commits() != r.persistedCommits) {
+        r.persistedCommits = prefs.Commits();
+        if (prefs.Path() != PrefStore::kInMemory) web::PersistStorage();
+    }
+    if (engine.QuitRequested()) {
+        emscripten_cancel_main_loop();
+        web::SetSoundPaused(true);
+        web::ShowNotice(kQuitNotice);
+    }
+}
+
+std::unique_ptr<AudioBackend> OpenSound() {
+    try {
+        return std::make_unique<OpenALAudio>();
+    } catch (const std::exception& e) {
+        std::fprintf(stderr, "salvo: %s; playing without sound\n", e.what());
+        return std::make_unique<NullAudio>();
+    }
+}
+
+int Start() {
+    std::string error;
+    const std::vector<std::string> args = QueryArguments(web::PageQuery());
+    auto options = ParseOptions(args, error, Host::Browser);
+    if (!options) {
+        web::ShowError("salvo: " + error);
+        return 2;
+    }
+    if (options->help) {
+        web::ShowError(UsageText());
+        return 0;
+    }
+    // The store lives in the page's lasting folder; where the browser refuses storage, the game
+    // plays on from memory and says once that nothing will be kept.
+    bool refused = false;
+    if (options->prefsPath.empty()) {
+        refused = !web::StorageLoaded();
+        options->prefsPath =
+            refused ? PrefStore::kInMemory : std::string(web::kStorageFolder) + "/prefs.sqlite";
+    }
+    // The run lives as long as the page: the browser's frames call into it until it closes.
+    run = new WebRun();
+    run->options = *options;
+    auto given = [&args](const char* flag) {
+        return std::any_of(args.begin(), args.end(),
+                           [flag](const std::string& a) { return a.rfind(flag, 0) == 0; });
+    };
+    run->fixedStep = given("--dt=");
+    Font::Default();
+    StartVideo();
+    std::unique_ptr<AudioBackend> sound = OpenSound();
+    run->realSound = !dynamic_cast<NullAudio*>(sound.get());
+    // Rewarded videos are the visible simulated ads, unless the address scripts how they end.
+    std::unique_ptr<AdService> ads;
+    if (!given("--ads=")) ads = std::make_unique<SimulatedAdService>();
+    run->session = std::make_unique<Session>(*options, std::move(ads), std::move(sound));
+    Engine& engine = run->session->GetEngine();
+    if (run->fixedStep) engine.SetTickLength(options->dt);
+
+    WindowOptions windowOptions;
+    const glm::ivec2 size = web::WantedCanvasSize(kMaxPixelRatio);
+    windowOptions.width = std::max(size.x, 90);
+    windowOptions.height = std::max(size.y, 160);
+    // The page sizes the canvas itself, and the browser's frames pace it.
+    windowOptions.resizable = false;
+    windowOptions.highDpi = false;
+    windowOptions.vsync = false;
+    windowOptions.samples = options->msaa.value_or(kChooseSamples);
+    run->window = std::make_unique<Window>(windowOptions);
+    auto renderer = std::make_unique<GlRenderer>(*run->window);
+    engine.LoadSceneNow(run->session->FirstScene());
+    PrepareGlyphs(engine, Font::Default());
+    engine.AddSubsystem(std::move(renderer));
+    if (refused) web::ShowNotice(kStorageRefused);
+    run->last = Now();
+    emscripten_set_main_loop(Frame, 0, false);
+    return 0;
+}
+
+}  // namespace
+}  // namespace salvo
+
+// The report that --report writes, as JSON text, for the page's salvoReport().
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoReportJson() {
+    if (!salvo::run || !salvo::run->session) return "null";
+    salvo::run->report = salvo::run->session->Report().dump();
+    return salvo::run->report.c_str();
+}
+
+// The centre of the active UI entity at `path` in reference pixels (1080 x 1920, origin bottom
+// left), as JSON "[x, y]", or "null": where a test or a tool taps to press it.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoElementCenter(const char* path) {
+    if (!salvo::run || !salvo::run->session) return "null";
+    salvo::Entity* target = salvo::run->session->GetEngine().Find(path);
+    auto* rect = target ? target->GetComponent<salvo::RectTransform>() : nullptr;
+    if (!rect || !target->ActiveInHierarchy()) return "null";
+    const glm::vec2 at = rect->ScreenCenter();
+    salvo::run->report = "[" + std::to_string(at.x) + "," + std::to_string(at.y) + "]";
+    return salvo::run->report.c_str();
+}
+
+// The bytes the module's allocator holds for the game now (its memory as the benchmarks watch it;
+// the wasm memory itself only ever grows).
+extern "C" EMSCRIPTEN_KEEPALIVE double SalvoHeapBytes() {
+    return static_cast<double>(mallinfo().uordblks);
+}
+
+// The module's own time a frame (the game's ticks and the issue of its draw calls; the browser
+// rasterises afterwards), in milliseconds, averaged over the frames since the last call.
+extern "C" EMSCRIPTEN_KEEPALIVE double SalvoFrameWork() {
+    if (!salvo::run || salvo::run->workFrames == 0) return 0.0;
+    const double ms = 1000.0 * salvo::run->workSeconds / salvo::run->workFrames;
+    salvo::run->workSeconds = 0.0;
+    salvo::run->workFrames = 0;
+    return ms;
+}
+
+int main() {
+    try {
+        return salvo::Start();
+    } catch (const std::exception& e) {
+        salvo::web::ShowError(std::string("salvo: ") + e.what());
+        return 2;
+    }
+}

@@ -1,0 +1,41 @@
+# The web build's libraries: SDL2, Bullet, FreeType and SQLite from the sysroot that
+# scripts/web_sysroot builds, emscripten's own OpenAL and WebGL 2, and the header-only libraries
+# from the machine's Debian packages. Each is an imported target of the name the desktop build
+# finds, so the folders' CMake files link the same names in both builds.
+set(SALVO_WEB_SYSROOT "${PROJECT_SOURCE_DIR}/build/web-sysroot" CACHE PATH "scripts/web_sysroot's output")
+if(NOT EXISTS "${SALVO_WEB_SYSROOT}/versions")
+  message(FATAL_ERROR "no web sysroot in ${SALVO_WEB_SYSROOT}: run scripts/web_sysroot")
+endif()
+set(root "${SALVO_WEB_SYSROOT}")
+
+# Only these header-only libraries come from the machine: its /usr/include as a whole holds the
+# host's C library, which must not mix with emscripten's.
+set(SALVO_WEB_HEADERS "${CMAKE_BINARY_DIR}/host-headers")
+file(MAKE_DIRECTORY "${SALVO_WEB_HEADERS}")
+foreach(dir glm nlohmann stb)
+  file(CREATE_LINK /usr/include/${dir} "${SALVO_WEB_HEADERS}/${dir}" SYMBOLIC)
+endforeach()
+
+function(salvo_web_target name)
+  cmake_parse_arguments(arg "" "" "INCLUDES;LIBS;OPTIONS" ${ARGN})
+  add_library(${name} INTERFACE IMPORTED GLOBAL)
+  set_target_properties(${name} PROPERTIES INTERFACE_INCLUDE_DIRECTORIES "${arg_INCLUDES}"
+                        INTERFACE_LINK_LIBRARIES "${arg_LIBS}" INTERFACE_LINK_OPTIONS "${arg_OPTIONS}")
+endfunction()
+
+salvo_web_target(glm::glm INCLUDES "${SALVO_WEB_HEADERS}")
+salvo_web_target(nlohmann_json::nlohmann_json INCLUDES "${SALVO_WEB_HEADERS}")
+salvo_web_target(Threads::Threads)
+salvo_web_target(SQLite::SQLite3 INCLUDES "${root}/include" LIBS "${root}/lib/libsqlite3.a")
+salvo_web_target(PkgConfig::FREETYPE INCLUDES "${root}/include/freetype2" LIBS "${root}/lib/libfreetype.a")
+salvo_web_target(PkgConfig::SDL2 INCLUDES "${root}/include/SDL2" LIBS "${root}/lib/libSDL2.a")
+salvo_web_target(PkgConfig::GLES3 OPTIONS "SHELL:-sUSE_WEBGL2=1" "SHELL:-sFULL_ES3=1" "SHELL:-sMIN_WEBGL_VERSION=2"
+                 "SHELL:-sMAX_WEBGL_VERSION=2")
+salvo_web_target(PkgConfig::OPENAL OPTIONS "-lopenal")
+salvo_web_target(PkgConfig::ALSA)
+set(BULLET_INCLUDE_DIRS "${root}/include/bullet")
+set(BULLET_LIBRARIES "${root}/lib/libBulletDynamics.a" "${root}/lib/libBulletCollision.a"
+                     "${root}/lib/libLinearMath.a")
+# The game reports bad data by throwing; the web build keeps C++ exceptions on.
+add_compile_options(-fexceptions)
+add_link_options(-fexceptions)

@@ -1,0 +1,74 @@
+#include "platform/web/page.h"
+
+#include <emscripten.h>
+
+#include <cstdlib>
+
+namespace {
+
+// The bodies are JavaScript, which clang-format would break.
+// clang-format off
+// Each returns memory from malloc, which the caller frees.
+EM_JS(char*, JsPageQuery, (), { return stringToNewUTF8(location.search || ""); });
+EM_JS(int, JsStorageLoaded, (), { return Module.salvoPage.storageLoaded ? 1 : 0; });
+EM_JS(void, JsPersistStorage, (), { Module.salvoPage.persist(); });
+EM_JS(int, JsCanvasWidth, (double cap),
+      { return Math.round(window.innerWidth * Math.min(window.devicePixelRatio || 1, cap)); });
+EM_JS(int, JsCanvasHeight, (double cap),
+      { return Math.round(window.innerHeight * Math.min(window.devicePixelRatio || 1, cap)); });
+EM_JS(int, JsPageHidden, (), { return document.hidden ? 1 : 0; });
+EM_JS(int, JsTakeBackPresses, (), {
+    var n = Module.salvoPage.backPresses;
+    Module.salvoPage.backPresses = 0;
+    return n;
+});
+EM_JS(void, JsSetSoundPaused, (int paused), { Module.salvoPage.setSoundPaused(!!paused); });
+EM_JS(void, JsShowError, (const char* line), { Module.salvoPage.showError(UTF8ToString(line)); });
+EM_JS(void, JsShowNotice, (const char* text), { Module.salvoPage.showNotice(UTF8ToString(text)); });
+EM_JS(double, JsHoldAt, (), { return Module.salvoPage.holdAt(); });
+EM_JS(void, JsMarkFirstFrame, (), { Module.salvoPage.firstFrame(); });
+// clang-format on
+
+}  // namespace
+
+namespace salvo::web {
+
+std::string PageQuery() {
+    char* query = JsPageQuery();
+    std::string text = query;
+    std::free(query);
+    return text;
+}
+
+bool StorageLoaded() {
+    return JsStorageLoaded() != 0;
+}
+void PersistStorage() {
+    JsPersistStorage();
+}
+glm::ivec2 WantedCanvasSize(double maxPixelRatio) {
+    return {JsCanvasWidth(maxPixelRatio), JsCanvasHeight(maxPixelRatio)};
+}
+bool PageHidden() {
+    return JsPageHidden() != 0;
+}
+int TakeBackPresses() {
+    return JsTakeBackPresses();
+}
+void SetSoundPaused(bool paused) {
+    JsSetSoundPaused(paused ? 1 : 0);
+}
+void ShowError(const std::string& line) {
+    JsShowError(line.c_str());
+}
+void ShowNotice(const std::string& text) {
+    JsShowNotice(text.c_str());
+}
+double HoldAt() {
+    return JsHoldAt();
+}
+void MarkFirstFrame() {
+    JsMarkFirstFrame();
+}
+
+}  // namespace salvo::web

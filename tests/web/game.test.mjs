@@ -1,0 +1,198 @@
+// The web build in Debian's Chromium on a phone profile: it loads, plays by touch, agrees with the
+// native program, keeps its saves, plays on without storage, draws what the window draws and
+// opens offline. Run by scripts/test after the native suite (needs build/web/site and the native
+// program; see tests/web/harness.mjs).
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { mkdtempSync, readFileSync } from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { after, before, test } from 'node:test';
+import {
+  entityWithText, launch, native, nativeReport, openPhone, phone, report, serveSite, tapEntity, waitForReport,
+} from './harness.mjs';
+
+let server;
+let browser;
+before(async () => {
+  server = await serveSite();
+  browser = await launch();
+});
+after(async () => {
+  await browser?.close();
+  server?.close();
+});
+
+// A fresh phone: its own storage, service workers and cache.
+const newPhone = (extra = {}) => browser.newContext({ ...phone, ...extra });
+
+test('the page opens on the consent form, and taps lead to the menu and the first level', async () => {
+  const context = await newPhone();
+  const page = await openPhone(context, server.url);
+  let r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
+  assert.equal(r.scene.name, 'Start');
+  await tapEntity(page, entityWithText(r, '同意').path);
+  r = await waitForReport(page, (x) => x.scene.name === 'Main' && entityWithText(x, '开始游戏'), 30000);
+  await tapEntity(page, entityWithText(r, '开始游戏').path);
+  r = await waitForReport(page, (x) => x.scene.index === 2 && x.state !== null, 30000);
+  assert.equal(r.scene.name, 'Level1');
+  assert.deepEqual(page.errors, [], 'no console error');
+  await context.close();
+});
+
+test('a bot run of level 2 wins as the native run does, and its coins survive a reload', async (t) => {
+  const context = await newPhone();
+  const page = await openPhone(context, server.url + '?scene=2&autoplay=1&seed=1');
+  const web = await waitForReport(page, (x) => x.state === 'Levelwin', 240000);
+  const want = nativeReport(['--scene', '2', '--autoplay', '--seed', '1', '--until-state', 'Levelwin']);
+  assert.deepEqual(web.scene, want.scene);
+  assert.equal(web.state, want.state);
+  assert.deepEqual(web.prefs, want.prefs);
+  assert.ok(Math.abs(web.time - want.time) <= 0.02 * want.time, `game time ${web.time} s against ${want.time} s`);
+  assert.ok(web.prefs.TotalMoney > 0);
+  t.diagnostic(`Levelwin at ${web.time.toFixed(3)} s of game time in the browser, ${want.time.toFixed(3)} s native`);
+  // The last commit reaches IndexedDB before the page goes.
+  await page.waitForFunction(() => Module.salvoPage.persists > 0);
+  await page.waitForTimeout(500);
+  await page.goto(server.url + '?scene=1');
+  const reloaded = await waitForReport(page, (x) => x.frames > 1);
+  assert.equal(reloaded.prefs.TotalMoney, web.prefs.TotalMoney);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('with storage refused the game says once that progress is not kept, and plays on', async () => {
+  const context = await newPhone();
+  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  const page = await openPhone(context, server.url);
+  let r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
+  const notice = page.locator('#notice');
+  assert.match(await notice.textContent(), /进度不会被保留/);
+  assert.equal(await notice.isVisible(), true);
+  await tapEntity(page, entityWithText(r, '同意').path);
+  r = await waitForReport(page, (x) => x.scene.name === 'Main', 30000);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a hidden page stops the game and its sound; the back button is Back', async () => {
+  const context = await newPhone();
+  const page = await openPhone(context, server.url + '?scene=2&prefs=memory');
+  await waitForReport(page, (x) => x.frames > 2);
+  const sound = () => page.evaluate(() => Module.salvoPage.audioContexts().map((c) => c.state));
+  const setHidden = (hidden) => page.evaluate((h) => Object.defineProperty(document, 'hidden', { value: h, configurable: true }), hidden);
+  await setHidden(true);
+  await page.waitForTimeout(300);
+  const hiddenAt = (await report(page)).time;
+  await page.waitForTimeout(1000);
+  assert.equal((await report(page)).time, hiddenAt, 'no game time passes while hidden');
+  assert.ok((await sound()).every((state) => state === 'suspended'));
+  await setHidden(false);
+  await waitForReport(page, (x) => x.time > hiddenAt);
+  assert.ok((await sound()).every((state) => state !== 'suspended'));
+  // Back from a level leads to the menu, and the page stays.
+  await page.goBack();
+  await waitForReport(page, (x) => x.scene.name === 'Main', 30000);
+  assert.ok(page.url().startsWith(server.url));
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+test('a bad option in the address is the command line\'s one-line error, shown on the page', async () => {
+  const context = await newPhone();
+  const page = await openPhone(context, server.url + '?seed=-1');
+  const box = page.locator('#error');
+  await box.waitFor({ state: 'visible' });
+  assert.equal((await box.textContent()).trim(), 'salvo: --seed takes a whole number, not "-1"');
+  await context.close();
+});
+
+test('a browser without WebGL 2 gets a message, not a blank page', async () => {
+  const context = await newPhone();
+  await context.addInitScript(() => {
+    const real = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+    };
+  });
+  const page = await context.newPage();
+  await page.goto(server.url);
+  const box = page.locator('#error');
+  await box.waitFor({ state: 'visible' });
+  assert.match(await box.textContent(), /WebGL 2/);
+  await context.close();
+});
+
+// Level 2 at 2 s of game time, stepped 1/60 s a frame in both: the page's canvas against the native
+// window's screenshot, both scaled to 180 x 320. The two renderers (SwiftShader in the browser,
+// Mesa's llvmpipe in the window) and the two sizes (the page's 780 x 1388 picture, the window's
+// 540 x 960) differ at edges and in glyph rasterising, so the check is on the mean difference
+// (at most 6 of 255) and on the share of pixels more than 48 of 255 apart (at most 5 %); the same
+// frame measured 3.8 and 2.6 % here.
+test('level 2 draws in the browser as it draws in the window', async (t) => {
+  const at = 2;
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'salvo-web-'));
+  const shot = path.join(dir, 'native.png');
+  execFileSync('xvfb-run', ['-a', '-s', '-screen 0 720x1280x24', native, '--scene', '2', '--prefs', ':memory:',
+    '--screenshot', shot, '--at', String(at), '--size', '540x960', '--msaa', '0'],
+  { env: { ...process.env, ALSOFT_DRIVERS: 'null' }, stdio: 'inherit' });
+  const context = await newPhone();
+  await context.addInitScript((t) => { window.salvoHoldAt = t; }, at);
+  const page = await openPhone(context, server.url + '?scene=2&dt=1/60&msaa=0&prefs=memory');
+  await waitForReport(page, (x) => x.time >= at - 1e-6, 60000);
+  await page.waitForTimeout(300);
+  const web = await page.screenshot({ type: 'png' });
+  const diff = await page.evaluate(async ([a, b]) => {
+    const load = (src) => new Promise((ok, bad) => {
+      const img = new Image();
+      img.onload = () => ok(img);
+      img.onerror = bad;
+      img.src = src;
+    });
+    const [page, window] = await Promise.all([load(a), load(b)]);
+    const pixels = (img, crop) => {
+      const c = document.createElement('canvas');
+      c.width = 180;
+      c.height = 320;
+      const g = c.getContext('2d');
+      g.drawImage(img, crop.x, crop.y, crop.w, crop.h, 0, 0, 180, 320);
+      return g.getImageData(0, 0, 180, 320).data;
+    };
+    // The page's 9:16 picture, letterboxed in the full-screen canvas.
+    const scale = Math.min(page.width / 1080, page.height / 1920);
+    const w = 1080 * scale, h = 1920 * scale;
+    const p = pixels(page, { x: (page.width - w) / 2, y: (page.height - h) / 2, w, h });
+    const n = pixels(window, { x: 0, y: 0, w: window.width, h: window.height });
+    let sum = 0, far = 0;
+    for (let i = 0; i < p.length; i += 4) {
+      const d = (Math.abs(p[i] - n[i]) + Math.abs(p[i + 1] - n[i + 1]) + Math.abs(p[i + 2] - n[i + 2])) / 3;
+      sum += d;
+      if (d > 48) far++;
+    }
+    return { mean: sum / (p.length / 4), far: far / (p.length / 4) };
+  }, ['data:image/png;base64,' + web.toString('base64'), 'data:image/png;base64,' + readFileSync(shot).toString('base64')]);
+  t.diagnostic(`mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % of pixels more than 48 apart`);
+  assert.ok(diff.mean <= 6 && diff.far <= 0.05, `mean difference ${diff.mean.toFixed(2)} of 255, ${(diff.far * 100).toFixed(2)} % far apart`);
+  await context.close();
+});
+
+test('with the network cut, a reload still opens the game (service worker)', async () => {
+  const context = await newPhone();
+  const page = await openPhone(context, server.url);
+  await waitForReport(page, (x) => x.frames > 2);
+  await page.evaluate(() => navigator.serviceWorker.ready);
+  await page.waitForFunction(() => navigator.serviceWorker.controller !== null || true);
+  // The first load is not yet under the worker's control: reload once online so it is.
+  await page.reload();
+  await waitForReport(page, (x) => x.frames > 2);
+  server.online.value = false;
+  await context.setOffline(true);
+  try {
+    await page.reload();
+    const r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
+    assert.equal(r.scene.name, 'Start');
+  } finally {
+    server.online.value = true;
+    await context.close();
+  }
+});
