@@ -57,7 +57,11 @@ InputScript::Run ReadRun(const nlohmann::json& run, const std::string& source) {
     const std::string where = source + ": \"run\"";
     if (!run.is_object()) throw InputScriptError(where + " is an object of the recorded run's options");
     InputScript::Run r;
-    for (const auto& [key, value] : run.items()) {
+    for (const auto& entry : run.items()) {
+        // Named, not bound: a lambda below reads the value, which clang 14 cannot capture from a
+        // structured binding.
+        const std::string& key = entry.key();
+        const nlohmann::json& value = entry.value();
         const std::string field = where + ": \"" + key + "\"";
         auto text = [&](std::initializer_list<const char*> allowed) {
             std::string list;
