@@ -1,14 +1,14 @@
 #include "platform/entity.h"
 
-#include <cxxabi.h>
-
 #include <algorithm>
 #include <deque>
 #include <glm/gtc/matrix_transform.hpp>
+#include <glm/gtx/quaternion.hpp>
 #include <mutex>
 #include <string>
+#include <string_view>
+#include <typeinfo>
 #include <unordered_map>
-#include <glm/gtx/quaternion.hpp>
 
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -66,14 +66,39 @@ KindRegistry& Kinds() {
     return registry;
 }
 
-// The classes a class derives from, nearest first, as the C++ ABI's type information lists them
-// (single inheritance names one base, multiple inheritance several).
+// The C++ ABI's type information for classes (the Itanium ABI, followed by g++'s runtime and by
+// the web build's): a class with one public, non-virtual base at offset 0 records that base, a class
+// with several (or virtual ones) records each. The runtime's own declarations of these records are
+// not public in every library, so they are read through these mirrors of the ABI's layout, once a
+// class, when its kind is first registered.
+struct SingleBaseTypeInfo : std::type_info {
+    const std::type_info* base;
+};
+struct ManyBasesTypeInfo : std::type_info {
+    struct Base {
+        const std::type_info* type;
+        long offsetFlags;
+    };
+    unsigned int flags;
+    unsigned int baseCount;
+    Base bases[1];
+};
+
+// Which record describes a class: told by the record's own class, whose name the ABI fixes.
+bool RecordIs(const std::type_info& type, const char* abiName) {
+    const char* name = typeid(type).name();
+    return std::string_view(name).find(abiName) != std::string_view::npos;
+}
+
+// The classes a class derives from, nearest first (single inheritance names one base, multiple
+// inheritance several).
 void CollectBases(const std::type_info& type, std::vector<const std::type_info*>& out) {
     std::vector<const std::type_info*> direct;
-    if (auto* single = dynamic_cast<const abi::__si_class_type_info*>(&type)) {
-        direct.push_back(single->__base_type);
-    } else if (auto* many = dynamic_cast<const abi::__vmi_class_type_info*>(&type)) {
-        for (unsigned i = 0; i < many->__base_count; ++i) direct.push_back(many->__base_info[i].__base_type);
+    if (RecordIs(type, "__si_class_type_info")) {
+        direct.push_back(reinterpret_cast<const SingleBaseTypeInfo*>(&type)->base);
+    } else if (RecordIs(type, "__vmi_class_type_info")) {
+        const auto& many = *reinterpret_cast<const ManyBasesTypeInfo*>(&type);
+        for (unsigned i = 0; i < many.baseCount; ++i) direct.push_back(many.bases[i].type);
     }
     for (const std::type_info* base : direct) {
         if (std::find_if(out.begin(), out.end(), [&](const std::type_info* t) { return *t == *base; }) !=
