@@ -1,6 +1,6 @@
 // The web build in Debian's Chromium on a phone profile: it loads, plays by touch, agrees with the
-// native program, keeps its saves, plays on without storage, draws what the window draws and
-// opens offline. Run by scripts/test after the native suite (needs build/web/site and the native
+// native program, keeps its saves, plays on past a level's end and without storage, draws what the
+// window draws and opens offline. Run by scripts/test after the native suite (needs build/web/site and the native
 // program; see tests/web/harness.mjs).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
