@@ -5,24 +5,16 @@
 
 namespace salvo::detail {
 
-namespace {
-
-// A pair's two slots, one in each proxy's list, packed into the pair's spare pointer-sized field
-// (the hashed cache moves the field with the pair when it compacts its array).
-uint32_t SlotOf(const btBroadphasePair& pair, const btBroadphaseProxy* owner) {
-    const auto packed = reinterpret_cast<uintptr_t>(pair.m_internalInfo1);
-    return owner == pair.m_pProxy0 ? static_cast<uint32_t>(packed >> 32) : static_cast<uint32_t>(packed);
+// A pair's record number lives in the pair's spare pointer-sized field (the hashed cache moves the
+// field with the pair when it compacts its array). A number fits a pointer of any width, where two
+// 32-bit slots would not fit the 32-bit pointers of a WebAssembly build.
+uint32_t PairCache::RecordOf(const btBroadphasePair& pair) {
+    return static_cast<uint32_t>(reinterpret_cast<uintptr_t>(pair.m_internalInfo1));
 }
 
-}  // namespace
-
-void PairCache::SetSlot(btBroadphasePair& pair, const btBroadphaseProxy* owner, uint32_t slot) {
-    auto packed = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(pair.m_internalInfo1));
-    if (owner == pair.m_pProxy0)
-        packed = (packed & 0xFFFFFFFFull) | (static_cast<uint64_t>(slot) << 32);
-    else
-        packed = (packed & 0xFFFFFFFF00000000ull) | slot;
-    pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(packed));
+uint32_t& PairCache::SlotOf(const btBroadphasePair& pair, const btBroadphaseProxy* owner) {
+    Slots& slots = _slots[RecordOf(pair)];
+    return owner == pair.m_pProxy0 ? slots.first : slots.second;
 }
 
 btBroadphasePair* PairCache::addOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
@@ -36,6 +28,7 @@ void* PairCache::removeOverlappingPair(btBroadphaseProxy* p0, btBroadphaseProxy*
     btBroadphasePair* pair = findPair(p0, p1);
     if (!pair) return nullptr;
     Unlink(*pair);
+    _freeRecords.push_back(RecordOf(*pair));
     pair->m_internalInfo1 = nullptr;  // what the base class hands back as the pair's user data
     return btHashedOverlappingPairCache::removeOverlappingPair(p0, p1, d);
 }
@@ -65,9 +58,17 @@ const std::vector<btBroadphaseProxy*>& PairCache::Partners(const btBroadphasePro
 void PairCache::Link(btBroadphasePair& pair) {
     std::vector<btBroadphaseProxy*>& first = _partners[pair.m_pProxy0];
     std::vector<btBroadphaseProxy*>& second = _partners[pair.m_pProxy1];
-    pair.m_internalInfo1 = nullptr;
-    SetSlot(pair, pair.m_pProxy0, static_cast<uint32_t>(first.size()));
-    SetSlot(pair, pair.m_pProxy1, static_cast<uint32_t>(second.size()));
+    const Slots slots{static_cast<uint32_t>(first.size()), static_cast<uint32_t>(second.size())};
+    uint32_t record;
+    if (_freeRecords.empty()) {
+        record = static_cast<uint32_t>(_slots.size());
+        _slots.push_back(slots);
+    } else {
+        record = _freeRecords.back();
+        _freeRecords.pop_back();
+        _slots[record] = slots;
+    }
+    pair.m_internalInfo1 = reinterpret_cast<void*>(static_cast<uintptr_t>(record));
     first.push_back(pair.m_pProxy1);
     second.push_back(pair.m_pProxy0);
 }
@@ -88,7 +89,7 @@ void PairCache::EraseSlot(btBroadphaseProxy* owner, uint32_t slot) {
         // The last entry fills the gap, and its pair learns its new slot.
         btBroadphaseProxy* moved = list[last];
         list[slot] = moved;
-        if (btBroadphasePair* pair = findPair(owner, moved)) SetSlot(*pair, owner, slot);
+        if (btBroadphasePair* pair = findPair(owner, moved)) SlotOf(*pair, owner) = slot;
     }
     list.pop_back();
 }

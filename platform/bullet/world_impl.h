@@ -167,8 +167,17 @@ class PairCache : public btHashedOverlappingPairCache {
     void Link(btBroadphasePair& pair);
     void Unlink(btBroadphasePair& pair);
     void EraseSlot(btBroadphaseProxy* owner, uint32_t slot);
-    static void SetSlot(btBroadphasePair& pair, const btBroadphaseProxy* owner, uint32_t slot);
+    static uint32_t RecordOf(const btBroadphasePair& pair);
+    // Where `owner` lists the pair's other proxy, in `owner`'s entry of _partners.
+    uint32_t& SlotOf(const btBroadphasePair& pair, const btBroadphaseProxy* owner);
     std::unordered_map<const btBroadphaseProxy*, std::vector<btBroadphaseProxy*>> _partners;
+    // Each live pair's places in its two proxies' lists, by record number; freed numbers are reused.
+    struct Slots {
+        uint32_t first;   // in the list of the pair's first proxy
+        uint32_t second;  // in the list of its second
+    };
+    std::vector<Slots> _slots;
+    std::vector<uint32_t> _freeRecords;
     static const std::vector<btBroadphaseProxy*> kNone;
 };
 

@@ -1,6 +1,6 @@
 // The web build in Debian's Chromium on a phone profile: it loads, plays by touch, agrees with the
-// native program, keeps its saves, plays on without storage, draws what the window draws and
-// opens offline. Run by scripts/test after the native suite (needs build/web/site and the native
+// native program, keeps its saves, plays on past a level's end and without storage, draws what the
+// window draws and opens offline. Run by scripts/test after the native suite (needs build/web/site and the native
 // program; see tests/web/harness.mjs).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -57,6 +57,21 @@ test('a bot run of level 2 wins as the native run does, and its coins survive a 
   await page.goto(server.url + '?scene=1');
   const reloaded = await waitForReport(page, (x) => x.frames > 1);
   assert.equal(reloaded.prefs.TotalMoney, web.prefs.TotalMoney);
+  assert.deepEqual(page.errors, []);
+  await context.close();
+});
+
+// The level's end takes its bodies out of the physics world, which must not stall the page. Stepped
+// 1/10 s a frame (the bot wins at that step too) on a small screen, whose frames the software
+// renderer draws fast, the run takes a fraction of its game time.
+test('after a bot win the page plays on into the next level, answering all along', async (t) => {
+  const context = await newPhone({ viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 });
+  const page = await openPhone(context, server.url + '?scene=2&autoplay=1&ads=close&seed=1&dt=1/10&prefs=memory');
+  const won = await waitForReport(page, (x) => x.state === 'Levelwin', 240000);
+  const r = await waitForReport(page, (x) => x.time >= won.time + 20, 120000);
+  t.diagnostic(`Levelwin at ${won.time.toFixed(2)} s of game time; at ${r.time.toFixed(2)} s: ${r.scene.name}, ${r.state}`);
+  assert.equal(r.scene.name, 'Level2');
+  assert.notEqual(r.state, 'Levelwin');
   assert.deepEqual(page.errors, []);
   await context.close();
 });

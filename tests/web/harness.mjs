@@ -70,13 +70,25 @@ export async function openPhone(context, url) {
 
 export const report = (page) => page.evaluate(() => window.salvoReport());
 
+// How long the page may take to answer one look at its report: a page whose main thread is stuck
+// in the module never answers, and the wait then fails at once instead of at its own timeout.
+const answerMs = 10000;
+
 // Waits until `predicate(report)` holds, polling the page's report.
 export async function waitForReport(page, predicate, timeoutMs = 60000) {
   const until = Date.now() + timeoutMs;
   let last = null;
   for (;;) {
-    last = await page.evaluate(() => (window.salvoReport && typeof _SalvoReportJson === 'function' ? window.salvoReport() : null))
-      .catch(() => null);
+    let timer;
+    const stuck = {};
+    const answer = await Promise.race([new Promise((resolve) => { timer = setTimeout(() => resolve(stuck), answerMs); }), page.evaluate(() => (window.salvoReport && typeof _SalvoReportJson === 'function' ? window.salvoReport() : null))
+      .catch(() => null)]);
+    clearTimeout(timer);
+    if (answer === stuck) {
+      throw new Error(`the page stopped answering for ${answerMs / 1000} s; last report: ` +
+        JSON.stringify(last && { scene: last.scene, state: last.state, time: last.time }));
+    }
+    last = answer;
     if (last && predicate(last)) return last;
     if (Date.now() > until) throw new Error('timed out; last report: ' + JSON.stringify(last && { scene: last.scene, state: last.state, time: last.time }));
     await new Promise((r) => setTimeout(r, 100));
