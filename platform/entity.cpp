@@ -1,6 +1,8 @@
 #include "platform/entity.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <cstring>
 #include <deque>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
@@ -68,20 +70,17 @@ KindRegistry& Kinds() {
 
 // The C++ ABI's type information for classes (the Itanium ABI, followed by g++'s runtime and by
 // the web build's): a class with one public, non-virtual base at offset 0 records that base, a class
-// with several (or virtual ones) records each. The runtime's own declarations of these records are
-// not public in every library, so they are read through these mirrors of the ABI's layout, once a
-// class, when its kind is first registered.
-struct SingleBaseTypeInfo : std::type_info {
-    const std::type_info* base;
+// with several (or virtual ones) records each, right after the std::type_info part of its record.
+// The runtime's own declarations of these records are not public in every library, so their tails
+// are copied out as plain data, once a class, when its kind is first registered.
+struct BaseRecord {
+    const std::type_info* type;
+    long offsetFlags;
 };
-struct ManyBasesTypeInfo : std::type_info {
-    struct Base {
-        const std::type_info* type;
-        long offsetFlags;
-    };
+struct ManyBasesTail {
     unsigned int flags;
     unsigned int baseCount;
-    Base bases[1];
+    BaseRecord bases[1];
 };
 
 // Which record describes a class: told by the record's own class, whose name the ABI fixes.
@@ -90,15 +89,28 @@ bool RecordIs(const std::type_info& type, const char* abiName) {
     return std::string_view(name).find(abiName) != std::string_view::npos;
 }
 
+// The bytes of a record after its std::type_info part.
+const unsigned char* RecordTail(const std::type_info& type) {
+    return reinterpret_cast<const unsigned char*>(&type) + sizeof(std::type_info);
+}
+
 // The classes a class derives from, nearest first (single inheritance names one base, multiple
 // inheritance several).
 void CollectBases(const std::type_info& type, std::vector<const std::type_info*>& out) {
     std::vector<const std::type_info*> direct;
     if (RecordIs(type, "__si_class_type_info")) {
-        direct.push_back(reinterpret_cast<const SingleBaseTypeInfo*>(&type)->base);
+        const std::type_info* base = nullptr;
+        std::memcpy(&base, RecordTail(type), sizeof base);
+        direct.push_back(base);
     } else if (RecordIs(type, "__vmi_class_type_info")) {
-        const auto& many = *reinterpret_cast<const ManyBasesTypeInfo*>(&type);
-        for (unsigned i = 0; i < many.baseCount; ++i) direct.push_back(many.bases[i].type);
+        ManyBasesTail tail{};
+        std::memcpy(&tail, RecordTail(type), offsetof(ManyBasesTail, bases));
+        for (unsigned i = 0; i < tail.baseCount; ++i) {
+            BaseRecord base{};
+            std::memcpy(&base, RecordTail(type) + offsetof(ManyBasesTail, bases) + i * sizeof(BaseRecord),
+                        sizeof base);
+            direct.push_back(base.type);
+        }
     }
     for (const std::type_info* base : direct) {
         if (std::find_if(out.begin(), out.end(), [&](const std::type_info* t) { return *t == *base; }) !=
