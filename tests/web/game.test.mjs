@@ -105,8 +105,12 @@ test('a hidden page stops the game and its sound; the back button is Back', asyn
   await setHidden(false);
   await waitForReport(page, (x) => x.time > hiddenAt);
   assert.ok((await sound()).every((state) => state !== 'suspended'));
-  // Back from a level leads to the menu, and the page stays.
+  // Back in a level asks first, with the game standing still, as in the window; its 确定 leads to
+  // the menu, and the page stays.
   await page.goBack();
+  const asking = (x) => x.entities.some((e) => e.path === 'LeaveCanvas/LeaveQuestion' && e.active);
+  await waitForReport(page, asking, 30000);
+  await tapEntity(page, 'LeaveCanvas/LeaveQuestion/Panel/Confirm');
   await waitForReport(page, (x) => x.scene.name === 'Main', 30000);
   assert.ok(page.url().startsWith(server.url));
   assert.deepEqual(page.errors, []);
