@@ -51,18 +51,34 @@ std::unique_ptr<Engine> MakeEngine(bool bot = true) {
     return engine;
 }
 
-void BM_LevelFrame(benchmark::State& state) {
-    UseLevelOfSize(static_cast<int>(state.range(0)));
+// A window with the renderer drawing into it, and an engine with the level loaded.
+struct DrawnLevel {
+    std::unique_ptr<Window> window;
+    std::unique_ptr<Engine> engine;
+    GlRenderer* renderer = nullptr;
+};
+
+DrawnLevel OpenDrawnLevel(int samples) {
     WindowOptions options;
     options.vsync = false;
-    options.samples = static_cast<int>(state.range(1));
+    options.samples = samples;
     options.title = "salvo level bench";
-    auto window = std::make_unique<Window>(options);
-    auto engine = MakeEngine();
-    auto owned = std::make_unique<GlRenderer>(*window);
-    GlRenderer* renderer = owned.get();
-    engine->AddSubsystem(std::move(owned));
-    engine->LoadSceneNow(kLevel);
+    DrawnLevel level;
+    level.window = std::make_unique<Window>(options);
+    level.engine = MakeEngine();
+    auto owned = std::make_unique<GlRenderer>(*level.window);
+    level.renderer = owned.get();
+    level.engine->AddSubsystem(std::move(owned));
+    level.engine->LoadSceneNow(kLevel);
+    return level;
+}
+
+void BM_LevelFrame(benchmark::State& state) {
+    UseLevelOfSize(static_cast<int>(state.range(0)));
+    DrawnLevel level = OpenDrawnLevel(static_cast<int>(state.range(1)));
+    Window* window = level.window.get();
+    Engine* engine = level.engine.get();
+    GlRenderer* renderer = level.renderer;
     PlayUntilGameplay(*engine);
 
     long long calls = 0, frames = 0, triangles = 0;
@@ -83,8 +99,8 @@ void BM_LevelFrame(benchmark::State& state) {
     state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(std::max(frames, 1LL));
     state.counters["most_triangles"] = static_cast<double>(renderer->MostTriangles());
     state.counters["ms_per_frame"] = ms / static_cast<double>(std::max(frames, 1LL));
-    engine.reset();
-    window.reset();
+    level.engine.reset();
+    level.window.reset();
 }
 BENCHMARK(BM_LevelFrame)
     ->ArgNames({"size", "samples"})
@@ -100,17 +116,11 @@ BENCHMARK(BM_LevelFrame)
 // every third frame: the triangles of a frame, on average and at the busiest moment.
 void BM_LevelTwoTriangles(benchmark::State& state) {
     UseLevelOfSize(1);
-    WindowOptions options;
-    options.vsync = false;
-    options.samples = 0;
-    options.title = "salvo level bench";
     for (auto _ : state) {
-        auto window = std::make_unique<Window>(options);
-        auto engine = MakeEngine();
-        auto owned = std::make_unique<GlRenderer>(*window);
-        GlRenderer* renderer = owned.get();
-        engine->AddSubsystem(std::move(owned));
-        engine->LoadSceneNow(kLevel);
+        DrawnLevel level = OpenDrawnLevel(0);
+        Window* window = level.window.get();
+        Engine* engine = level.engine.get();
+        GlRenderer* renderer = level.renderer;
         long long triangles = 0, drawn = 0;
         for (int frame = 0; frame < static_cast<int>(90.0 / kDt); ++frame) {
             renderer->drawing = frame % 3 == 0;
@@ -120,13 +130,15 @@ void BM_LevelTwoTriangles(benchmark::State& state) {
                 triangles += renderer->Stats().triangles;
                 ++drawn;
             }
-            if (MainController::instance && MainController::instance->GameState() == GameState::Levelwin) break;
+            if (MainController::instance && MainController::instance->GameState() == GameState::Levelwin)
+                break;
         }
-        state.counters["triangles"] = static_cast<double>(triangles) / static_cast<double>(std::max(drawn, 1LL));
+        state.counters["triangles"] =
+            static_cast<double>(triangles) / static_cast<double>(std::max(drawn, 1LL));
         state.counters["most_triangles"] = static_cast<double>(renderer->MostTriangles());
         state.counters["frames_drawn"] = static_cast<double>(drawn);
-        engine.reset();
-        window.reset();
+        level.engine.reset();
+        level.window.reset();
     }
 }
 BENCHMARK(BM_LevelTwoTriangles)->Iterations(1)->Unit(benchmark::kSecond)->UseRealTime();
