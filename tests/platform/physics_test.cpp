@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 #include <string>
@@ -514,6 +515,113 @@ TEST_F(PhysicsTest, ScaledAndRotatedCollidersFollowTheirEntity) {
     Step();
     EXPECT_FALSE(world->InContact(*zone.GetComponent<Collider>(), *probe.GetComponent<Collider>()));
 }
+
+// Two resting colliders a hair inside and a hair outside touching: spheres, capsules and boxes,
+// turned and not, edge-on, end-on and across corners.
+struct ShapeAt {
+    Collider::ShapeKind kind;
+    glm::vec3 size;  // box: edges; sphere: x = radius; capsule: x = radius, y = height
+    int axis = 1;
+    glm::vec3 position{0.0f};
+    glm::vec3 euler{0.0f};
+};
+
+struct TouchCase {
+    const char* name;
+    ShapeAt a, b;
+    glm::vec3 apart;  // the way b is moved off its place for the hair outside
+};
+
+void PrintTo(const TouchCase& c, std::ostream* os) {
+    *os << c.name;
+}
+
+class ShapesTouch : public PhysicsTest, public ::testing::WithParamInterface<TouchCase> {
+  protected:
+    Collider& Place(const std::string& name, const ShapeAt& s, bool trigger) {
+        Entity& e = Make(name, s.position);
+        e.SetEulerAngles(s.euler);
+        Collider* c = nullptr;
+        switch (s.kind) {
+            case Collider::ShapeKind::Box: c = &AddBox(e, s.size, trigger); break;
+            case Collider::ShapeKind::Sphere: c = &AddSphere(e, s.size.x, trigger); break;
+            case Collider::ShapeKind::Capsule: {
+                auto& capsule = e.AddComponent<CapsuleCollider>();
+                capsule.radius = s.size.x;
+                capsule.height = s.size.y;
+                capsule.axis = s.axis;
+                capsule.isTrigger = trigger;
+                c = &capsule;
+                break;
+            }
+        }
+        return *c;
+    }
+};
+
+TEST_P(ShapesTouch, AtTheirSurfacesAndNotAHairBeyond) {
+    const TouchCase& c = GetParam();
+    Collider& a = Place("A", c.a, true);
+    Collider& b = Place("B", c.b, false);
+    Step();
+    EXPECT_TRUE(world->InContact(a, b)) << "a hair inside";
+    b.GetEntity().SetPosition(c.b.position + c.apart);
+    Step();
+    EXPECT_FALSE(world->InContact(a, b)) << "a hair outside";
+}
+
+using K = Collider::ShapeKind;
+constexpr float kHair = 0.02f;
+const float kDiagonal = 0.5f + (0.5f - kHair) / std::sqrt(2.0f);  // a box corner's way, just short of r
+
+INSTANTIATE_TEST_SUITE_P(
+    Shapes, ShapesTouch,
+    ::testing::Values(
+        TouchCase{"SphereSphere", {K::Sphere, {0.5f, 0, 0}}, {K::Sphere, {0.3f, 0, 0}, 1, {0.8f - kHair, 0, 0}},
+                  {2 * kHair, 0, 0}},
+        TouchCase{"SphereCapsuleSide",
+                  {K::Capsule, {0.3f, 2.0f, 0}},
+                  {K::Sphere, {0.5f, 0, 0}, 1, {0, 0.5f, 0.8f - kHair}},
+                  {0, 0, 2 * kHair}},
+        TouchCase{"SphereCapsuleCap",
+                  {K::Capsule, {0.3f, 2.0f, 0}},
+                  {K::Sphere, {0.5f, 0, 0}, 1, {0, 1.5f - kHair, 0}},
+                  {0, 2 * kHair, 0}},
+        TouchCase{"CapsulesCrossed",
+                  {K::Capsule, {0.3f, 2.0f, 0}, 0},
+                  {K::Capsule, {0.2f, 3.0f, 0}, 2, {0.4f, 0.5f - kHair, 0.6f}},
+                  {0, 2 * kHair, 0}},
+        TouchCase{"CapsulesEndToEndTurned",
+                  {K::Capsule, {0.3f, 2.0f, 0}, 1, {0, 0, 0}, {0, 0, 90}},
+                  {K::Capsule, {0.3f, 2.0f, 0}, 0, {-2.0f + kHair, 0, 0}},
+                  {-2 * kHair, 0, 0}},
+        TouchCase{"SphereBoxFace", {K::Box, {1, 1, 1}}, {K::Sphere, {0.5f, 0, 0}, 1, {0, 1.0f - kHair, 0}},
+                  {0, 2 * kHair, 0}},
+        TouchCase{"SphereBoxCorner",
+                  {K::Box, {1, 1, 1}},
+                  {K::Sphere, {0.5f, 0, 0}, 1, {kDiagonal, kDiagonal, 0}},
+                  {2 * kHair, 2 * kHair, 0}},
+        TouchCase{"SphereTurnedBox",
+                  {K::Box, {2, 1, 1}, 1, {0, 0, 0}, {0, 90, 0}},
+                  {K::Sphere, {0.25f, 0, 0}, 1, {0, 0, 1.25f - kHair}},
+                  {0, 0, 2 * kHair}},
+        TouchCase{"CapsuleBesideBox",
+                  {K::Box, {1, 1, 1}},
+                  {K::Capsule, {0.3f, 2.0f, 0}, 2, {0.8f - kHair, 0, 0.4f}},
+                  {2 * kHair, 0, 0}},
+        TouchCase{"CapsuleEndOnBox",
+                  {K::Box, {1, 2, 1}},
+                  {K::Capsule, {0.3f, 2.0f, 0}, 0, {1.5f - kHair, 0.2f, 0}},
+                  {2 * kHair, 0, 0}},
+        TouchCase{"CapsuleThroughBoxAndOverIt",
+                  {K::Box, {1, 1, 1}},
+                  {K::Capsule, {0.1f, 4.0f, 0}, 0, {0, 0, 0}},
+                  {0, 0.6f + kHair, 0}},
+        TouchCase{"TurnedCapsuleOverBox",
+                  {K::Box, {2, 1, 2}},
+                  {K::Capsule, {0.25f, 3.0f, 0}, 0, {0, 0.75f - kHair, 0}, {0, 45, 0}},
+                  {0, 2 * kHair, 0}}),
+    [](const ::testing::TestParamInfo<TouchCase>& param) { return std::string(param.param.name); });
 
 // ---- rigid bodies ----
 
