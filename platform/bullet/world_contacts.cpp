@@ -83,29 +83,6 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     std::vector<std::pair<ColliderProxy*, ColliderProxy*>>& touching;
 };
 
-// Collects what a moving collider's path crossed: only pairs that hold a trigger.
-struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-    SweepCollector(const WorldImpl& w, ColliderProxy& m) : world(w), mover(m) {}
-    bool needsCollision(btBroadphaseProxy* proxy) const override {
-        ObjectRecord* r = RecordOf(proxy);
-        if (!r || r->empty || r == &mover || (mover.part && r == mover.part)) return false;
-        if (mover.owner && r->owner == mover.owner) return false;
-        if (!(mover.trigger || r->trigger)) return false;
-        return world.LayersMeet(mover.layerBits, r->layerBits);
-    }
-    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
-        int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
-        ColliderProxy* q = ProxyOfHit(result.m_hitCollisionObject, child);
-        if (q && q != &mover && (mover.trigger || q->trigger) &&
-            world.LayersMeet(mover.layerBits, q->layerBits) &&
-            std::find(hits.begin(), hits.end(), q) == hits.end())
-            hits.push_back(q);
-        return m_closestHitFraction;  // keep going: every crossing counts
-    }
-    const WorldImpl& world;
-    ColliderProxy& mover;
-    std::vector<ColliderProxy*> hits;
-};
 
 // The shapes of a trigger pair that have a test in closed form: a sphere or a capsule as its core,
 // a point or a segment, with the radius around it; or a box. The answers match Bullet's own tests:
@@ -242,6 +219,48 @@ std::optional<bool> PrimitivesTouch(const Primitive& a, const Primitive& b) {
     return std::nullopt;
 }
 
+// Collects what a moving collider's path crossed: only pairs that hold a trigger. A sphere's path
+// is a capsule from where it was to where it is, so against a single sphere, capsule or box it is
+// answered here in closed form, and Bullet's general cast runs only for the other shapes.
+struct SweepCollector : btCollisionWorld::ConvexResultCallback {
+    SweepCollector(const WorldImpl& w, ColliderProxy& m, const btTransform& from, const btTransform& to)
+        : world(w), mover(m) {
+        if (m.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
+            path.kind = Primitive::Kind::Round;
+            path.from = from.getOrigin();
+            path.to = to.getOrigin();
+            path.radius = static_cast<const btSphereShape*>(m.shape.get())->getRadius();
+        }
+    }
+    bool needsCollision(btBroadphaseProxy* proxy) const override {
+        ObjectRecord* r = RecordOf(proxy);
+        if (!r || r->empty || r == &mover || (mover.part && r == mover.part)) return false;
+        if (mover.owner && r->owner == mover.owner) return false;
+        if (!(mover.trigger || r->trigger)) return false;
+        if (!world.LayersMeet(mover.layerBits, r->layerBits)) return false;
+        if (path.kind == Primitive::Kind::Other) return true;
+        const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+        std::optional<bool> crossed = PrimitivesTouch(path, PrimitiveOf(*object));
+        if (!crossed) return true;
+        if (*crossed) Add(ProxyOfHit(object, -1));
+        return false;
+    }
+    btScalar addSingleResult(btCollisionWorld::LocalConvexResult& result, bool) override {
+        int child = result.m_localShapeInfo ? result.m_localShapeInfo->m_triangleIndex : -1;
+        Add(ProxyOfHit(result.m_hitCollisionObject, child));
+        return m_closestHitFraction;  // keep going: every crossing counts
+    }
+    void Add(ColliderProxy* q) const {
+        if (q && q != &mover && (mover.trigger || q->trigger) && world.LayersMeet(mover.layerBits, q->layerBits) &&
+            std::find(hits.begin(), hits.end(), q) == hits.end())
+            hits.push_back(q);
+    }
+    const WorldImpl& world;
+    ColliderProxy& mover;
+    Primitive path;  // a sphere's path, else Other
+    mutable std::vector<ColliderProxy*> hits;
+};
+
 }  // namespace
 
 void WorldImpl::Narrow(Candidate& c) {
@@ -322,7 +341,7 @@ void WorldImpl::Touch(ColliderProxy& p, ColliderProxy& q, bool swept, Candidate*
 void WorldImpl::Sweep(ColliderProxy& p) {
     float distance = (p.pose.getOrigin() - p.stepPose.getOrigin()).length();
     if (distance <= std::max(0.5f * p.minHalfExtent, kMinExtent) || distance > owner.maxSweepDistance) return;
-    SweepCollector collector(*this, p);
+    SweepCollector collector(*this, p, p.stepPose, p.pose);
     _world.convexSweepTest(p.shape.get(), p.stepPose, p.pose, collector);
     for (ColliderProxy* q : collector.hits) Touch(p, *q, true, CandidateOf(p, *q));
 }
