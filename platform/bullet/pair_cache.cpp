@@ -100,6 +100,17 @@ void DynamicsWorld::addRigidBody(btRigidBody* body, int group, int mask) {
     body->setUserIndex3(last >= 0 && m_nonStaticRigidBodies[last] == body ? last : -1);
 }
 
+void DynamicsWorld::updateAabbs() {
+    // A body with no solid part (what it carries are triggers of their own) pairs with nothing, so
+    // its box in the broadphase is never read: refreshing it each step would only re-file it.
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btCollisionObject* object = m_collisionObjects[i];
+        if ((m_forceUpdateAllAabbs || object->isActive()) &&
+            object->getCollisionShape()->getShapeType() != EMPTY_SHAPE_PROXYTYPE)
+            updateSingleAabb(object);
+    }
+}
+
 void DynamicsWorld::removeRigidBody(btRigidBody* body) {
     const int index = body->getUserIndex3();
     if (index < 0 || index >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[index] != body) {

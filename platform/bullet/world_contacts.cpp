@@ -2,8 +2,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
-#include <stdexcept>
 #include <optional>
+#include <stdexcept>
 #include <string>
 
 #include "platform/bullet/world_impl.h"
@@ -83,7 +83,6 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     std::vector<std::pair<ColliderProxy*, ColliderProxy*>>& touching;
 };
 
-
 // The shapes of a trigger pair that have a test in closed form: a sphere or a capsule as its core,
 // a point or a segment, with the radius around it; or a box. The answers match Bullet's own tests:
 // a sphere meets a box's sharp corners (its sphere-box test), a capsule the box rounded by its
@@ -135,7 +134,8 @@ Primitive PrimitiveOf(const btCollisionObject& o) {
 
 // The squared distance between segments [p1, q1] and [p2, q2] (either may be a point): the
 // closest points' parameters are clamped to the segments one after the other.
-btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2, const btVector3& q2) {
+btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2,
+                          const btVector3& q2) {
     constexpr btScalar kTiny = 1e-12f;
     const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
     const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
@@ -251,7 +251,8 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
         return m_closestHitFraction;  // keep going: every crossing counts
     }
     void Add(ColliderProxy* q) const {
-        if (q && q != &mover && (mover.trigger || q->trigger) && world.LayersMeet(mover.layerBits, q->layerBits) &&
+        if (q && q != &mover && (mover.trigger || q->trigger) &&
+            world.LayersMeet(mover.layerBits, q->layerBits) &&
             std::find(hits.begin(), hits.end(), q) == hits.end())
             hits.push_back(q);
     }
@@ -274,7 +275,8 @@ void WorldImpl::Narrow(Candidate& c) {
     if (std::optional<bool> touch = PrimitivesTouch(PrimitiveOf(*c.oa), PrimitiveOf(*c.ob))) {
         ColliderProxy* p = ProxyOfShape(c.oa->getCollisionShape());
         ColliderProxy* q = ProxyOfShape(c.ob->getCollisionShape());
-        if (!*touch || !p || !q || p == q || !(p->trigger || q->trigger) || !LayersMeet(p->layerBits, q->layerBits))
+        if (!*touch || !p || !q || p == q || !(p->trigger || q->trigger) ||
+            !LayersMeet(p->layerBits, q->layerBits))
             return;
         if (p->regId > q->regId) std::swap(p, q);
         c.touching.emplace_back(p, q);
@@ -342,7 +344,32 @@ void WorldImpl::Sweep(ColliderProxy& p) {
     float distance = (p.pose.getOrigin() - p.stepPose.getOrigin()).length();
     if (distance <= std::max(0.5f * p.minHalfExtent, kMinExtent) || distance > owner.maxSweepDistance) return;
     SweepCollector collector(*this, p, p.stepPose, p.pose);
-    _world.convexSweepTest(p.shape.get(), p.stepPose, p.pose, collector);
+    if (collector.path.kind == Primitive::Kind::Round) {
+        // A sphere's path lies in one box: the broadphase names what overlaps it, which costs less
+        // than casting a ray through it, and each leaf gets the same test the cast would give it.
+        struct Leaves : btBroadphaseAabbCallback {
+            Leaves(SweepCollector& c, const ColliderProxy& m) : collector(c), mover(m) {}
+            bool process(const btBroadphaseProxy* proxy) override {
+                auto* leaf = const_cast<btBroadphaseProxy*>(proxy);
+                if (collector.needsCollision(leaf)) {
+                    auto* object = static_cast<btCollisionObject*>(leaf->m_clientObject);
+                    btCollisionWorld::objectQuerySingle(mover.shape.get(), mover.stepPose, mover.pose, object,
+                                                        object->getCollisionShape(),
+                                                        object->getWorldTransform(), collector, 0.0f);
+                }
+                return true;
+            }
+            SweepCollector& collector;
+            const ColliderProxy& mover;
+        } leaves(collector, p);
+        const btVector3 reach(collector.path.radius, collector.path.radius, collector.path.radius);
+        btVector3 low = collector.path.from, high = collector.path.from;
+        low.setMin(collector.path.to);
+        high.setMax(collector.path.to);
+        _broadphase.aabbTest(low - reach, high + reach, leaves);
+    } else {
+        _world.convexSweepTest(p.shape.get(), p.stepPose, p.pose, collector);
+    }
     for (ColliderProxy* q : collector.hits) Touch(p, *q, true, CandidateOf(p, *q));
 }
 

@@ -188,6 +188,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     using btDiscreteDynamicsWorld::btDiscreteDynamicsWorld;
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;
+    void updateAabbs() override;
 };
 
 // Bullet's narrow phase runs on solid pairs only; trigger pairs are tested by the world itself.

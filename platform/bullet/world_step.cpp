@@ -33,7 +33,7 @@ void WorldImpl::Step(float dt) {
         b.rotation = e.Rotation();
         ++b.version;
         UpdatePartPoses(b, true);
-        if (_triggerObjects > 0) _world.updateSingleAabb(b.body.get());
+        if (_triggerObjects > 0 && !b.empty) _world.updateSingleAabb(b.body.get());
         dynamicMoved = true;
     }
     if (dynamicMoved) {
