@@ -60,8 +60,9 @@ bool CanBuy(const GameManager& gm, const manageskin& shop, int s) {
 struct Thing {
     enum class Kind { Door, Block, Enemy } kind;
     float x, half, z;
-    std::string label;  // doors: what the label reads
-    int number = 0;     // blocks: hits still needed
+    std::string label;     // doors: what the label reads
+    int number = 0;        // blocks: hits still needed
+    double outcome = 0.0;  // doors: the count after passing through, read from the label once
 };
 
 // Where a sliding door will be after `seconds`: it goes back and forth between x = 0 and 15.
@@ -260,6 +261,8 @@ float RunnerBot::ChooseX(Player& player) {
     std::vector<Thing> things;
     Gather(GetEngine(), z, std::max(player.speed_player, 1.0f), things);
     if (things.empty()) return _targetX;
+    for (Thing& t : things)
+        if (t.kind == Thing::Kind::Door) t.outcome = Outcome(t.label, player.counter);
     float rowZ = std::numeric_limits<float>::max();
     for (const Thing& t : things)
         if (t.z > z - kPassed) rowZ = std::min(rowZ, t.z);
@@ -287,8 +290,7 @@ float RunnerBot::ChooseX(Player& player) {
             float gap = std::abs(x - t.x);
             if (t.kind == Thing::Kind::Door) {
                 if (gap < t.half + kRunnerHalf + 0.4f) {
-                    double outcome = Outcome(t.label, player.counter);
-                    count = throughDoor ? std::min(count, outcome) : outcome;
+                    count = throughDoor ? std::min(count, t.outcome) : t.outcome;
                     throughDoor = true;
                 }
             } else if (t.kind == Thing::Kind::Block) {
