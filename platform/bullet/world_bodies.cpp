@@ -263,7 +263,11 @@ void WorldImpl::RebuildBody(BodyRecord& b) {
     }
     if (b.empty) body.setCollisionFlags(body.getCollisionFlags() | btCollisionObject::CF_NO_CONTACT_RESPONSE);
     if (b.dynamic && !b.useGravity) body.setFlags(body.getFlags() | BT_DISABLE_WORLD_GRAVITY);
-    if (b.freezeRotation) body.setAngularFactor(0.0f);
+    if (b.freezeRotation) {
+        body.setAngularFactor(0.0f);
+        // It never turns, so the gyroscopic term Bullet works out for each body every step is zero.
+        body.setFlags(body.getFlags() & ~BT_ENABLE_GYROSCOPIC_FORCE_IMPLICIT_BODY);
+    }
     if (b.dynamic && !b.empty) {
         // Small fast bodies sweep against solids instead of tunnelling through them.
         body.setCcdMotionThreshold(minHalf);
