@@ -73,7 +73,7 @@ void RigidBody::OnDeactivate() {
 
 detail::BodyRecord* RigidBody::Built() const {
     if (!_world || !_record) return nullptr;
-    if (_record->needsRebuild || !_record->body) _world->_impl->Sync(false);
+    if (_record->needsRebuild || !_record->body) _world->_impl->SyncBody(*_record);
     return _record && _record->body ? _record : nullptr;
 }
 

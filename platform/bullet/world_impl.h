@@ -246,6 +246,9 @@ struct WorldImpl {
     // Brings Bullet in line with the components. `step` is true at the start of a physics step
     // (motion is then judged against the last step); queries sync with it false.
     void Sync(bool step);
+    // Builds one body that code is about to push, with the colliders on its entity, and leaves
+    // the rest of the world to the next sync.
+    void SyncBody(BodyRecord& b);
     void Step(float dt);
     bool LayersMeet(uint32_t a, uint32_t b) const;
     void SetMatrixDirty() { _matrixDirty = true; }

@@ -248,6 +248,15 @@ void WorldImpl::Sync(bool step) {
     FreeRetired();
 }
 
+void WorldImpl::SyncBody(BodyRecord& b) {
+    if (!_adopted || _matrixDirty) return Sync(false);
+    // A body's parts are colliders on its own entity, so polling those decides what it is built of;
+    // what they leave pending (a trigger riding it) is built by the next sync, before any step.
+    for (Collider* c : b.rb->GetEntity().GetComponents<Collider>())
+        if (c->_proxy && c->_proxy->alive) PollCollider(*c->_proxy, false);
+    PollBody(b, false);
+}
+
 void WorldImpl::FreeRetired() {
     if (_delivering) return;
     _retiredBodies.clear();
