@@ -111,6 +111,25 @@ void DynamicsWorld::updateAabbs() {
     }
 }
 
+void DynamicsWorld::saveKinematicState(btScalar timeStep) {
+    // A kinematic body that stood still since the last step has no speed. Bullet would work that out
+    // from its two poses (through a rotation matrix and back) for every such body in every step.
+    const btVector3 still(0.0f, 0.0f, 0.0f);
+    for (int i = 0; i < m_collisionObjects.size(); ++i) {
+        btRigidBody* body = btRigidBody::upcast(m_collisionObjects[i]);
+        if (!body || body->getActivationState() == ISLAND_SLEEPING || !body->isKinematicObject()) continue;
+        if (timeStep != 0.0f && !body->getMotionState() &&
+            body->getWorldTransform() == body->getInterpolationWorldTransform()) {
+            body->setLinearVelocity(still);
+            body->setAngularVelocity(still);
+            body->setInterpolationLinearVelocity(still);
+            body->setInterpolationAngularVelocity(still);
+        } else {
+            body->saveKinematicState(timeStep);
+        }
+    }
+}
+
 void DynamicsWorld::removeRigidBody(btRigidBody* body) {
     const int index = body->getUserIndex3();
     if (index < 0 || index >= m_nonStaticRigidBodies.size() || m_nonStaticRigidBodies[index] != body) {

@@ -126,6 +126,9 @@ struct BodyRecord : ObjectRecord {
     glm::vec3 offset{0.0f};  // entity-local, scaled: from the entity's origin to the body's
     std::vector<ColliderProxy*> parts;
     bool needsRebuild = true;
+    // The entity's transform version when its chain was last read: while it stays the same, neither
+    // the entity nor an ancestor moved, and the chain needs no walk.
+    uint64_t chainVersion = UINT64_MAX;
 
     btEmptyShape emptyShape;
     std::unique_ptr<btCompoundShape> compound;
@@ -189,6 +192,7 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     void addRigidBody(btRigidBody* body, int group, int mask) override;
     void removeRigidBody(btRigidBody* body) override;
     void updateAabbs() override;
+    void saveKinematicState(btScalar timeStep) override;
 };
 
 // Bullet's narrow phase runs on solid pairs only; trigger pairs are tested by the world itself.

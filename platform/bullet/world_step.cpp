@@ -31,6 +31,7 @@ void WorldImpl::Step(float dt) {
         ReadChain(b, e);
         b.position = e.Position();
         b.rotation = e.Rotation();
+        b.chainVersion = e.TransformVersion();
         ++b.version;
         UpdatePartPoses(b, true);
         if (_triggerObjects > 0 && !b.empty) _world.updateSingleAabb(b.body.get());

@@ -176,7 +176,13 @@ void WorldImpl::PollBody(BodyRecord& b, bool step) {
         b.needsRebuild = true;
     }
     const Entity& e = r.GetEntity();
-    bool moved = ReadChain(b, e);
+    bool moved = false;
+    if (e.TransformVersion() != b.chainVersion) {
+        moved = ReadChain(b, e);
+        // Read while up to date: a stale entity's version does not change again until it is read.
+        (void)e.Position();
+        b.chainVersion = e.TransformVersion();
+    }
     if (moved) {
         b.position = e.Position();
         b.rotation = e.Rotation();
