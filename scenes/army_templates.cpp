@@ -225,29 +225,49 @@ Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float leng
     AddMesh(ground, MeshKind::Plane, scenery.grass, {800.0f, 1.0f, 800.0f});
     // The middle line takes the road's lighter or darker side, so it shows on a dark road too.
     glm::vec3 road(scenery.road);
-    glm::vec4 mark = glm::dot(road, glm::vec3(0.3f, 0.59f, 0.11f)) > 0.55f ? kLaneMark
-                                                                            : glm::vec4(0.95f, 0.85f, 0.35f, 1.0f);
+    glm::vec4 mark = glm::dot(road, glm::vec3(0.3f, 0.59f, 0.11f)) > 0.55f
+                         ? kLaneMark
+                         : glm::vec4(0.95f, 0.85f, 0.35f, 1.0f);
     const float verge = 1.2f;
 
-    const float step = 2.5f;
-    int pieces = static_cast<int>(std::ceil(length / step));
-    for (int i = 0; i < pieces; ++i) {
-        float at = (static_cast<float>(i) + 0.5f) * step;
-        PathFrame frame = path.FrameAt(at);
-        Entity& piece = scene.CreateEntity("Road " + std::to_string(i), &track);
+    // The road is laid in straight pieces: 2.5 long on bends, and up to 20 where the road runs
+    // straight (its heading turns less than a degree along the piece), so a straight stretch is a
+    // few boxes, not one every 2.5. Each piece is a little longer than its stretch so the pieces
+    // close up on bends.
+    constexpr float kStep = 2.5f, kLongest = 20.0f;
+    const float straight = std::cos(glm::radians(1.0f));
+    auto turnsLittle = [&](float from, float to) {
+        const glm::vec3 a = path.FrameAt(from).tangent;
+        return glm::dot(a, path.FrameAt(to).tangent) >= straight &&
+               glm::dot(a, path.FrameAt(0.5f * (from + to)).tangent) >= straight;
+    };
+    int pieces = 0;
+    for (float from = 0.0f; from < length; ++pieces) {
+        float len = std::min(kStep, length - from);
+        while (len + kStep <= kLongest && from + len + kStep <= length &&
+               turnsLittle(from, from + len + kStep))
+            len += kStep;
+        PathFrame frame = path.FrameAt(from + 0.5f * len);
+        Entity& piece = scene.CreateEntity("Road " + std::to_string(pieces), &track);
         piece.SetLocalPosition(frame.position);
         piece.SetLocalRotation(frame.Rotation());
-        // A little longer than the step so the pieces close up on bends.
-        float len = step + 0.12f;
-        AddMesh(piece, MeshKind::Box, scenery.road, {width, 0.1f, len}, {0, -0.05f, 0});
+        const float cover = len + 0.12f;
+        AddMesh(piece, MeshKind::Box, scenery.road, {width, 0.1f, cover}, {0, -0.05f, 0});
         for (float side : {-1.0f, 1.0f}) {
-            AddMesh(piece, MeshKind::Box, scenery.edges, {0.22f, 0.14f, len},
+            AddMesh(piece, MeshKind::Box, scenery.edges, {0.22f, 0.14f, cover},
                     {side * (width * 0.5f - 0.11f), -0.02f, 0});
-            AddMesh(piece, MeshKind::Box, scenery.verge, {verge, 0.06f, len},
+            AddMesh(piece, MeshKind::Box, scenery.verge, {verge, 0.06f, cover},
                     {side * (width * 0.5f + verge * 0.5f), -0.1f, 0});
         }
-        if (i % 2 == 0)
-            AddMesh(piece, MeshKind::Box, mark, {0.12f, 0.11f, step * 0.55f}, {0, -0.045f, 0});
+        from += len;
+    }
+    // The middle line's dashes, one every 5 along the road.
+    for (int i = 0; (static_cast<float>(i) * 2.0f + 0.5f) * kStep < length; ++i) {
+        PathFrame frame = path.FrameAt((static_cast<float>(i) * 2.0f + 0.5f) * kStep);
+        Entity& dash = scene.CreateEntity("Dash " + std::to_string(i), &track);
+        dash.SetLocalPosition(frame.position);
+        dash.SetLocalRotation(frame.Rotation());
+        AddMesh(dash, MeshKind::Box, mark, {0.12f, 0.11f, kStep * 0.55f}, {0, -0.045f, 0});
     }
     return track;
 }

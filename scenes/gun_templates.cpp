@@ -417,18 +417,16 @@ void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, Virt
     float middle = finish.x + (track.minX + track.maxX) * 0.5f;
     auto at = [&](const TrackPlace& p) { return glm::vec3(finish.x + p.x, finish.y, finish.z + p.at); };
 
-    // The road: straight along +z, a little past the end wall.
+    // The road: straight along +z, a little past the end wall, in one piece.
     Entity& road = scene.CreateEntity("Gun Track");
-    float length = track.length + 12.0f;
-    const float step = 5.0f;
-    for (int i = 0; i * step < length; ++i) {
-        Entity& piece = scene.CreateEntity("Road " + std::to_string(i), &road);
-        piece.SetLocalPosition({middle, finish.y, finish.z - 1.0f + (static_cast<float>(i) + 0.5f) * step});
-        AddMesh(piece, MeshKind::Box, scenery.road, {track.width, 0.1f, step + 0.05f}, {0, -0.06f, 0});
-        for (float side : {-1.0f, 1.0f})
-            AddMesh(piece, MeshKind::Box, kLaneEdge, {0.26f, 0.14f, step + 0.05f},
-                    {side * (track.width * 0.5f - 0.13f), -0.03f, 0});
-    }
+    const float length = track.length + 12.0f;
+    const float paved = std::ceil(length / 5.0f) * 5.0f;  // in whole steps of 5, as the props' rows
+    Entity& piece = scene.CreateEntity("Road", &road);
+    piece.SetLocalPosition({middle, finish.y, finish.z - 1.0f + 0.5f * paved});
+    AddMesh(piece, MeshKind::Box, scenery.road, {track.width, 0.1f, paved + 0.05f}, {0, -0.06f, 0});
+    for (float side : {-1.0f, 1.0f})
+        AddMesh(piece, MeshKind::Box, kLaneEdge, {0.26f, 0.14f, paved + 0.05f},
+                {side * (track.width * 0.5f - 0.13f), -0.03f, 0});
 
     BuildGunSceneryProps(scene, scenery, finish, middle, track.width * 0.5f, armyHalfWidth, length);
 
