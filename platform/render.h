@@ -5,6 +5,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <limits>
 
 #include "platform/entity.h"
 #include "platform/loop.h"
@@ -31,6 +32,9 @@ class MeshRenderer : public Component, public ColorTarget {
     Material material;
     glm::vec3 offset{0.0f};
     glm::vec3 size{1.0f};
+    // Not drawn while wholly farther than this from the camera: for decoration, which far down a
+    // road is a few pixels each and hundreds of meshes.
+    float drawDistance = std::numeric_limits<float>::infinity();
 
     glm::vec4 GetColor() const override { return material.color; }
     void SetColor(glm::vec4 c) override { material.color = c; }

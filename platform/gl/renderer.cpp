@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtc/type_ptr.hpp>
+#include <limits>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -448,10 +449,10 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
         return DetailForPixels(across * pixelsPerUnit / w);
     };
     auto add = [&](MeshKind kind, bool unlit, const glm::mat4& model, glm::vec4 color, glm::vec4 params,
-                   bool blended) {
+                   bool blended, float reach = std::numeric_limits<float>::infinity()) {
         if (color.a <= 0.0f) return;
         const BoundingSphere bounds = MeshBounds(kind, model);
-        if (!frustum.Sees(bounds)) {
+        if (!frustum.Sees(bounds) || glm::distance(bounds.centre, eye) - bounds.radius > reach) {
             ++building.culledMeshes;
             return;
         }
@@ -477,7 +478,7 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
         if (!r) continue;
         glm::mat4 model = glm::scale(glm::translate(r->GetEntity().LocalToWorld(), r->offset), r->size);
         add(r->mesh, r->material.unlit, model, r->material.color, glm::vec4(r->material.shininess, 0, 0, 0),
-            false);
+            false, r->drawDistance);
     }
 
     glm::quat facing = camera.GetEntity().Rotation();

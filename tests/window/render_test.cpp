@@ -270,6 +270,23 @@ TEST_F(RenderFixture, OnlyWhatTheCameraSeesIsDrawn) {
     EXPECT_EQ(renderer->Stats().culledMeshes, 1);
 }
 
+// A mesh wholly farther from the camera than its draw distance is not drawn, one that reaches
+// nearer is: a small sphere far down the view goes, a wide ground whose middle lies as far stays.
+TEST_F(RenderFixture, MeshesWhollyBeyondTheirDrawDistanceAreNotDrawn) {
+    Open();
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        AddMesh(MeshKind::Box, {0, 0, 0}, glm::vec3(1.5f), {1, 0.1f, 0.1f, 1}).drawDistance = 50.0f;
+        AddMesh(MeshKind::Sphere, {0, 0, 60}, glm::vec3(2.0f), {0.1f, 1, 0.1f, 1}).drawDistance = 50.0f;
+        AddMesh(MeshKind::Sphere, {2, 0, 60}, glm::vec3(2.0f), {0.1f, 1, 0.1f, 1});
+        AddMesh(MeshKind::Plane, {0, -1, 60}, glm::vec3(100.0f), {0.1f, 0.1f, 1, 1}).drawDistance = 50.0f;
+    }
+    Render();
+    EXPECT_EQ(renderer->Stats().meshInstances, 3);
+    EXPECT_EQ(renderer->Stats().culledMeshes, 1);
+}
+
 // A field of translucent gate panels with translucent glows on the ground between them costs one
 // call for the panels and one for the glows, and a glow behind a panel is still tinted by it.
 TEST_F(RenderFixture, TranslucentFieldsDrawInOneCallPerKindAndStillBlendBackToFront) {
