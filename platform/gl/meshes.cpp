@@ -83,22 +83,23 @@ void AddRingStack(MeshData& m, const std::vector<std::pair<float, float>>& rings
 
 // A flat disc of radius 0.5 at height y facing up (+y) or down.
 void AddDisc(MeshData& m, float y, bool up, int segments) {
+    // A flat polygon of n corners takes n - 2 triangles fanned from one corner: two fewer than
+    // fanned from a centre vertex, for the same surface.
     const float two_pi = glm::two_pi<float>();
     glm::vec3 normal(0.0f, up ? 1.0f : -1.0f, 0.0f);
-    uint16_t centre = Index(m);
-    m.vertices.push_back({{0.0f, y, 0.0f}, normal, {0.5f, 0.5f}});
-    for (int s = 0; s <= segments; ++s) {
+    uint16_t first = Index(m);
+    for (int s = 0; s < segments; ++s) {
         glm::vec3 dir = Around(two_pi * static_cast<float>(s) / segments);
         m.vertices.push_back(
             {0.5f * dir + glm::vec3(0.0f, y, 0.0f), normal, {0.5f + 0.5f * dir.x, 0.5f + 0.5f * dir.z}});
     }
-    for (int s = 0; s < segments; ++s) {
-        auto ring = static_cast<uint16_t>(centre + 1 + s);
-        auto next = static_cast<uint16_t>(ring + 1);
+    for (int s = 1; s + 1 < segments; ++s) {
+        auto corner = static_cast<uint16_t>(first + s);
+        auto next = static_cast<uint16_t>(corner + 1);
         if (up)
-            m.indices.insert(m.indices.end(), {centre, next, ring});
+            m.indices.insert(m.indices.end(), {first, next, corner});
         else
-            m.indices.insert(m.indices.end(), {centre, ring, next});
+            m.indices.insert(m.indices.end(), {first, corner, next});
     }
 }
 
@@ -184,11 +185,11 @@ MeshData Cone(Resolution res) {
 }  // namespace
 
 MeshDetail DetailForPixels(float diameterPixels) {
-    // Sides enough that the outline strays from the true circle by at most about a pixel (a
-    // polygon of n sides strays from a circle of radius r by r (1 - cos(pi / n))).
-    if (diameterPixels < 24.0f) return MeshDetail::Low;
-    if (diameterPixels < 48.0f) return MeshDetail::Coarse;
-    if (diameterPixels < 96.0f) return MeshDetail::Medium;
+    // Sides enough that the outline strays from the true circle by at most a pixel and a quarter
+    // (a polygon of n sides strays from a circle of radius r by r (1 - cos(pi / n))).
+    if (diameterPixels < 32.0f) return MeshDetail::Low;
+    if (diameterPixels < 64.0f) return MeshDetail::Coarse;
+    if (diameterPixels < 128.0f) return MeshDetail::Medium;
     return MeshDetail::Full;
 }
 
