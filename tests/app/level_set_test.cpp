@@ -9,6 +9,8 @@
 #include "core/game_state.h"
 #include "core/main_controller.h"
 #include "core/scene_indices.h"
+#include "platform/loop.h"
+#include "platform/scene.h"
 #include "scenes/level_data.h"
 
 namespace salvo {
@@ -61,7 +63,8 @@ std::vector<LevelRun> AllRuns() {
 INSTANTIATE_TEST_SUITE_P(LevelSet, EveryLevel, testing::ValuesIn(AllRuns()), RunName);
 
 // Winning and moving on, from the first level: the levels come in build order up to the last,
-// then at random among the rest (never the last one again, never a non-level scene).
+// then at random among the rest (never the last one again, never a non-level scene). The random
+// order may draw the level just left, so every load counts, not only a change of scene.
 TEST(LevelSet, PlayingOnWalksTheLevelsInOrderThenAtRandom) {
     Options o;
     o.prefsPath = ":memory:";
@@ -69,15 +72,15 @@ TEST(LevelSet, PlayingOnWalksTheLevelsInOrderThenAtRandom) {
     o.autoplay = "decline";
     Session session(o);
     Engine& engine = session.GetEngine();
+    std::vector<int> scenes;
+    engine.AddSceneLoadedHook([&scenes](Scene& scene) { scenes.push_back(scene.BuildIndex()); });
     engine.LoadSceneNow(session.FirstScene());
-    std::vector<int> scenes{engine.ActiveScene().BuildIndex()};
+    ASSERT_EQ(scenes.size(), 1u);
     while (scenes.size() < 18 && engine.GetTime().time < 3000.0) {
         engine.Frame(1.0 / 30.0);
         ASSERT_NE(MainController::instance, nullptr);
         ASSERT_NE(MainController::instance->GameState(), GameState::Levelfail)
             << "level " << scenes.back() << " was lost";
-        if (engine.ActiveScene().BuildIndex() != scenes.back())
-            scenes.push_back(engine.ActiveScene().BuildIndex());
     }
     ASSERT_EQ(scenes.size(), 18u) << "stopped on scene " << scenes.back();
     for (int i = 0; i <= kLastLevelScene - kFirstLevelScene; ++i) EXPECT_EQ(scenes[i], kFirstLevelScene + i);
