@@ -102,6 +102,8 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     // checked when it is first loaded (a fault there ends the run with its line, the store saved),
     // and all of it by --check-content and the tests.
     _checked.assign(static_cast<size_t>(build.Count()), false);
+    auto checkedLevel = std::make_unique<CheckedLevel>();
+    _checkedLevel = checkedLevel.get();
     CheckSceneContent(_firstScene);
     const AdPacing pacing = ReadPacingSettings();
 
@@ -128,6 +130,7 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     services.audio = audio ? std::move(audio) : std::make_unique<NullAudio>();
     services.seed = options.seed;
     _engine = std::make_unique<Engine>(std::move(services));
+    _engine->AddSubsystem(std::move(checkedLevel));
     _engine->AddSubsystem(std::make_unique<SaveNotice>(*_engine));
     _engine->AddSubsystem(std::make_unique<CameraRig>());
     if (!_engine->FindSubsystem<PhysicsWorld>()) _engine->AddSubsystem(std::make_unique<PhysicsWorld>());
@@ -155,7 +158,7 @@ void Session::CheckSceneContent(int buildIndex) {
         return;
     try {
         if (buildIndex >= kFirstLevelScene && buildIndex <= kLastLevelScene)
-            LoadLevelForScene(buildIndex);  // its own file, or the default level
+            _checkedLevel->Keep(buildIndex, LoadLevelForScene(buildIndex));  // its own file, or the default level
         else if (buildIndex == kRunnerScene)
             LoadRunnerTrack();
     } catch (const JsonError& e) {
