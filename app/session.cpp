@@ -27,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_data.h"
@@ -271,6 +272,8 @@ void PrintFirstFrameTime() {
 
 int RunHeadless(const Options& given) {
     CheckOutputPaths(given);
+    // Nothing is drawn: text is measured, never rasterised.
+    Font::SetDefaultGlyphImages(false);
     InputScript script = ReadInputScript(given);
     // A recording replays with the options it was made with.
     const Options options = ReplayOptions(given, script);
