@@ -11,6 +11,8 @@
 
 int main(int argc, char** argv) {
     const int samples = argc > 1 ? std::atoi(argv[1]) : 0;
+    // The game's way to the GPU: OpenGL ES through EGL.
+    SDL_SetHint(SDL_HINT_OPENGL_ES_DRIVER, "1");
     if (SDL_Init(SDL_INIT_VIDEO) != 0) {
         std::fprintf(stderr, "floor_window: cannot start SDL's video: %s\n", SDL_GetError());
         return 1;
