@@ -27,6 +27,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/text.h"
 #include "platform/ui.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_data.h"
@@ -102,6 +103,8 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     // checked when it is first loaded (a fault there ends the run with its line, the store saved),
     // and all of it by --check-content and the tests.
     _checked.assign(static_cast<size_t>(build.Count()), false);
+    auto checkedLevel = std::make_unique<CheckedLevel>();
+    _checkedLevel = checkedLevel.get();
     CheckSceneContent(_firstScene);
     const AdPacing pacing = ReadPacingSettings();
 
@@ -128,6 +131,7 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     services.audio = audio ? std::move(audio) : std::make_unique<NullAudio>();
     services.seed = options.seed;
     _engine = std::make_unique<Engine>(std::move(services));
+    _engine->AddSubsystem(std::move(checkedLevel));
     _engine->AddSubsystem(std::make_unique<SaveNotice>(*_engine));
     _engine->AddSubsystem(std::make_unique<CameraRig>());
     if (!_engine->FindSubsystem<PhysicsWorld>()) _engine->AddSubsystem(std::make_unique<PhysicsWorld>());
@@ -155,7 +159,7 @@ void Session::CheckSceneContent(int buildIndex) {
         return;
     try {
         if (buildIndex >= kFirstLevelScene && buildIndex <= kLastLevelScene)
-            LoadLevelForScene(buildIndex);  // its own file, or the default level
+            _checkedLevel->Keep(buildIndex, LoadLevelForScene(buildIndex));  // its own file, or the default level
         else if (buildIndex == kRunnerScene)
             LoadRunnerTrack();
     } catch (const JsonError& e) {
@@ -268,6 +272,8 @@ void PrintFirstFrameTime() {
 
 int RunHeadless(const Options& given) {
     CheckOutputPaths(given);
+    // Nothing is drawn: text is measured, never rasterised.
+    Font::SetDefaultGlyphImages(false);
     InputScript script = ReadInputScript(given);
     // A recording replays with the options it was made with.
     const Options options = ReplayOptions(given, script);

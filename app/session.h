@@ -14,6 +14,8 @@
 
 namespace salvo {
 
+class CheckedLevel;
+
 // A bad flag value, file or scene: the message is one line for stderr, and the exit code is 2.
 class SessionError : public std::runtime_error {
   public:
@@ -44,11 +46,13 @@ class Session {
 
   private:
     // Reads what scene `buildIndex` will read (its level file, or the runner's track) the first
-    // time it is asked. Throws SessionError naming the file and the fault.
+    // time it is asked, and keeps a level read so for the scene's build. Throws SessionError naming
+    // the file and the fault.
     void CheckSceneContent(int buildIndex);
 
     Options _options;
     std::unique_ptr<Engine> _engine;
+    CheckedLevel* _checkedLevel = nullptr;  // the engine's, made before it
     int _firstScene = 0;
     std::vector<bool> _checked;  // by build index: its content was read and is sound
 };

@@ -38,6 +38,7 @@ std::unique_ptr<AudioBackend> OpenSound(std::string& problem) {
 }  // namespace
 
 int RunWindowLoop(const Options& given) {
+    Font::SetDefaultGlyphImages(true);
     // Everything the command line names is checked before a window opens.
     CheckOutputPaths(given);
     InputScript script = ReadInputScript(given);

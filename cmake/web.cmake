@@ -31,6 +31,8 @@ salvo_web_target(PkgConfig::FREETYPE INCLUDES "${root}/include/freetype2" LIBS "
 salvo_web_target(PkgConfig::SDL2 INCLUDES "${root}/include/SDL2" LIBS "${root}/lib/libSDL2.a")
 salvo_web_target(PkgConfig::GLES3 OPTIONS "SHELL:-sUSE_WEBGL2=1" "SHELL:-sFULL_ES3=1" "SHELL:-sMIN_WEBGL_VERSION=2"
                  "SHELL:-sMAX_WEBGL_VERSION=2")
+# The page asks no driver what it is: its EGL is never called.
+salvo_web_target(PkgConfig::EGL)
 salvo_web_target(PkgConfig::OPENAL OPTIONS "-lopenal")
 salvo_web_target(PkgConfig::ALSA)
 set(BULLET_INCLUDE_DIRS "${root}/include/bullet")

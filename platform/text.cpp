@@ -2,6 +2,7 @@
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_ADVANCES_H
 #include FT_OUTLINE_H
 
 #include <algorithm>
@@ -237,6 +238,7 @@ struct Font::Impl {
     FT_Face face = nullptr;
     float ascender = 0.9f, descender = 0.2f;  // per pixel of font size, both positive
     int activeRasterSize = 0;
+    bool images = true;
     std::unordered_map<uint64_t, Glyph> glyphs;
 
     // One character of the text being laid out.
@@ -262,6 +264,9 @@ struct Font::Impl {
 
     const Glyph& Get(char32_t c, int sizeIndex, bool bold, GlyphAtlas& atlas);
     void Rasterise(Glyph& glyph, char32_t c, int rasterSize, bool bold, GlyphAtlas& atlas);
+    // The glyph's advance alone, as Rasterise finds it, from the font's metrics.
+    void Measure(Glyph& glyph, char32_t c, int rasterSize, bool bold);
+    void UseRasterSize(int rasterSize);
     bool Place(GlyphAtlas& atlas, int width, int height, int& x, int& y);
     void Clear(GlyphAtlas& atlas);
     float CharAdvance(char32_t c, float size, bool bold, GlyphAtlas& atlas, Glyph* glyphOut, float* scaleOut);
@@ -277,15 +282,35 @@ const Glyph& Font::Impl::Get(char32_t c, int sizeIndex, bool bold, GlyphAtlas& a
                          (static_cast<uint64_t>(bold) << 40);
     if (auto found = glyphs.find(key); found != glyphs.end()) return found->second;
     Glyph glyph;
-    Rasterise(glyph, c, kRasterSizes[static_cast<size_t>(sizeIndex)], bold, atlas);
+    const int rasterSize = kRasterSizes[static_cast<size_t>(sizeIndex)];
+    if (images)
+        Rasterise(glyph, c, rasterSize, bold, atlas);
+    else
+        Measure(glyph, c, rasterSize, bold);
     return glyphs.emplace(key, glyph).first->second;
 }
 
-void Font::Impl::Rasterise(Glyph& glyph, char32_t c, int rasterSize, bool bold, GlyphAtlas& atlas) {
+void Font::Impl::UseRasterSize(int rasterSize) {
     if (activeRasterSize != rasterSize) {
         FT_Set_Pixel_Sizes(face, 0, static_cast<FT_UInt>(rasterSize));
         activeRasterSize = rasterSize;
     }
+}
+
+void Font::Impl::Measure(Glyph& glyph, char32_t c, int rasterSize, bool bold) {
+    UseRasterSize(rasterSize);
+    // Unhinted and scaled, this is the glyph's linear advance, which Rasterise takes.
+    FT_Fixed advance = 0;
+    if (FT_Get_Advance(face, FT_Get_Char_Index(face, c), FT_LOAD_NO_BITMAP | FT_LOAD_NO_HINTING, &advance) != 0) {
+        glyph.advance = static_cast<float>(rasterSize) * 0.5f;
+        return;
+    }
+    glyph.advance = static_cast<float>(advance) / 65536.0f;
+    if (bold) glyph.advance += static_cast<float>(static_cast<FT_Pos>(rasterSize) * 64 / 24) / 64.0f;
+}
+
+void Font::Impl::Rasterise(Glyph& glyph, char32_t c, int rasterSize, bool bold, GlyphAtlas& atlas) {
+    UseRasterSize(rasterSize);
     const FT_UInt index = FT_Get_Char_Index(face, c);  // 0, the missing-glyph box, when absent
     if (FT_Load_Glyph(face, index, FT_LOAD_NO_BITMAP | FT_LOAD_TARGET_LIGHT) != 0) {
         glyph.advance = static_cast<float>(rasterSize) * 0.5f;
@@ -312,7 +337,7 @@ void Font::Impl::Rasterise(Glyph& glyph, char32_t c, int rasterSize, bool bold, 
     for (int row = 0; row < height; ++row) {
         const unsigned char* source = bitmap.pitch >= 0 ? bitmap.buffer + row * bitmap.pitch
                                                         : bitmap.buffer + (height - 1 - row) * -bitmap.pitch;
-        std::memcpy(&atlas._pixels[static_cast<size_t>(y + row) * GlyphAtlas::kSize + static_cast<size_t>(x)],
+        std::memcpy(&atlas.Made()[static_cast<size_t>(y + row) * GlyphAtlas::kSize + static_cast<size_t>(x)],
                     source, static_cast<size_t>(width));
     }
     ++atlas._version;
@@ -350,7 +375,7 @@ bool Font::Impl::Place(GlyphAtlas& atlas, int width, int height, int& x, int& y)
 }
 
 void Font::Impl::Clear(GlyphAtlas& atlas) {
-    std::fill(atlas._pixels.begin(), atlas._pixels.end(), uint8_t{0});
+    std::fill(atlas._pixels.begin(), atlas._pixels.end(), uint8_t{0});  // when made
     atlas._shelves.clear();
     atlas._nextShelfY = 1;
     ++atlas._version;
@@ -530,9 +555,25 @@ std::string Font::DefaultPath() {
     return path && *path ? std::string(path) : std::string(kDefaultFontPath);
 }
 
+namespace {
+bool defaultGlyphImages = true;
+}  // namespace
+
 Font& Font::Default() {
     static Font font(DefaultPath());  // a throw leaves it unmade, to be tried again on the next call
+    font.SetGlyphImages(defaultGlyphImages);
     return font;
+}
+
+void Font::SetDefaultGlyphImages(bool on) {
+    defaultGlyphImages = on;
+}
+
+void Font::SetGlyphImages(bool on) {
+    if (_impl->images == on) return;
+    _impl->images = on;
+    _impl->glyphs.clear();
+    _impl->Clear(_atlas);
 }
 
 Font::Font(const std::string& path, int faceIndex) : _impl(std::make_unique<Impl>()) {

@@ -68,10 +68,13 @@ struct TextLayout {
 // glyphs. When a glyph no longer fits, the atlas is cleared and filling starts again: the version
 // and the generation both increase, and every layout made before refers to pixels that are gone
 // (lay the text out again when Generation() differs from the one it was made under).
+//
+// Its pixels are made (all clear) when first asked for or drawn into: a font that lays out without
+// glyph images (a run that draws nothing) never makes them.
 class GlyphAtlas {
   public:
     static constexpr int kSize = 2048;
-    const uint8_t* Pixels() const { return _pixels.data(); }
+    const uint8_t* Pixels() const { return Made().data(); }
     int Width() const { return kSize; }
     int Height() const { return kSize; }
     // Increments whenever pixels change; the renderer re-uploads when it differs from its copy.
@@ -84,7 +87,11 @@ class GlyphAtlas {
     struct Shelf {
         int y = 0, height = 0, x = 1;
     };
-    std::vector<uint8_t> _pixels = std::vector<uint8_t>(static_cast<size_t>(kSize) * kSize, 0);
+    std::vector<uint8_t>& Made() const {
+        if (_pixels.empty()) _pixels.assign(static_cast<size_t>(kSize) * kSize, 0);
+        return _pixels;
+    }
+    mutable std::vector<uint8_t> _pixels;
     uint64_t _version = 0;
     uint64_t _generation = 0;
     std::vector<Shelf> _shelves;
@@ -112,6 +119,13 @@ class Font {
     TextLayout Layout(std::string_view utf8, const TextStyle& style, glm::vec2 box);
     // The advance of one character at a size, in pixels.
     float Advance(char32_t c, float size);
+    // Whether layouts carry glyph images: quads, drawn into the atlas. Without them (a run that
+    // draws nothing) a layout has the same lines and size, measured from the glyphs' advances
+    // alone, no quads, and no glyph is rasterised. A change empties the atlas, so that layouts made
+    // before are made again (a new generation).
+    void SetGlyphImages(bool on);
+    // The same for the game's font, now or when it is first loaded; on by default.
+    static void SetDefaultGlyphImages(bool on);
     GlyphAtlas& Atlas() { return _atlas; }
 
   private:

@@ -364,9 +364,10 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
     if (polyline > kMaxTrackLength)
         r.Fail("track.points", "the road is " + OneDecimal(polyline) + " long, more than the " +
                                    Num(kMaxTrackLength) + " a level may hold");
-    SplinePath road(data.track.points);
-    CheckTrackKeepsApart(r, road, data.track.width);
-    Bounds bounds{road.Length(), data.track.width * 0.5f};
+    auto road = std::make_shared<const SplinePath>(data.track.points);
+    CheckTrackKeepsApart(r, *road, data.track.width);
+    data.track.road = road;
+    Bounds bounds{road->Length(), data.track.width * 0.5f};
     if (const json* scenery = r.Optional(root, "scenery")) data.scenery = ReadScenery(r, *scenery, bounds);
 
     const json& army = r.Object(r.Required(root, "", "army"), "army",
@@ -553,6 +554,24 @@ LevelData LoadLevelForScene(int buildIndex) {
     }
     level.gun = fallback.gun;
     return level;
+}
+
+void CheckedLevel::Keep(int buildIndex, LevelData level) {
+    _buildIndex = buildIndex;
+    _level = std::move(level);
+}
+
+std::optional<LevelData> CheckedLevel::Take(int buildIndex) {
+    if (!_level || _buildIndex != buildIndex) return std::nullopt;
+    std::optional<LevelData> level = std::move(_level);
+    _level.reset();
+    return level;
+}
+
+LevelData LevelForBuild(Engine& engine, int buildIndex) {
+    if (auto* kept = engine.FindSubsystem<CheckedLevel>())
+        if (std::optional<LevelData> level = kept->Take(buildIndex)) return std::move(*level);
+    return LoadLevelForScene(buildIndex);
 }
 
 }  // namespace salvo

@@ -8,6 +8,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,6 +17,8 @@
 #include "gun/pillar_element.h"
 #include "gun/shooter_gate_element.h"
 #include "platform/json_reader.h"
+#include "platform/loop.h"
+#include "platform/path.h"
 
 namespace salvo {
 
@@ -53,6 +56,9 @@ struct LevelArmy {
 struct LevelTrack {
     std::vector<glm::vec3> points;
     float width = 7.0f;
+    // The curve through the points, measured once by the reading (which checks it) for the
+    // scene that is built on it.
+    std::shared_ptr<const SplinePath> road;
 };
 
 // How wide a gate stands when the file does not say: the half of the road it shares with another.
@@ -255,6 +261,21 @@ std::string DefaultLevelFilePath();
 // The level of a scene: its own file, or else the default level (marked isDefault). A file without
 // a gun half takes the default level's. Throws LevelDataError.
 LevelData LoadLevelForScene(int buildIndex);
+
+// The level a content check has just read for a scene, kept in the engine for the build of that
+// scene that follows, so a load reads and measures its level once.
+class CheckedLevel : public Subsystem {
+  public:
+    void Keep(int buildIndex, LevelData level);
+    // The level kept for the scene (once), or nothing when none was.
+    std::optional<LevelData> Take(int buildIndex);
+
+  private:
+    int _buildIndex = -1;
+    std::optional<LevelData> _level;
+};
+// The scene's level: the one its check kept in the engine, or else read now (LoadLevelForScene).
+LevelData LevelForBuild(Engine& engine, int buildIndex);
 
 // Reads and checks a level file; `displayName` is the name used in messages (the path when empty).
 LevelData LoadLevelData(const std::string& path, const std::string& displayName = "");

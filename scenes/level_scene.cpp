@@ -160,17 +160,17 @@ void AddGunRunHint(Scene& scene) {
 // the collection effects and the camera.
 void BuildArmyLevel(Scene& scene) {
     int index = scene.BuildIndex();
-    LevelData level = LoadLevelForScene(index);
+    Engine& engine = scene.GetEngine();
+    LevelData level = LevelForBuild(engine, index);
     if (level.isDefault)
         LogLine("level scene " + std::to_string(index) + " has no level file: playing the default level (" +
                 DefaultLevelFilePath() + ")");
-    Engine& engine = scene.GetEngine();
     if (Sky* sky = scene.FindComponent<Sky>()) {
         if (level.skyTop) sky->top = *level.skyTop;
         if (level.skyBottom) sky->bottom = *level.skyBottom;
     }
     RegisterArmyTemplates(engine, level.army.row);
-    auto path = std::make_shared<SplinePath>(level.track.points);
+    std::shared_ptr<const SplinePath> path = level.track.road;
     // The army's road ends at the finish line, where the gun's road begins.
     BuildTrack(scene, *path, level.track.width, std::min(path->Length(), level.finishAt + 1.0f), level.scenery);
     BuildTrackContent(scene, level, *path);

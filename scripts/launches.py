@@ -1,8 +1,10 @@
-"""What the start-up scripts (cold_start, startup) share: finding the program, timing a launch to
-its first drawn frame, and a display for the window (Xvfb when there is none)."""
+"""What the start-up scripts (cold_start, startup) share: finding the program and the floor programs
+built beside it, timing a launch to its first drawn frame (the game's and a floor's, in turns), and
+a display for the window (Xvfb when there is none)."""
 import contextlib
 import os
 import shutil
+import statistics
 import subprocess
 import time
 
@@ -27,6 +29,50 @@ def program(args, tool):
     if not os.access(binary, os.X_OK):
         raise SystemExit("%s: no program at %s (build the release preset first)" % (tool, binary))
     return binary
+
+
+def floor_program(binary, name, tool):
+    """A floor program of the build the game's program comes from (bench/floor_start, a process
+    that loads the game's shared libraries and exits; bench/floor_window, a bare window that clears
+    and shows once)."""
+    path = os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(binary))), "bench", name)
+    if not os.access(path, os.X_OK):
+        raise SystemExit("%s: no floor program at %s (build the bench targets of the same preset)" % (tool, path))
+    return path
+
+
+def needed_libraries(binary):
+    """The shared libraries the program names (its DT_NEEDED entries), or None without readelf."""
+    if not shutil.which("readelf"):
+        return None
+    out = subprocess.run(["readelf", "-d", binary], capture_output=True, text=True, check=True).stdout
+    return sorted(line.split("[", 1)[1].rstrip("]") for line in out.splitlines() if "(NEEDED)" in line)
+
+
+def check_same_libraries(floor, binary, tool):
+    """The start floor means something only while it loads what the program loads."""
+    ours, theirs = needed_libraries(floor), needed_libraries(binary)
+    if ours is not None and ours != theirs:
+        raise SystemExit("%s: %s loads %s, but %s loads %s: rebuild the floor beside the program"
+                         % (tool, floor, ", ".join(ours), binary, ", ".join(theirs)))
+
+
+def beside_floor(cmd, floor_cmd, env, runs, tool):
+    """The game's and the floor's launches to their first frame, taken in turns so that both see
+    the same load on the machine: (game times, floor times) in milliseconds."""
+    first_frame_ms(floor_cmd, env, tool)  # warms the disk cache
+    game, floor = [], []
+    for _ in range(runs):
+        game.append(first_frame_ms(cmd, env, tool))
+        floor.append(first_frame_ms(floor_cmd, env, tool))
+    return game, floor
+
+
+def floor_line(name, game, floor):
+    """One line: the game's median and fastest, the floor's, and their ratio (of the medians)."""
+    median, floor_median = statistics.median(game), statistics.median(floor)
+    return ("%-26s %7.1f ms (median of %d), fastest %.1f ms; floor %.1f ms, fastest %.1f ms; %.2f x the floor"
+            % (name, median, len(game), min(game), floor_median, min(floor), median / floor_median))
 
 
 def first_frame_ms(cmd, env, tool):

@@ -6,7 +6,13 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <string_view>
 #include <vector>
+
+#if defined(__linux__) && !defined(__ANDROID__)
+#include <EGL/egl.h>
+#endif
 
 #include "platform/input.h"
 
@@ -105,6 +111,33 @@ std::string MissingDisplay() {
 #endif
 }
 
+namespace {
+
+// Whether the GL driver says, before any window is open, that it draws on the CPU: Mesa names its
+// CPU rasterisers' driver "swrast" (EGL_MESA_query_driver). Asked of a display of its own, which
+// costs a few milliseconds where a window opened with multisampling and then again without would
+// cost tens; false where the driver cannot say, and the renderer's name decides after opening.
+bool DriverDrawsOnCpu() {
+#if defined(__linux__) && !defined(__ANDROID__)
+    EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
+    if (display == EGL_NO_DISPLAY) return false;
+    EGLint major = 0, minor = 0;
+    if (!eglInitialize(display, &major, &minor)) return false;
+    bool cpu = false;
+    const char* extensions = eglQueryString(display, EGL_EXTENSIONS);
+    using DriverName = const char* (*)(EGLDisplay);
+    if (extensions && std::strstr(extensions, "EGL_MESA_query_driver"))
+        if (auto name = reinterpret_cast<DriverName>(eglGetProcAddress("eglGetDisplayDriverName")))
+            if (const char* driver = name(display)) cpu = std::string_view(driver) == "swrast";
+    eglTerminate(display);
+    return cpu;
+#else
+    return false;
+#endif
+}
+
+}  // namespace
+
 Window::Window(const WindowOptions& options) {
     if (options.width <= 0 || options.height <= 0)
         throw WindowError("window size " + std::to_string(options.width) + "x" +
@@ -137,9 +170,10 @@ Window::Window(const WindowOptions& options) {
     if (options.highDpi) flags |= SDL_WINDOW_ALLOW_HIGHDPI;
     if (options.resizable) flags |= SDL_WINDOW_RESIZABLE;
     const bool choose = options.samples < 0;
-    Open(options, flags, choose ? kChosenSamples : options.samples);
+    // Rasterised on the CPU, every sample costs: smooth edges would halve the frame rate.
+    Open(options, flags, choose ? (DriverDrawsOnCpu() ? 0 : kChosenSamples) : options.samples);
     if (choose && _samples > 0 && IsSoftwareRenderer(RendererName())) {
-        // Rasterised on the CPU, every sample costs: smooth edges would halve the frame rate.
+        // A CPU renderer the driver did not own to beforehand.
         SDL_GL_DeleteContext(_context);
         SDL_DestroyWindow(_window);
         _context = nullptr;

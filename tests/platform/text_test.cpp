@@ -349,6 +349,40 @@ TEST(Font, AtlasVersionBumpsOnNewGlyphsOnly) {
     EXPECT_EQ(atlas.Generation(), 0u);
 }
 
+// A run that draws nothing lays text out from the glyphs' advances alone: every line break and
+// size must be the drawn layout's, and no glyph reaches the atlas.
+TEST(Font, LaysOutWithoutGlyphImagesAsWithThem) {
+    Font drawn(Font::DefaultPath()), measured(Font::DefaultPath());
+    measured.SetGlyphImages(false);
+    const uint64_t generation = measured.Atlas().Generation(), version = measured.Atlas().Version();
+    const std::string texts[] = {
+        "任务 12\n<color=#FFCC00>宽度 +5</color>, 长度 ×3 ÷ 2 = 99%",
+        "<b>粗体 Bold</b> and plain\tafter a tab, a\u00A0no-break space",
+        "<size=96>大</size>小<size=20>tiny words that wrap across the narrow box</size>",
+        "Missing \u2603\U0001F600 glyphs, punctuation “quoted”。",
+    };
+    for (const std::string& text : texts)
+        for (float size : {14.0f, 33.0f, 48.0f, 150.0f}) {
+            TextStyle style;
+            style.size = size;
+            style.richText = true;
+            const TextLayout a = drawn.Layout(text, style, {400.0f, 2000.0f});
+            const TextLayout b = measured.Layout(text, style, {400.0f, 2000.0f});
+            EXPECT_EQ(b.lines, a.lines) << text << " at " << size;
+            EXPECT_EQ(b.size, a.size) << text << " at " << size;
+            EXPECT_FALSE(a.quads.empty());
+            EXPECT_TRUE(b.quads.empty());
+            for (char32_t c : {U'A', U'任', U' ', U'\u2603'})
+                EXPECT_EQ(measured.Advance(c, size), drawn.Advance(c, size)) << static_cast<int>(c);
+        }
+    EXPECT_EQ(measured.Atlas().Version(), version) << "nothing was rasterised";
+    // Drawn again, the layouts made before are stale: the atlas starts a new generation.
+    measured.SetGlyphImages(true);
+    EXPECT_GT(measured.Atlas().Generation(), generation);
+    TextStyle style;
+    EXPECT_EQ(measured.Layout("任务", style, {400.0f, 200.0f}).quads.size(), 2u);
+}
+
 TEST(Font, ClearsAFullAtlasAndLaysOutAgain) {
     Font font(Font::DefaultPath());
     const GlyphAtlas& atlas = font.Atlas();
