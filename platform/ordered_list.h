@@ -35,14 +35,14 @@ class OrderedList {
             _items[static_cast<size_t>(slot)] = nullptr;
         else
             _pending[static_cast<size_t>(-2 - slot)] = nullptr;
-        _holes = true;
+        ++_holes;
         slot = kOut;
     }
 
     // Merges the newcomers in by their order of addition and closes the holes. Never while a
     // visit walks `Items()`.
     void Fold() {
-        if (_pending.empty() && !_holes) return;
+        if (_pending.empty() && _holes == 0) return;
         std::erase(_pending, nullptr);
         std::sort(_pending.begin(), _pending.end(),
                   [](const T* a, const T* b) { return a->AddOrder() < b->AddOrder(); });
@@ -58,8 +58,13 @@ class OrderedList {
         for (size_t i = 0; i < merged.size(); ++i) _slotOf(*merged[i]) = static_cast<int32_t>(i);
         _items = std::move(merged);
         _pending.clear();
-        _holes = false;
+        _holes = 0;
     }
+
+    // Whether enough came and went since the last fold to be worth one when nothing visits the
+    // list: folding costs the whole list, so a list that only needs to stay small folds once its
+    // newcomers and holes reach an eighth of it.
+    bool Crowded() const { return _pending.size() + _holes > _items.size() / 8 + 32; }
 
     // The members as of the last fold. A member removed since reads as null; one added since is
     // not there yet.
@@ -71,7 +76,7 @@ class OrderedList {
     SlotOf _slotOf;
     std::vector<T*> _items;
     std::vector<T*> _pending;
-    bool _holes = false;
+    size_t _holes = 0;  // entries removed since the last fold
 };
 
 }  // namespace salvo

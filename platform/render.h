@@ -85,8 +85,12 @@ class DrawLists : public Subsystem {
         sprites.Fold();
     }
     // Every frame, whether anything draws or not: a run without a window would otherwise keep
-    // every renderer that ever came and went in the side lists.
-    void Draw() override { Fold(); }
+    // every renderer that ever came and went in the side lists. The renderer folds before it
+    // draws; without one, a fold waits until the side lists are worth it.
+    void Draw() override {
+        if (meshes.Crowded()) meshes.Fold();
+        if (sprites.Crowded()) sprites.Fold();
+    }
 };
 
 }  // namespace salvo

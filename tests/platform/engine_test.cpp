@@ -9,8 +9,8 @@
 
 #include "platform/log.h"
 #include "platform/render.h"
-#include "platform/ui.h"
 #include "platform/tween.h"
+#include "platform/ui.h"
 #include "tests/platform/engine_fixture.h"
 
 namespace salvo {
@@ -255,8 +255,8 @@ TEST_F(EngineTest, DrawListsHoldTheActiveRenderersInTheOrderAdded) {
 }
 
 TEST_F(EngineTest, DrawListsStaySmallWhenNothingDraws) {
-    // Headless, no renderer folds the lists: the frame does, or every renderer that came and went
-    // would stay in them.
+    // Headless, no renderer folds the lists: the frame does once enough came and went (an eighth
+    // of the list and a few dozen more), or every renderer that came and went would stay in them.
     DrawLists& lists = *engine.FindSubsystem<DrawLists>();
     OrderedList<Label>& labels = engine.FindSubsystem<UiSystem>()->Labels();
     for (int i = 0; i < 500; ++i) {
@@ -268,8 +268,9 @@ TEST_F(EngineTest, DrawListsStaySmallWhenNothingDraws) {
         Destroy(e);
         Frames(1);
     }
-    EXPECT_LE(lists.meshes.Waiting() + lists.sprites.Waiting() + labels.Waiting(), 3u);
-    EXPECT_LE(lists.meshes.Items().size() + lists.sprites.Items().size() + labels.Items().size(), 3u);
+    EXPECT_LE(lists.meshes.Waiting() + lists.sprites.Waiting() + labels.Waiting(), 2 * 33u + 1u);
+    EXPECT_LE(lists.meshes.Items().size() + lists.sprites.Items().size() + labels.Items().size(),
+              2 * 33u + 1u);
 }
 
 TEST_F(EngineTest, FirstFrameRunsOnceBeforeTheFirstTick) {
