@@ -61,8 +61,8 @@ void Pine(Entity& e, glm::vec4 needles, float s) {
 }
 
 void Palm(Entity& e, glm::vec4 frond, float s) {
-    AddMesh(e, MeshKind::Cylinder, kBark * glm::vec4(1.2f, 1.15f, 1.1f, 1.0f),
-            {0.28f * s, 3.6f * s, 0.28f * s}, {0, 1.8f * s, 0});
+    AddMesh(e, MeshKind::Cylinder, kBark * glm::vec4(1.2f, 1.15f, 1.1f, 1.0f), {0.28f * s, 3.6f * s, 0.28f * s},
+            {0, 1.8f * s, 0});
     for (int i = 0; i < 5; ++i) {
         Entity& leaf = e.GetScene().CreateEntity("Frond", &e);
         leaf.SetLocalPosition({0, 3.6f * s, 0});
@@ -143,26 +143,16 @@ void Snowman(Entity& e, glm::vec4 snow, float s) {
 
 glm::vec4 DefaultColor(K kind) {
     switch (kind) {
-        case K::Tree:
-            return kLeaves;
-        case K::Pine:
-            return kNeedles;
-        case K::Palm:
-            return kFrond;
-        case K::Cactus:
-            return kCactus;
-        case K::Rock:
-            return kRock;
-        case K::Fence:
-            return kPlank;
-        case K::House:
-            return kWall;
-        case K::Tower:
-            return kConcrete;
-        case K::Lamp:
-            return kLampLight;
-        case K::Snowman:
-            return kSnow;
+        case K::Tree: return kLeaves;
+        case K::Pine: return kNeedles;
+        case K::Palm: return kFrond;
+        case K::Cactus: return kCactus;
+        case K::Rock: return kRock;
+        case K::Fence: return kPlank;
+        case K::House: return kWall;
+        case K::Tower: return kConcrete;
+        case K::Lamp: return kLampLight;
+        case K::Snowman: return kSnow;
     }
     return kLeaves;
 }
@@ -181,44 +171,24 @@ void EachPlace(const LevelProp& prop, Visit visit) {
 }  // namespace
 
 Entity& BuildProp(Scene& scene, const LevelProp& prop, int seed) {
-    static const char* const kNames[] = {"Tree",  "Pine",  "Palm",  "Cactus", "Rock",
-                                         "Fence", "House", "Tower", "Lamp",   "Snowman"};
+    static const char* const kNames[] = {"Tree", "Pine", "Palm", "Cactus", "Rock",
+                                         "Fence", "House", "Tower", "Lamp", "Snowman"};
     Entity& e = scene.CreateEntity(kNames[static_cast<int>(prop.kind)]);
     glm::vec4 color = prop.color.value_or(DefaultColor(prop.kind));
     // Rows vary a little in size, and (but for fences, which line up) in heading.
     float s = prop.scale * (prop.kind == K::Fence ? 1.0f : 0.85f + 0.3f * Jitter(seed, 1));
     if (prop.kind != K::Fence) e.SetLocalEulerAngles({0.0f, 360.0f * Jitter(seed, 2), 0.0f});
     switch (prop.kind) {
-        case K::Tree:
-            Tree(e, color, s);
-            break;
-        case K::Pine:
-            Pine(e, color, s);
-            break;
-        case K::Palm:
-            Palm(e, color, s);
-            break;
-        case K::Cactus:
-            Cactus(e, color, s, seed);
-            break;
-        case K::Rock:
-            Rock(e, color, s, seed);
-            break;
-        case K::Fence:
-            Fence(e, color, s);
-            break;
-        case K::House:
-            House(e, color, s, seed);
-            break;
-        case K::Tower:
-            Tower(e, color, s, seed);
-            break;
-        case K::Lamp:
-            Lamp(e, color, s);
-            break;
-        case K::Snowman:
-            Snowman(e, color, s);
-            break;
+        case K::Tree: Tree(e, color, s); break;
+        case K::Pine: Pine(e, color, s); break;
+        case K::Palm: Palm(e, color, s); break;
+        case K::Cactus: Cactus(e, color, s, seed); break;
+        case K::Rock: Rock(e, color, s, seed); break;
+        case K::Fence: Fence(e, color, s); break;
+        case K::House: House(e, color, s, seed); break;
+        case K::Tower: Tower(e, color, s, seed); break;
+        case K::Lamp: Lamp(e, color, s); break;
+        case K::Snowman: Snowman(e, color, s); break;
     }
     for (MeshRenderer* mesh : e.GetComponentsInChildren<MeshRenderer>(true))
         mesh->drawDistance = kPropDrawDistance;
