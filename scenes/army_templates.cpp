@@ -236,16 +236,15 @@ Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float leng
     // close up on bends.
     constexpr float kStep = 2.5f, kLongest = 20.0f;
     const float straight = std::cos(glm::radians(1.0f));
-    auto turnsLittle = [&](float from, float to) {
-        const glm::vec3 a = path.FrameAt(from).tangent;
-        return glm::dot(a, path.FrameAt(to).tangent) >= straight &&
-               glm::dot(a, path.FrameAt(0.5f * (from + to)).tangent) >= straight;
-    };
     int pieces = 0;
     for (float from = 0.0f; from < length; ++pieces) {
+        const glm::vec3 heading = path.FrameAt(from).tangent;
+        auto turnsLittleTo = [&](float to) {
+            return glm::dot(heading, path.FrameAt(to).tangent) >= straight &&
+                   glm::dot(heading, path.FrameAt(0.5f * (from + to)).tangent) >= straight;
+        };
         float len = std::min(kStep, length - from);
-        while (len + kStep <= kLongest && from + len + kStep <= length &&
-               turnsLittle(from, from + len + kStep))
+        while (len + kStep <= kLongest && from + len + kStep <= length && turnsLittleTo(from + len + kStep))
             len += kStep;
         PathFrame frame = path.FrameAt(from + 0.5f * len);
         Entity& piece = scene.CreateEntity("Road " + std::to_string(pieces), &track);

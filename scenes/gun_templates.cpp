@@ -420,7 +420,7 @@ void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, Virt
     // The road: straight along +z, a little past the end wall, in one piece.
     Entity& road = scene.CreateEntity("Gun Track");
     const float length = track.length + 12.0f;
-    const float paved = std::ceil(length / 5.0f) * 5.0f;  // in whole steps of 5, as the props' rows
+    const float paved = std::ceil(length / 5.0f) * 5.0f;  // rounded up to a whole 5
     Entity& piece = scene.CreateEntity("Road", &road);
     piece.SetLocalPosition({middle, finish.y, finish.z - 1.0f + 0.5f * paved});
     AddMesh(piece, MeshKind::Box, scenery.road, {track.width, 0.1f, paved + 0.05f}, {0, -0.06f, 0});

@@ -61,26 +61,30 @@ void WorldImpl::RemoveCandidate(btBroadphaseProxy* p0, btBroadphaseProxy* p1) {
 
 namespace {
 
+using Touching = std::vector<std::pair<ColliderProxy*, ColliderProxy*>>;
+
+// Notes that colliders p and q touch, when the pair holds a trigger and their layers meet: once,
+// the older registration first.
+void NoteTouching(const WorldImpl& world, Touching& touching, ColliderProxy* p, ColliderProxy* q) {
+    if (!p || !q || p == q || !(p->trigger || q->trigger) || !world.LayersMeet(p->layerBits, q->layerBits))
+        return;
+    if (p->regId > q->regId) std::swap(p, q);
+    if (std::find(touching.begin(), touching.end(), std::make_pair(p, q)) == touching.end())
+        touching.emplace_back(p, q);
+}
+
 // Collects the collider pairs of two objects whose shapes overlap.
 struct OverlapCollector : btCollisionWorld::ContactResultCallback {
-    explicit OverlapCollector(const WorldImpl& w, std::vector<std::pair<ColliderProxy*, ColliderProxy*>>& out)
-        : world(w), touching(out) {}
+    explicit OverlapCollector(const WorldImpl& w, Touching& out) : world(w), touching(out) {}
     btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* w0, int, int,
                              const btCollisionObjectWrapper* w1, int, int) override {
-        if (cp.getDistance() > 0.0f) return 0.0f;
-        ColliderProxy* p = ProxyOfShape(w0->getCollisionShape());
-        ColliderProxy* q = ProxyOfShape(w1->getCollisionShape());
-        if (!p || !q || p == q) return 0.0f;
-        if (!(p->trigger || q->trigger)) return 0.0f;
-        if (!world.LayersMeet(p->layerBits, q->layerBits)) return 0.0f;
-        if (p->regId > q->regId) std::swap(p, q);
-        for (auto& t : touching)
-            if (t.first == p && t.second == q) return 0.0f;
-        touching.emplace_back(p, q);
+        if (cp.getDistance() <= 0.0f)
+            NoteTouching(world, touching, ProxyOfShape(w0->getCollisionShape()),
+                         ProxyOfShape(w1->getCollisionShape()));
         return 0.0f;
     }
     const WorldImpl& world;
-    std::vector<std::pair<ColliderProxy*, ColliderProxy*>>& touching;
+    Touching& touching;
 };
 
 // The shapes of a trigger pair that have a test in closed form: a sphere or a capsule as its core,
@@ -273,13 +277,9 @@ void WorldImpl::Narrow(Candidate& c) {
     // Most pairs are single spheres, capsules and boxes: those have tests in closed form, several
     // times cheaper than the general convex test for the same answer.
     if (std::optional<bool> touch = PrimitivesTouch(PrimitiveOf(*c.oa), PrimitiveOf(*c.ob))) {
-        ColliderProxy* p = ProxyOfShape(c.oa->getCollisionShape());
-        ColliderProxy* q = ProxyOfShape(c.ob->getCollisionShape());
-        if (!*touch || !p || !q || p == q || !(p->trigger || q->trigger) ||
-            !LayersMeet(p->layerBits, q->layerBits))
-            return;
-        if (p->regId > q->regId) std::swap(p, q);
-        c.touching.emplace_back(p, q);
+        if (*touch)
+            NoteTouching(*this, c.touching, ProxyOfShape(c.oa->getCollisionShape()),
+                         ProxyOfShape(c.ob->getCollisionShape()));
         return;
     }
     OverlapCollector collector(*this, c.touching);
