@@ -47,7 +47,7 @@ void GameController::On_NextButtonClicked() {
 }
 
 void GameController::StoreProgress() {
-    if (ProgressStored()) return;
+    if (_nextScene >= 0) return;
     Engine& engine = GetEngine();
     PrefStore& prefs = engine.Prefs();
     int current = engine.ActiveScene().BuildIndex();

@@ -21,7 +21,6 @@ class GameController : public Component, public LatestInstance<GameController> {
     // done on reaching Levelwin, so that Back, the menu, or closing the game on the win screen
     // keeps the win. Next then only opens the chosen scene.
     void StoreProgress();
-    bool ProgressStored() const { return _nextScene >= 0; }
     void On_RetryButtonClicked();
     void On_ResetButtonPressed();
     // Waits `dur` seconds, then deactivates `go` (if it still exists). Start it on this controller.
