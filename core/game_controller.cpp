@@ -14,6 +14,19 @@ void GameController::OnCreate() {
     ClaimInstance(this);
 }
 
+void GameController::OnActivate() {
+    MainController::GameStateChanged.Subscribe(
+        this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });
+}
+
+void GameController::OnDeactivate() {
+    MainController::GameStateChanged.Unsubscribe(this);
+}
+
+void GameController::GameManager_GameStateChanged(GameState newState, GameState) {
+    if (newState == GameState::Levelwin) StoreProgress();
+}
+
 void GameController::OnFrame() {
     if (!GetEngine().GetInput().GetMouseButtonDown(0)) return;
     if (MainController::instance && MainController::instance->GameState() == GameState::Create) StartGame();
@@ -28,6 +41,13 @@ void GameController::StartGame() {
 void GameController::On_NextButtonClicked() {
     if (_nextRequested) return;
     _nextRequested = true;
+    StoreProgress();
+    GetEngine().LoadScene(_nextScene);
+    if (SoundsController::instance) SoundsController::instance->PlayClip(SoundsController::instance->click);
+}
+
+void GameController::StoreProgress() {
+    if (_nextScene >= 0) return;
     Engine& engine = GetEngine();
     PrefStore& prefs = engine.Prefs();
     int current = engine.ActiveScene().BuildIndex();
@@ -35,15 +55,14 @@ void GameController::On_NextButtonClicked() {
     // The progress keys move together: one commit, so a crash never leaves them apart.
     PrefChange progress;
     if (level > kLastOrderedLevel) {
-        engine.LoadScene(engine.GetRandom().Range(kFirstLevelScene, kLastLevelScene));
+        _nextScene = engine.GetRandom().Range(kFirstLevelScene, kLastLevelScene);
         progress.Add("level", 1, kFirstLevelScene);
     } else {
-        engine.LoadScene(current + 1);
+        _nextScene = current + 1;
         progress.Add("level", 1, kFirstLevelScene).AtLeast("lastLevelPlayed", current, 0);
     }
     progress.Add("levelnumber", 1, kFirstLevelScene);
     prefs.Commit(progress);
-    if (SoundsController::instance) SoundsController::instance->PlayClip(SoundsController::instance->click);
 }
 
 void GameController::ReloadCurrent() {

@@ -34,18 +34,9 @@ void MainMenu::OnFirstFrame() {
 }
 
 void MainMenu::OnFrame() {
+    // A panel, page or ad shown over the menu takes Back first (the quit question too: Back again
+    // while it asks means "stay"); only a Back nothing took asks about quitting.
     if (!GetEngine().GetInput().BackPressed()) return;
-    // Back closes what is open first; then it asks, and Back again while asking means "stay".
-    if (quitDialog && quitDialog->ActiveSelf()) {
-        OnClickStay();
-        return;
-    }
-    for (const Ref<Entity>& panel : closeOnBack) {
-        if (panel && panel->ActiveSelf()) {
-            panel->SetActive(false);
-            return;
-        }
-    }
     SetActive(quitDialog, true);
 }
 

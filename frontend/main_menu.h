@@ -3,8 +3,6 @@
 // level, and asks before the Back key quits the game.
 #pragma once
 
-#include <vector>
-
 #include "platform/entity.h"
 #include "platform/ui.h"
 
@@ -18,12 +16,11 @@ class MainMenu : public Component {
     // up to the last, itself; beyond, a random one of the levels played in random order.
     static int LevelToOpen(int levelnumber, Random& random);
 
-    // Optional: the money and the level shown on the menu, and the quit question of the Back key.
+    // Optional: the money and the level shown on the menu, and the quit question of the Back key
+    // (asked when nothing shown over the menu takes the key: a panel with a BackHandler closes).
     Label* moneyText = nullptr;
     Label* levelText = nullptr;
     Ref<Entity> quitDialog;
-    // Panels the Back key closes, when one is open, before it asks about quitting.
-    std::vector<Ref<Entity>> closeOnBack;
 
     void StartGame();
     void Start2();

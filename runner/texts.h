@@ -22,6 +22,8 @@ inline constexpr const char* kLostToDevil = "被恶魔抓住了";
 inline constexpr const char* kLostAllPistols = "手枪数量归零了";
 inline constexpr const char* kShopTitle = "皮肤商店";
 inline constexpr const char* kBack = "返回";
+// Asks about leaving the run for the main menu, as the Back key does.
+inline constexpr const char* kMenu = "菜单";
 inline constexpr const char* kSelect = "选择";
 inline constexpr const char* kInUse = "使用中";
 // Shown for a moment when a tap asks for a skin the coins do not pay for.

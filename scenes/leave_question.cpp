@@ -1,4 +1,4 @@
-// The question before a level or a run is left for the menu.
+// The question before a level or a run is left for the menu, and the 菜单 button that asks it.
 #include "frontend/back_to_menu.h"
 #include "frontend/texts.h"
 #include "scenes/front_scenes.h"
@@ -27,6 +27,14 @@ BackToMenu& BuildLeaveRouting(Scene& scene, Entity& host) {
     root.SetActive(false);
     routing.question = root;
     return routing;
+}
+
+Button& BuildMenuButton(Scene& scene, Entity& parent, BackToMenu& leave, const char* caption, float drop) {
+    BackToMenu* routing = &leave;
+    Button& button = ui::MakeButton(scene, parent, "MenuButton", caption, {0.0f, 1.0f}, {105, -76 - drop},
+                                    {160, 84}, {0.1f, 0.12f, 0.18f, 0.55f}, [routing] { routing->Ask(); });
+    button.GetEntity().Find("Text")->GetComponent<Label>()->fontSize = 40;
+    return button;
 }
 
 }  // namespace salvo

@@ -235,12 +235,6 @@ void BuildLevelScene(Scene& scene) {
     hud.moneyCountIcon = moneyIcon;
     Entity& moneyText = ui::Box(scene, moneyPanel, "MoneyCountText", {0.5f, 0.5f}, {30, 0}, {200, 80});
     hud.moneyCountText = &ui::AddLabel(moneyText, "0", 50, ui::kWhite);
-    // Back to the menu, at the top left: it asks first, as the Back key does.
-    BackToMenu* leavePtr = &leave;
-    Button& menuButton =
-        ui::MakeButton(scene, hudRoot, "MenuButton", texts::kBackToMenu, {0.0f, 1.0f}, {105, -76}, {160, 84},
-                       {0.1f, 0.12f, 0.18f, 0.55f}, [leavePtr] { leavePtr->Ask(); });
-    menuButton.GetEntity().Find("Text")->GetComponent<Label>()->fontSize = 40;
 
     // The start tutorial, until play begins.
     Entity& tutorial = ui::Box(scene, canvas, "GameStartTutorial", {0.5f, 0.28f}, {0, 0}, {900, 260});
@@ -282,6 +276,12 @@ void BuildLevelScene(Scene& scene) {
     }
 
     BuildArmyLevel(scene);
+
+    // Back to the menu, at the top left, through the whole level: over the finales, the
+    // evolution screen and the end screens (the HUD around it comes and goes), under the
+    // double-bullets offer, which is answered first.
+    BuildMenuButton(scene, canvas, leave, texts::kBackToMenu);
+    powerUp.SetAsLastSibling();
 }
 
 }  // namespace salvo

@@ -1,5 +1,5 @@
 // The main menu: money and level, the title, the mode buttons, the treasure box and settings, the
-// service links, and the quit question of the Back key.
+// service links, and the quit question of the Back key. Back closes the topmost panel shown.
 #include <string>
 
 #include "AdEvent/treasure_box.h"
@@ -95,6 +95,7 @@ void BuildQuitDialog(Scene& scene, Entity& canvas, MainMenu& menu) {
                    [m] { m->OnClickStay(); });
     ui::MakeButton(scene, panel, "Quit", t::kQuitYes, {0.5f, 0.25f}, {190, 0}, {330, 140}, ui::kRed,
                    [m] { m->OnClickQuit(); });
+    root->AddComponent<BackHandler>().onBack = [m] { m->OnClickStay(); };
     root->SetActive(false);
     menu.quitDialog = *root;
 }
@@ -128,6 +129,7 @@ void BuildSettingsPanel(Scene& scene, Entity& canvas) {
               settings.vibrationKnob, [s] { s->OnClickVibration(); });
     ui::MakeButton(scene, panel, "Close", t::kClose, {0.5f, 0.15f}, {0, 0}, {420, 140}, ui::kBlue,
                    [s] { s->Close(); });
+    root->AddComponent<BackHandler>().onBack = [s] { s->Close(); };
     root->SetActive(false);
 }
 
@@ -178,6 +180,7 @@ Entity& BuildBoxPanel(Scene& scene, Entity& canvas) {
     Entity* close = root;
     ui::MakeButton(scene, panel, "Close", "×", {1.0f, 1.0f}, {-40, -40}, {110, 110}, ui::kRed,
                    [close] { close->SetActive(false); });
+    root->AddComponent<BackHandler>().onBack = [close] { close->SetActive(false); };
     root->SetActive(false);
     return *root;
 }
@@ -226,7 +229,6 @@ void BuildMainScene(Scene& scene) {
 
     BuildLinks(scene, canvas, menu, apk);
     BuildQuitDialog(scene, canvas, menu);
-    menu.closeOnBack = {boxPanel, *settingsPanel};
     // The panels draw over everything else on the menu.
     boxPanel.SetAsLastSibling();
     settingsPanel->SetAsLastSibling();

@@ -60,6 +60,10 @@ void BuildDoubleBulletsOffer(Scene& scene, Entity& canvas, PowerUpController& of
     TextButton(scene, panelRoot, "NoThanksButton", texts::kNoThanks, {0.5f, 0.2f}, {520, 110},
                [controller] { controller->OnClick_DoubleBullet_NoThanksButton(); });
     offers.doubleBulletRvPanel = panelRoot;
+    // Back closes the offer as its no-thanks does; only then does it ask about leaving the level.
+    panelRoot.AddComponent<BackHandler>().onBack = [controller] {
+        controller->OnClick_DoubleBullet_NoThanksButton();
+    };
 
     // A short banner once the reward has come: it pops, then fades away.
     Entity& done = ui::Box(scene, canvas, "RewardComplter", {0.5f, 0.8f}, {0, 0}, {900, 150});

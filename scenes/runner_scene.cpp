@@ -43,6 +43,8 @@ constexpr float kRoadHalfWidth = 17.0f;
 // Screen point of the coin counter's icon, where money flourishes land.
 constexpr glm::vec2 kCoinIcon{820.0f, 1810.0f};
 const std::array<int, 5> kPrices = {100, 200, 350, 500, 800};
+// The 菜单 button stands this far below the top row, clear of the count badge.
+constexpr float kMenuDrop = 150.0f;
 
 // Moves the finish line, the car and its end point behind the generated track, once the
 // generator has built it on the first frame.
@@ -345,6 +347,8 @@ void BuildShop(Scene& scene, Entity& canvas, UiManager& ui) {
                    ui::kBlue, [shopPtr] { shopPtr->getback(); });
     ui::MakeButton(scene, shop, "RewardCoins", text::kRewardCoins, {0.73f, 0.075f}, {0.0f, 0.0f},
                    {420.0f, 150.0f}, ui::kGreen, [shopPtr] { shopPtr->btn_reward_coins(); });
+    // Back leaves the shop as its own back button does, not the run.
+    shop.AddComponent<BackHandler>().onBack = [shopPtr] { shopPtr->getback(); };
     shop.SetActive(false);
 }
 
@@ -482,7 +486,13 @@ void BuildRunnerScene(Scene& scene) {
     // A game scene: the Back key leads to the menu.
     Entity& routing = scene.CreateEntity("SceneRouting");
     routing.AddComponent<GameScene>();
-    BuildLeaveRouting(scene, routing);
+    BackToMenu& leave = BuildLeaveRouting(scene, routing);
+    // So does the 菜单 button, under the count at the top left, over every panel but the shop,
+    // which has its own way back.
+    if (UiManager* screen = scene.FindComponent<UiManager>(true)) {
+        BuildMenuButton(scene, screen->GetEntity(), leave, text::kMenu, kMenuDrop);
+        if (Entity* shop = screen->select_weapons.Get()) shop->SetAsLastSibling();
+    }
 }
 
 }  // namespace salvo

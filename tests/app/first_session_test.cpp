@@ -178,7 +178,9 @@ TEST(FirstSessionScript, AScriptAnswersTheLeaveQuestionWhileTheGameStandsStill) 
         fs::path dir = fs::path(::testing::TempDir());
         fs::path script = dir / (std::to_string(::getpid()) + "-leave.json");
         fs::path report = dir / (std::to_string(::getpid()) + "-leave-report.json");
-        std::ofstream(script) << R"([{"t": 0.5, "back": true},
+        // The offer answered first: Back over it would close it.
+        const std::string noThanks = "Canvas/PowerUpCanvas/DoubleBulletRvPanel/NoThanksButton";
+        std::ofstream(script) << R"([{"t": 0.2, "click": ")" << noThanks << R"("}, {"t": 0.5, "back": true},
                                     {"t": 1.5, "click": "LeaveCanvas/LeaveQuestion/Panel/)"
                               << c.answer << R"("}])";
         Options o = SceneOptions("2");

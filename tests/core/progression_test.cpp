@@ -3,6 +3,8 @@
 #include <set>
 #include <string>
 
+#include "AdEvent/power_up_controller.h"
+#include "platform/ui.h"
 #include "tests/core/level_fixture.h"
 
 namespace salvo::testing {
@@ -88,6 +90,76 @@ TEST(Progression, NextFromStoredKeys) {
         EXPECT_EQ(Key(engine.Prefs(), "levelnumber"), c.levelnumber);
         EXPECT_EQ(Key(engine.Prefs(), "lastLevelPlayed"), c.lastLevelPlayed);
         EXPECT_EQ(Played(engine, "click"), 1);
+    }
+}
+
+// A level is kept from the moment it is won: reaching Levelwin stores what next would store, before
+// any screen shows, and next (pressed, or called by the claimed coins) then only opens the level it
+// leads to: it neither counts the win again nor pays the coins twice.
+TEST(Progression, AWinIsStoredWhenItIsWonAndNextDoesNotCountItAgain) {
+    constexpr int kRandom = -1;
+    struct Case {
+        const char* name;
+        std::map<std::string, int> stored;
+        int scene;
+        bool claim;  // the coin multiplier's video watched, and next pressed while its message shows
+        int loads;
+        int level, levelnumber, lastLevelPlayed;
+    };
+    const Case cases[] = {
+        {"next on scene 2", {}, 2, false, 3, 3, 3, 2},
+        {"claimed coins on scene 2", {}, 2, true, 3, 3, 3, 2},
+        {"next on scene 16 starts the random order",
+         {{"level", 16}, {"levelnumber", 16}, {"lastLevelPlayed", 15}},
+         16,
+         false,
+         kRandom,
+         17,
+         17,
+         15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Engine engine;
+        RegisterGame(engine);
+        dynamic_cast<ScriptedAdService&>(engine.Ads()).SetAnswer(ScriptedAdService::Answer::Reward);
+        for (const auto& [key, value] : c.stored) engine.Prefs().SetInt(key, value);
+        Open(engine, c.scene);
+        auto expectKeys = [&](const char* when) {
+            SCOPED_TRACE(when);
+            EXPECT_EQ(Key(engine.Prefs(), "level"), c.level);
+            EXPECT_EQ(Key(engine.Prefs(), "levelnumber"), c.levelnumber);
+            EXPECT_EQ(Key(engine.Prefs(), "lastLevelPlayed"), c.lastLevelPlayed);
+        };
+        MainController::instance->SetActionType(GameState::Levelwin);
+        expectKeys("at the win, before its screen");
+        RunFor(engine, 1.6);
+        ASSERT_TRUE(Active(engine, "Canvas/WinCanvas"));
+        EXPECT_EQ(engine.ActiveScene().BuildIndex(), c.scene) << "storing opens nothing";
+        GameController& flow = *GameController::instance;
+        if (c.claim) {
+            Must(engine, "Canvas/WinCanvas/ClaimButton").GetComponent<Button>()->Click();
+            engine.Frame(kFrame);
+            const int paid = 10 + PowerUpController::instance->_claimedCoins;
+            EXPECT_EQ(Key(engine.Prefs(), "TotalMoney"), paid);
+            RunFor(engine, 1.5);
+            ASSERT_TRUE(Active(engine, "Canvas/WinCanvas/Button"));
+            Must(engine, "Canvas/WinCanvas/Button").GetComponent<Button>()->Click();
+            RunFor(engine, 3.0);  // the claim's own call to next comes meanwhile
+            EXPECT_EQ(Key(engine.Prefs(), "TotalMoney"), paid);
+        } else {
+            flow.On_NextButtonClicked();
+            flow.On_NextButtonClicked();
+            engine.Frame(kFrame);
+        }
+        const int loaded = engine.ActiveScene().BuildIndex();
+        if (c.loads == kRandom) {
+            EXPECT_GE(loaded, 2);
+            EXPECT_LE(loaded, 15);
+        } else {
+            EXPECT_EQ(loaded, c.loads);
+        }
+        expectKeys("after next");
     }
 }
 

@@ -172,11 +172,12 @@ TEST_F(FrontEndTest, ALevelAsksBeforeItGoesBackToTheMenu) {
     for (bool key : {false, true}) {
         SCOPED_TRACE(key ? "Back key" : "menu button");
         Open(engine, kFirstLevelScene);
+        Tap("Canvas/PowerUpCanvas/DoubleBulletRvPanel/NoThanksButton");
         auto ask = [&] {
             if (key)
                 Back();
             else
-                Must(engine, "Canvas/HUD/MenuButton").GetComponent<Button>()->Click();
+                Must(engine, "Canvas/MenuButton").GetComponent<Button>()->Click();
             engine.Frame(kFrame);
         };
         ask();
@@ -199,6 +200,34 @@ TEST_F(FrontEndTest, ALevelAsksBeforeItGoesBackToTheMenu) {
         engine.Frame(kFrame);
         EXPECT_EQ(SceneName(), "Main");
         EXPECT_EQ(engine.GetTime().timeScale, 1.0f);
+    }
+}
+
+// A win is kept however the level is left from its win screen: by Back or by 菜单, then 确定, the
+// menu's start opens the next level.
+TEST_F(FrontEndTest, LeavingFromTheWinScreenKeepsTheWin) {
+    for (bool key : {true, false}) {
+        SCOPED_TRACE(key ? "Back key" : "menu button");
+        for (const char* progress : {"level", "levelnumber", "lastLevelPlayed"})
+            engine.Prefs().DeleteKey(progress);
+        Open(engine, kFirstLevelScene);
+        Tap("Canvas/PowerUpCanvas/DoubleBulletRvPanel/NoThanksButton");
+        MainController::instance->SetActionType(GameState::Levelwin);
+        RunFor(engine, 1.6);
+        ASSERT_TRUE(Active(engine, "Canvas/WinCanvas"));
+        if (key)
+            Back();
+        else
+            Tap("Canvas/MenuButton");
+        ASSERT_TRUE(Active(engine, "LeaveCanvas/LeaveQuestion"));
+        Tap("LeaveCanvas/LeaveQuestion/Panel/Confirm");
+        Frames(1);
+        ASSERT_EQ(SceneName(), "Main");
+        EXPECT_EQ(engine.Prefs().GetInt("level", 0), 3);
+        EXPECT_EQ(engine.Prefs().GetInt("levelnumber", 0), 3);
+        Tap("Canvas/StartButton");
+        Frames(1);
+        EXPECT_EQ(engine.ActiveScene().BuildIndex(), kFirstLevelScene + 1);
     }
 }
 

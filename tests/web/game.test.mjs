@@ -61,6 +61,44 @@ test('a bot run of level 2 wins as the native run does, and its coins survive a 
   await context.close();
 });
 
+// A win is kept however the page is left from the win screen: by Back and 确定, after which the
+// menu's start (the bot's tap) opens the next level; or by closing the page, after which the menu
+// of a new page opens the next level. Stepped 1/10 s a frame, the bot wins at the native run's
+// game time, and the page is held 2 s later, on the win screen, before the bot says no thanks.
+test('leaving the page from the win screen, by Back or by closing it, keeps the win', async (t) => {
+  const won = nativeReport(['--scene', '2', '--autoplay', '--seed', '1', '--dt', '1/10', '--until-state', 'Levelwin']).time;
+  const shown = (x, path) => x.entities.some((e) => e.path === path && e.active);
+  const stored = (x) => x.prefs.level === 3 && x.prefs.levelnumber === 3 && x.prefs.lastLevelPlayed === 2;
+  for (const way of ['Back and 确定', 'closing the page']) {
+    const context = await newPhone({ viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 });
+    await context.addInitScript((at) => { window.salvoHoldAt = at; }, won + 2);
+    let page = await openPhone(context, server.url + '?scene=2&autoplay=1&ads=close&seed=1&dt=1/10');
+    const held = await waitForReport(page, (x) => x.time >= won + 2 - 1e-6, 240000);
+    assert.equal(held.state, 'Levelwin', way);
+    assert.ok(shown(held, 'Canvas/WinCanvas'), way);
+    assert.ok(stored(held), `${way}: stored at the win ${JSON.stringify(held.prefs)}`);
+    if (way === 'Back and 确定') {
+      await page.goBack();
+      await page.evaluate(() => { window.salvoHoldAt = Infinity; });
+      await waitForReport(page, (x) => shown(x, 'LeaveCanvas/LeaveQuestion'), 30000);
+      await tapEntity(page, 'LeaveCanvas/LeaveQuestion/Panel/Confirm');
+    } else {
+      await page.waitForFunction(() => Module.salvoPage.persists > 0);
+      await page.waitForTimeout(500);
+      await page.close();
+      page = await openPhone(context, server.url + '?scene=1');
+      const menu = await waitForReport(page, (x) => x.scene.name === 'Main' && entityWithText(x, '开始游戏'), 30000);
+      assert.ok(stored(menu), `${way}: kept ${JSON.stringify(menu.prefs)}`);
+      await tapEntity(page, entityWithText(menu, '开始游戏').path);
+    }
+    const next = await waitForReport(page, (x) => x.scene.index === 3, 60000);
+    t.diagnostic(`${way}: won at ${won.toFixed(1)} s, then ${next.scene.name} with level ${next.prefs.level}`);
+    assert.ok(stored(next), way);
+    assert.deepEqual(page.errors, [], way);
+    await context.close();
+  }
+});
+
 // The level's end takes its bodies out of the physics world, which must not stall the page. Stepped
 // 1/10 s a frame (the bot wins at that step too) on a small screen, whose frames the software
 // renderer draws fast, the run takes a fraction of its game time.
@@ -105,10 +143,13 @@ test('a hidden page stops the game and its sound; the back button is Back', asyn
   await setHidden(false);
   await waitForReport(page, (x) => x.time > hiddenAt);
   assert.ok((await sound()).every((state) => state !== 'suspended'));
-  // Back in a level asks first, with the game standing still, as in the window; its 确定 leads to
-  // the menu, and the page stays.
-  await page.goBack();
+  // Back closes the double-bullets offer first; then, in the level itself, it asks, with the game
+  // standing still, as in the window; its 确定 leads to the menu, and the page stays.
   const asking = (x) => x.entities.some((e) => e.path === 'LeaveCanvas/LeaveQuestion' && e.active);
+  await page.goBack();
+  const declined = await waitForReport(page, (x) => x.state === 'Create', 30000);
+  assert.ok(!asking(declined));
+  await page.goBack();
   await waitForReport(page, asking, 30000);
   await tapEntity(page, 'LeaveCanvas/LeaveQuestion/Panel/Confirm');
   await waitForReport(page, (x) => x.scene.name === 'Main', 30000);
