@@ -18,6 +18,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(AutoplayBot);
+
 namespace {
 // Gates this close along the track stand side by side: one choice.
 constexpr float kPairSpan = 1.0f;
