@@ -188,7 +188,7 @@ bool AutoplayBot::ThoughtLongEnough(double now) const {
 }
 
 bool AutoplayBot::HandleAd(double now) {
-    auto* ads = dynamic_cast<SimulatedAdService*>(&GetEngine().Ads());
+    SimulatedAdService* ads = GetEngine().Ads().AsSimulated();
     if (!ads || !ads->Showing()) {
         _adSince = -1.0;
         return false;
