@@ -9,6 +9,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(AdEventManager);
+
 namespace {
 const glm::vec4 kLogColor{0.0f, 1.0f, 1.0f, 1.0f};
 }

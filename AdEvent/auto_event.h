@@ -42,6 +42,7 @@ class AutoEvent {
 
 class AdEventManager : public Component, public LatestInstance<AdEventManager> {
   public:
+    SALVO_KIND(AdEventManager, Component);
     static std::mutex SyncRoot;
 
     std::vector<std::shared_ptr<AutoEvent>> events;

@@ -6,6 +6,11 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(AutoTester);
+SALVO_DEFINE_KIND(Notification);
+SALVO_DEFINE_KIND(ShowAdSrc);
+SALVO_DEFINE_KIND(ShowBoxSrc);
+
 std::mutex Notification::SyncRoot;
 
 Notification* Notification::Instance() {

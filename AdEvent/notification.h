@@ -15,6 +15,7 @@ namespace salvo {
 
 class Notification : public Component, public LatestInstance<Notification> {
   public:
+    SALVO_KIND(Notification, Component);
     static std::mutex SyncRoot;
 
     Ref<Entity> obj;  // the toast body, active only while a notice shows
@@ -35,15 +36,20 @@ class Notification : public Component, public LatestInstance<Notification> {
 // Requests an interstitial each time its entity is activated.
 class ShowAdSrc : public Component {
   public:
+    SALVO_KIND(ShowAdSrc, Component);
     void OnActivate() override;
 };
 
 // Does nothing on activation: a marker for treasure-box placements.
-class ShowBoxSrc : public Component {};
+class ShowBoxSrc : public Component {
+  public:
+    SALVO_KIND(ShowBoxSrc, Component);
+};
 
 // A flag for testers; nothing reads it.
 class AutoTester : public Component {
   public:
+    SALVO_KIND(AutoTester, Component);
     bool 模拟激励 = true;
 };
 

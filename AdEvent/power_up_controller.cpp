@@ -22,6 +22,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(PowerUpController);
+
 void PowerUpController::OnCreate() {
     ClaimInstance(this);
 }

@@ -22,6 +22,7 @@ class WinView;
 
 class PowerUpController : public Component, public LatestInstance<PowerUpController> {
   public:
+    SALVO_KIND(PowerUpController, Component);
     // The reward the last pressed advertisement button asked for.
     enum class RewardType { None = 0, Bullets = 1, Money = 2 };
 

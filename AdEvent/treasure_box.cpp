@@ -7,6 +7,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(TreasureBox);
+
 void TreasureBox::OnCreate() {
     if (Instance) return;
     Instance = this;

@@ -10,6 +10,7 @@ namespace salvo {
 
 class TreasureBox : public Component {
   public:
+    SALVO_KIND(TreasureBox, Component);
     bool boxEnabled = false;
     int boxFirstTime = 0;
     int boxRepeatTime = 0;

@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(TreasureBoxManager);
+
 void TreasureBoxManager::OnActivate() {
     Init();
 }

@@ -10,6 +10,7 @@ namespace salvo {
 
 class TreasureBoxManager : public Component {
   public:
+    SALVO_KIND(TreasureBoxManager, Component);
     Slider* BoxSlider = nullptr;
     float MaxValue = 10.0f;
     float LostSpeed = 2.0f;

@@ -8,6 +8,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(WinView);
+
 void WinView::OnActivate() {
     StartRoutine(ShowNoThanksLater());
     if (Label* total = totalMoneyEarnedUiText.Get())

@@ -11,6 +11,7 @@ class Label;
 
 class WinView : public Component {
   public:
+    SALVO_KIND(WinView, Component);
     static constexpr double kNoThanksDelay = 3.0;
 
     Ref<Entity> noThanksButton;

@@ -9,6 +9,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(InputFeed);
+
 namespace {
 
 nlohmann::json Point(glm::vec2 p) {

@@ -21,6 +21,7 @@ namespace salvo {
 
 class InputFeed : public Subsystem {
   public:
+    SALVO_KIND(InputFeed, Subsystem);
     InputFeed(Engine& engine, InputScript script) : _engine(engine), _script(std::move(script)) {}
 
     // Events from the window, for the next tick.

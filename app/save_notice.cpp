@@ -7,6 +7,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(SaveNotice);
+
 namespace {
 constexpr float kToastSeconds = 2.0f;
 }

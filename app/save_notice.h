@@ -10,6 +10,7 @@ namespace salvo {
 
 class SaveNotice : public Subsystem {
   public:
+    SALVO_KIND(SaveNotice, Subsystem);
     // Listens to the engine's preference store.
     explicit SaveNotice(Engine& engine);
     ~SaveNotice() override;

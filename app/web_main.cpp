@@ -126,11 +126,15 @@ void Frame() {
     }
 }
 
-std::unique_ptr<AudioBackend> OpenSound() {
+// The sound device, or silence (said on standard error); `real` says which.
+std::unique_ptr<AudioBackend> OpenSound(bool& real) {
     try {
-        return std::make_unique<OpenALAudio>();
+        auto device = std::make_unique<OpenALAudio>();
+        real = true;
+        return device;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "salvo: %s; playing without sound\n", e.what());
+        real = false;
         return std::make_unique<NullAudio>();
     }
 }
@@ -165,8 +169,7 @@ int Start() {
     run->fixedStep = given("--dt=");
     Font::Default();
     StartVideo();
-    std::unique_ptr<AudioBackend> sound = OpenSound();
-    run->realSound = !dynamic_cast<NullAudio*>(sound.get());
+    std::unique_ptr<AudioBackend> sound = OpenSound(run->realSound);
     // Rewarded videos are the visible simulated ads, unless the address scripts how they end.
     std::unique_ptr<AdService> ads;
     if (!given("--ads=")) ads = std::make_unique<SimulatedAdService>();

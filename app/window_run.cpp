@@ -66,7 +66,7 @@ int RunWindowLoop(const Options& given) {
     std::unique_ptr<AudioBackend> sound = OpenSound(soundProblem);
     // With a sound device, every clip is mixed while the level loads rather than at its first play.
     std::jthread mixing;
-    if (!dynamic_cast<NullAudio*>(sound.get())) mixing = MixSoundsInBackground();
+    if (soundProblem.empty()) mixing = MixSoundsInBackground();
     std::unique_ptr<AdService> service = AdsFor(script, true);
     const std::string adsName = service ? "window" : ScriptedAdAnswer(options);
     Session session(options, std::move(service), std::move(sound));

@@ -11,6 +11,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BoxShootableElement);
+
 glm::vec3 BoxShootableElement::ShootPoint() const {
     if (Entity* point = shootPoint.Get()) return point->Position();
     return GetEntity().Position();

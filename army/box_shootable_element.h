@@ -13,6 +13,7 @@ class Label;
 
 class BoxShootableElement : public Component {
   public:
+    SALVO_KIND(BoxShootableElement, Component);
     // Hits the box takes before it disappears.
     int health = 0;
     // A world label showing -health.

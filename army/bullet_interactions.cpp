@@ -12,6 +12,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BulletInteractions);
+
 void BulletInteractions::OnFirstFrame() {
     Entity* parent = GetEntity().Parent();
     _bulletsController = parent ? parent->GetComponent<BulletsController>() : nullptr;

@@ -14,6 +14,7 @@ class BulletsController;
 
 class BulletInteractions : public Component {
   public:
+    SALVO_KIND(BulletInteractions, Component);
     // The army on the parent entity, found on the first frame.
     BulletsController* _bulletsController = nullptr;
 

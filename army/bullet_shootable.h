@@ -6,6 +6,9 @@
 
 namespace salvo {
 
-class BulletShootable : public Component {};
+class BulletShootable : public Component {
+  public:
+    SALVO_KIND(BulletShootable, Component);
+};
 
 }  // namespace salvo

@@ -10,6 +10,9 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BulletSnakeMovement);
+SALVO_DEFINE_KIND(PlayerFollower);
+
 namespace {
 // Before the run starts (the offer open, or waiting for the first tap) nothing moves the army:
 // neither the track nor a drag.

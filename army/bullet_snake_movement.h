@@ -12,6 +12,7 @@ class PathFollower;
 
 class BulletSnakeMovement : public Component {
   public:
+    SALVO_KIND(BulletSnakeMovement, Component);
     // The node that rides the track; it carries a PathFollower.
     Ref<Entity> movingNode;
     // Forward speed during play, units per second; changed by ToggleSpeed.
@@ -44,6 +45,7 @@ class BulletSnakeMovement : public Component {
 // Smoothly follows a target at a fixed offset (spherical interpolation about the world origin).
 class PlayerFollower : public Component {
   public:
+    SALVO_KIND(PlayerFollower, Component);
     Ref<Entity> target;
     glm::vec3 followOffset{0.0f};
     float followSpeed = 1.0f;

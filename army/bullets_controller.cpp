@@ -21,6 +21,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BulletsController);
+
 namespace {
 
 int Product(int a, int b) {

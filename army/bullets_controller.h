@@ -23,6 +23,7 @@ class SniperCollider;
 
 class BulletsController : public Component, public LatestInstance<BulletsController> {
   public:
+    SALVO_KIND(BulletsController, Component);
     // Template of a row; also the key under which the bullet pool keeps copies of it.
     std::string bulletRowPrefab;
     // Width: bullets each row shows beyond its template. Length: the number of rows.

@@ -6,6 +6,9 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BulletsRow);
+SALVO_DEFINE_KIND(Follower);
+
 void BulletsRow::OnCreate() {
     RecordTemplate();
 }

@@ -10,6 +10,7 @@ namespace salvo {
 
 class BulletsRow : public Component {
   public:
+    SALVO_KIND(BulletsRow, Component);
     // The row's bullets, front first. Switched on from the front and off from the back; the first
     // bullet is never switched off by the row.
     std::vector<Ref<Entity>> childBullets;
@@ -32,6 +33,7 @@ class BulletsRow : public Component {
 
 class Follower : public Component {
   public:
+    SALVO_KIND(Follower, Component);
     // The entity this row chases; the previous sibling when the row starts without one.
     Ref<Entity> target;
     // Catch-up rate per second.

@@ -14,6 +14,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BulletsSnakeShooter);
+
 void BulletsSnakeShooter::OnFirstFrame() {
     _bulletsController = GetEntity().GetComponentInParent<BulletsController>();
     _snakeMovement = GetEntity().GetComponentInParent<BulletSnakeMovement>();

@@ -21,6 +21,7 @@ class EnemiesGroup;
 
 class BulletsSnakeShooter : public Component {
   public:
+    SALVO_KIND(BulletsSnakeShooter, Component);
     static constexpr double kShotInterval = 0.05;
     static constexpr float kBoxFlightSeconds = 0.06f;
     static constexpr float kEnemyFlightSeconds = 0.02f;

@@ -11,6 +11,9 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(EnemiesGroup);
+SALVO_DEFINE_KIND(SmallEnemyElement);
+
 void EnemiesGroup::OnFirstFrame() {
     // Set up inside a build scope, so that the player is disabled before it could start playing.
     Engine::BuildScope scope(GetEngine());

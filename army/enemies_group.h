@@ -15,6 +15,7 @@ class SoundPlayer;
 
 class EnemiesGroup : public Component {
   public:
+    SALVO_KIND(EnemiesGroup, Component);
     // The tower's world height at which the group starts to fade out.
     static constexpr float kTowerSunkHeight = -5.0f;
     static constexpr float kFadeSeconds = 0.5f;
@@ -54,6 +55,7 @@ class EnemiesGroup : public Component {
 
 class SmallEnemyElement : public Component {
   public:
+    SALVO_KIND(SmallEnemyElement, Component);
     // The hit effect, a child of the enemy until the enemy is hit; its Animator, if any, plays
     // "death" where the enemy fell, and it stays in the world after the enemy is freed.
     Ref<Entity> hitFx;

@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(GateElement);
+
 const char* GateTypeName(GateType type) {
     return type == GateType::长度 ? texts::kGateLength : texts::kGateWidth;
 }

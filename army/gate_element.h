@@ -20,6 +20,7 @@ const char* GateTypeName(GateType type);
 
 class GateElement : public Component {
   public:
+    SALVO_KIND(GateElement, Component);
     GateType gateType = GateType::宽度;
     int value = 0;
     Label* gateTypeText = nullptr;

@@ -6,6 +6,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(LooseBullet);
+
 void LooseBullet::OnFirstFrame() {
     Entity& e = GetEntity();
     Engine& engine = GetEngine();

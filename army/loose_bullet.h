@@ -7,6 +7,7 @@ namespace salvo {
 
 class LooseBullet : public Component {
   public:
+    SALVO_KIND(LooseBullet, Component);
     float hopDistance = 1.4f;
     float hopHeight = 0.8f;
     float seconds = 0.55f;

@@ -12,6 +12,7 @@ namespace salvo {
 
 class SniperCollider : public Component {
   public:
+    SALVO_KIND(SniperCollider, Component);
     // Child 0 of the collider's entity, or null when it has none.
     Entity* ShootingEnvironment() const {
         Entity& e = GetEntity();

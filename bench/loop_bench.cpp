@@ -11,15 +11,18 @@ using namespace salvo;
 
 class Spinner : public Component {
   public:
+    SALVO_KIND(Spinner, Component);
     float angle = 0.0f;
     void OnFrame() override {
         angle += 90.0f * GetTime().deltaTime;
         GetEntity().SetLocalEulerAngles({0.0f, angle, 0.0f});
     }
 };
+SALVO_DEFINE_KIND(Spinner);
 
 class Pulser : public Component {
   public:
+    SALVO_KIND(Pulser, Component);
     int beats = 0;
     void OnFirstFrame() override { StartRoutine(Beat()); }
     Routine Beat() {
@@ -30,6 +33,7 @@ class Pulser : public Component {
         }
     }
 };
+SALVO_DEFINE_KIND(Pulser);
 
 // 2,000 entities under one root, each with a ticking component, every other one with a routine.
 void BuildCrowd(Scene& scene) {

@@ -18,6 +18,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(AutoplayBot);
+
 namespace {
 // Gates this close along the track stand side by side: one choice.
 constexpr float kPairSpan = 1.0f;
@@ -186,7 +188,7 @@ bool AutoplayBot::ThoughtLongEnough(double now) const {
 }
 
 bool AutoplayBot::HandleAd(double now) {
-    auto* ads = dynamic_cast<SimulatedAdService*>(&GetEngine().Ads());
+    SimulatedAdService* ads = GetEngine().Ads().AsSimulated();
     if (!ads || !ads->Showing()) {
         _adSince = -1.0;
         return false;

@@ -22,6 +22,7 @@ class SplinePath;
 
 class AutoplayBot : public Component {
   public:
+    SALVO_KIND(AutoplayBot, Component);
     // Watch the offer's video instead of declining it.
     bool watchOffer = false;
     // On the fail screen, tap retry and play the level again (without it the run ends there).

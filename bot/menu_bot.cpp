@@ -8,6 +8,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(MenuBot);
+
 std::string MenuBot::Target() const {
     const std::string& scene = GetEntity().GetScene().Name();
     if (scene == kStartSceneName) return "Canvas/AgreeForm/Panel/Agree";

@@ -11,6 +11,7 @@ namespace salvo {
 
 class MenuBot : public Component {
   public:
+    SALVO_KIND(MenuBot, Component);
     // Seconds the bot reads a screen before it taps.
     float thinkSeconds = 0.6f;
 

@@ -24,6 +24,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(RunnerBot);
+
 namespace {
 
 constexpr float kRunnerHalf = 1.1f;

@@ -18,6 +18,7 @@ class Player;
 
 class RunnerBot : public Component {
   public:
+    SALVO_KIND(RunnerBot, Component);
     // Play on: next or retry from the end panels, and buy and use skins when coins allow.
     bool replay = false;
     // False for a player who taps to start and never steers: the runner keeps to the middle.

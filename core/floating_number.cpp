@@ -8,6 +8,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(FloatingNumber);
+
 namespace {
 constexpr glm::vec4 kGain{0.35f, 1.0f, 0.45f, 1.0f};
 constexpr glm::vec4 kLoss{1.0f, 0.35f, 0.3f, 1.0f};

@@ -13,6 +13,7 @@ class Label;
 
 class FloatingNumber : public Component {
   public:
+    SALVO_KIND(FloatingNumber, Component);
     static constexpr float kLifeSeconds = 1.0f;
     // How long after its start a number still takes on a change that follows.
     static constexpr float kMergeSeconds = 0.35f;

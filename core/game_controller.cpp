@@ -10,6 +10,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(GameController);
+
 void GameController::OnCreate() {
     ClaimInstance(this);
 }

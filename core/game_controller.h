@@ -12,6 +12,7 @@ namespace salvo {
 
 class GameController : public Component, public LatestInstance<GameController> {
   public:
+    SALVO_KIND(GameController, Component);
     bool _isGameStarted = false;
 
     void StartGame();

@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(MainController);
+
 namespace {
 constexpr std::array<const char*, 8> kNames = {"None",     "Create",        "Gameplay", "BulletCollection",
                                                "Shooting", "FinishReached", "Levelwin", "Levelfail"};

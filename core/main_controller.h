@@ -11,6 +11,7 @@ namespace salvo {
 
 class MainController : public Component, public LatestInstance<MainController> {
   public:
+    SALVO_KIND(MainController, Component);
     // (newState, oldState), in subscription order, inside SetActionType.
     static Event<salvo::GameState, salvo::GameState> GameStateChanged;
 

@@ -2,6 +2,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(SoundsController);
+
 void SoundsController::OnCreate() {
     ClaimInstance(this);
 }

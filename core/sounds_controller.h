@@ -9,6 +9,7 @@ namespace salvo {
 
 class SoundsController : public Component, public LatestInstance<SoundsController> {
   public:
+    SALVO_KIND(SoundsController, Component);
     SoundPlayer* audioSource = nullptr;
     ClipRef gateEnterPositive, gateEnterNegative, money, click, sniperShoot, commandoShoot, collision,
         bulletCollection;

@@ -13,6 +13,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(UIController);
+
 namespace {
 constexpr float kEndScreenDelay = 1.5f;
 }  // namespace

@@ -14,6 +14,7 @@ namespace salvo {
 
 class UIController : public Component, public LatestInstance<UIController> {
   public:
+    SALVO_KIND(UIController, Component);
     Ref<Entity> HUD;
     Ref<Entity> gameStartTutorial;
     Ref<Entity> winCanvas, failCanvas;

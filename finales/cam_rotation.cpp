@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(CamRotation);
+
 void CamRotation::OnFrame() {
     Input& input = GetEngine().GetInput();
     Entity& self = GetEntity();

@@ -11,6 +11,7 @@ namespace salvo {
 
 class CamRotation : public Component {
   public:
+    SALVO_KIND(CamRotation, Component);
     float rotationSpeed = 1.0f;
     glm::vec2 touchStartPos{0.0f};
     glm::vec2 touchDelta{0.0f};

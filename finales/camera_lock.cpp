@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(CameraLock);
+
 void CameraLock::OnCreate() {
     VirtualCamera* camera = GetComponent<VirtualCamera>();
     if (!camera) {

@@ -9,6 +9,7 @@ namespace salvo {
 
 class CameraLock : public Component {
   public:
+    SALVO_KIND(CameraLock, Component);
     float m_XPosition = 0.0f;
 
     void OnCreate() override;

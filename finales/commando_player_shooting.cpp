@@ -16,6 +16,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(CommandoPlayerShooting);
+
 void CommandoPlayerShooting::OnFirstFrame() {
     _animator = GetComponent<Animator>();
     _camera = Camera::Main();

@@ -21,6 +21,7 @@ class Label;
 
 class CommandoPlayerShooting : public Component {
   public:
+    SALVO_KIND(CommandoPlayerShooting, Component);
     Animator* _animator = nullptr;
     Camera* _camera = nullptr;
     // Template of the second wave's enemies (carries an EnemyElement).

@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(EnemyElement);
+
 namespace {
 constexpr float kPutAwaySeconds = 2.5f;
 }  // namespace

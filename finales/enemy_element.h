@@ -8,6 +8,7 @@ namespace salvo {
 
 class EnemyElement : public Component {
   public:
+    SALVO_KIND(EnemyElement, Component);
     // The blood effect, inactive until death.
     Ref<Entity> bloodFx;
 

@@ -8,6 +8,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(FpsShooter);
+
 float FpsShooter::DragDegreesPerPixel(float dt, float rotationSpeed) {
     return dt * rotationSpeed * 15.0f * 0.017453292f;
 }

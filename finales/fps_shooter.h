@@ -12,6 +12,7 @@ namespace salvo {
 
 class FpsShooter : public ScopedShooter {
   public:
+    SALVO_KIND(FpsShooter, ScopedShooter);
     glm::vec2 touchStartPos{0.0f};
     glm::vec2 touchDelta{0.0f};
     // Gain of the drag aim.

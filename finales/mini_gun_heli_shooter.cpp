@@ -7,6 +7,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(MiniGunHeliShooter);
+
 void MiniGunHeliShooter::EnableScope() {
     SetActive(scopeView, true);
     StartRoutine(Scope());

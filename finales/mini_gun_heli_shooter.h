@@ -14,6 +14,7 @@ class TweenAnimation;
 
 class MiniGunHeliShooter : public ScopedShooter {
   public:
+    SALVO_KIND(MiniGunHeliShooter, ScopedShooter);
     Ref<Entity> muzzleFlash;
     TweenAnimation* firingMuzzleAnim = nullptr;
     static constexpr float kBarrelWindDownSeconds = 0.8f;

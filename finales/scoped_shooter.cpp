@@ -15,6 +15,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(ScopedShooter);
+
 void ScopedShooter::OnCreate() {
     Entity* rig = GetEngine().FindWithTag("ShootCam");
     if (!rig) {

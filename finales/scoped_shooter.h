@@ -22,6 +22,7 @@ struct RaycastHit;
 
 class ScopedShooter : public Component {
   public:
+    SALVO_KIND(ScopedShooter, Component);
     // The finale's camera (the first on the rig or below it) and the rig, found at creation.
     VirtualCamera* shooterCam = nullptr;
     Ref<Entity> _shootCamParent;

@@ -11,6 +11,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(SniperColliderElement);
+
 void SniperColliderElement::OnFirstFrame() {
     SoundPlayer& player = GetEntity().AddComponent<SoundPlayer>();
     player.loop = true;

@@ -22,6 +22,7 @@ class SoundPlayer;
 
 class SniperColliderElement : public SniperCollider {
   public:
+    SALVO_KIND(SniperColliderElement, SniperCollider);
     // How many visuals jump and where the counter ends; neither depends on the army's size.
     static constexpr int kJumpingBullets = 82;
     static constexpr int kCountedBullets = 80;

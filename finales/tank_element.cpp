@@ -6,6 +6,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(TankElement);
+
 void TankElement::OnFirstFrame() {
     _follower = GetComponent<PathFollower>();
 }

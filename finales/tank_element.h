@@ -13,6 +13,7 @@ class PathFollower;
 
 class TankElement : public Component {
   public:
+    SALVO_KIND(TankElement, Component);
     // The enemy riding the tank; dies with it.
     EnemyElement* presentEnemy = nullptr;
     // Parts that fly apart: each with a disabled collider and a kinematic body until the blast.

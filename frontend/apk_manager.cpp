@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(APKManager);
+
 void APKManager::Privacy() {
     GetEngine().Ads().OpenPrivacyPolicy();
 }

@@ -7,6 +7,7 @@ namespace salvo {
 
 class APKManager : public Component {
   public:
+    SALVO_KIND(APKManager, Component);
     void Privacy();
     void Service();
     void More();

@@ -6,6 +6,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BackToMenu);
+
 void BackToMenu::OnFrame() {
     if (GetEngine().GetInput().BackPressed()) Ask();
 }

@@ -9,6 +9,7 @@ namespace salvo {
 
 class BackToMenu : public Component {
   public:
+    SALVO_KIND(BackToMenu, Component);
     // Optional: the question shown before leaving; its buttons call Confirm and Cancel.
     Ref<Entity> question;
 

@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(GameScene);
+
 void GameScene::OnFirstFrame() {
     AdService& ads = GetEngine().Ads();
     ads.HideLoadingPanel();

@@ -8,6 +8,7 @@ namespace salvo {
 
 class GameScene : public Component {
   public:
+    SALVO_KIND(GameScene, Component);
     void OnFirstFrame() override;
 };
 

@@ -12,6 +12,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(MainMenu);
+
 int MainMenu::LevelToOpen(int levelnumber, Random& random) {
     // A stored 0, 1 or a negative value would open the start scene or the menu as a level.
     if (levelnumber < kFirstLevelScene) return kFirstLevelScene;

@@ -12,6 +12,7 @@ class Random;
 
 class MainMenu : public Component {
   public:
+    SALVO_KIND(MainMenu, Component);
     // The build index a stored "levelnumber" opens: below the first level scene, the first one;
     // up to the last, itself; beyond, a random one of the levels played in random order.
     static int LevelToOpen(int levelnumber, Random& random);

@@ -2,6 +2,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(NonBreakingSpaceText);
+
 std::string NonBreakingSpaceText::WithoutBreakingSpaces(const std::string& text) {
     std::string out;
     out.reserve(text.size());

@@ -11,6 +11,7 @@ namespace salvo {
 
 class NonBreakingSpaceText : public Component {
   public:
+    SALVO_KIND(NonBreakingSpaceText, Component);
     // U+00A0 in UTF-8.
     static inline const std::string no_breaking_space = "\u00A0";
 

@@ -8,6 +8,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(SettingsPanel);
+
 void SettingsPanel::Show(Label* label, Image* track, const Ref<Entity>& knob, const char* name, bool on) {
     namespace t = frontend_texts;
     if (label) label->SetText(std::string(name) + "：" + (on ? t::kOn : t::kOff));

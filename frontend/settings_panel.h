@@ -8,6 +8,7 @@ namespace salvo {
 
 class SettingsPanel : public Component {
   public:
+    SALVO_KIND(SettingsPanel, Component);
     // The switches' captions ("音效：开"), their tracks, coloured by state, and their knobs, at the
     // right when on and at the left when off.
     Label* soundText = nullptr;

@@ -7,6 +7,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(StartUiManage);
+
 void StartUiManage::OnFirstFrame() {
     // A restart after the data was cleared comes back here: the switches return to their defaults.
     GameSettings::Apply(GetEngine());

@@ -11,6 +11,7 @@ namespace salvo {
 
 class StartUiManage : public Component {
   public:
+    SALVO_KIND(StartUiManage, Component);
     // Seconds of splash between agreeing and the menu.
     static constexpr float kSplashSeconds = 3.0f;
 

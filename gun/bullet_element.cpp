@@ -10,6 +10,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BulletElement);
+
 void BulletElement::StartMovement(glm::vec3 moveDir, float dist) {
     (void)moveDir;
     _canMove = true;

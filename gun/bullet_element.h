@@ -12,6 +12,7 @@ namespace salvo {
 
 class BulletElement : public Component {
   public:
+    SALVO_KIND(BulletElement, Component);
     float damage = 0.0f;
     float tempDamage = 0.0f;
     // Units per second.

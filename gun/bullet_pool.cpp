@@ -4,6 +4,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BulletPool);
+
 Entity* SpawnAsBuilt(Engine& engine, std::string_view templateName, bool active) {
     const TemplateBuilder* build = engine.GetTemplates().Find(templateName);
     if (!build) return nullptr;

@@ -15,6 +15,7 @@ namespace salvo {
 
 class BulletPool : public Component, public LatestInstance<BulletPool> {
   public:
+    SALVO_KIND(BulletPool, Component);
     // Template names; they must differ from one another.
     std::vector<std::string> bulletPrefabs;
     // Copies made of each template on the first frame.

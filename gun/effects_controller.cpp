@@ -8,6 +8,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(EffectsController);
+
 void EffectsController::OnCreate() {
     ClaimInstance(this);
 }

@@ -15,6 +15,7 @@ class Camera;
 
 class EffectsController : public Component, public LatestInstance<EffectsController> {
   public:
+    SALVO_KIND(EffectsController, Component);
     // A group of coin icons for the screen canvas; each child is one icon.
     std::string moneyUiBundlePrefab;
     // Taken from the HUD on the first frame: the coins' destination and the icons' parent.

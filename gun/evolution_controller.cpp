@@ -11,6 +11,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(EvolutionController);
+
 void EvolutionController::OnCreate() {
     ClaimInstance(this);
 }

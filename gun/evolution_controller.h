@@ -13,6 +13,7 @@ class Label;
 
 class EvolutionController : public Component, public LatestInstance<EvolutionController> {
   public:
+    SALVO_KIND(EvolutionController, Component);
     // The row of gun pictures on the evolution screen, and how far it slides to the left.
     Ref<Entity> gunsRow;
     float slidingVal = 0.0f;

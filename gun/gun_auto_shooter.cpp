@@ -14,6 +14,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(GunAutoShooter);
+
 void GunAutoShooter::OnActivate() {
     MainController::GameStateChanged.Subscribe(
         this, [this](GameState n, GameState o) { GameManager_GameStateChanged(n, o); });

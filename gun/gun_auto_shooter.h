@@ -16,6 +16,7 @@ class ShooterGateElement;
 
 class GunAutoShooter : public Component {
   public:
+    SALVO_KIND(GunAutoShooter, Component);
     // Pooled templates: a single bullet, and a container whose children are bullets.
     std::string bulletPrefab;
     std::string splitBulletPrefab;

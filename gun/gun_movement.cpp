@@ -16,6 +16,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(GunMovement);
+
 namespace {
 constexpr float kSwingSeconds = 0.35f;
 constexpr float kCameraHeight = 4.5f;

@@ -15,6 +15,7 @@ class VirtualCamera;
 
 class GunMovement : public Component {
   public:
+    SALVO_KIND(GunMovement, Component);
     // The gun's visible model, shown when the run starts.
     Ref<Entity> currentGun;
     // The sideways step of this frame, in world units.

@@ -7,6 +7,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(GunRunHint);
+
 void GunRunHint::OnFirstFrame() {
     SetActive(hint, false);
     _done = GetEngine().Prefs().GetInt(kSeenKey, 0) != 0;

@@ -10,6 +10,7 @@ class GunMovement;
 
 class GunRunHint : public Component {
   public:
+    SALVO_KIND(GunRunHint, Component);
     static constexpr const char* kSeenKey = "gunRunHintSeen";
     Ref<Entity> hint;
     Ref<GunMovement> gun;

@@ -12,6 +12,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(PillarElement);
+
 namespace {
 glm::vec3 InsideUnitSphere() {
     for (;;) {

@@ -16,6 +16,7 @@ class RigidBody;
 
 class PillarElement : public Component {
   public:
+    SALVO_KIND(PillarElement, Component);
     enum class PillarType { Weapon = 0, Money = 1, Rescue = 2 };
 
     PillarType pillarType = PillarType::Weapon;

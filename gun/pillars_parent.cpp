@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(PillarsParent);
+
 void PillarsParent::OnFirstFrame() {
     Entity& run = GetEntity();
     for (int i = 0; i + 1 < run.ChildCount(); ++i) {

@@ -9,6 +9,7 @@ namespace salvo {
 
 class PillarsParent : public Component {
   public:
+    SALVO_KIND(PillarsParent, Component);
     int valueDifference = 0;
     // The health of the next pillar, and how many have had it so far.
     int _value = 1;

@@ -9,6 +9,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(ShooterGateElement);
+
 namespace {
 std::string PlusValue(int value) {
     return "+" + std::to_string(value);

@@ -14,6 +14,7 @@ class Label;
 
 class ShooterGateElement : public Component {
   public:
+    SALVO_KIND(ShooterGateElement, Component);
     // The names are the titles shown on the gates.
     enum class ShooterGateType { 射速 = 0, 范围 = 1, 耐用 = 2, 伤害 = 3, 分裂 = 4 };
 

@@ -2,6 +2,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(SplitBullet);
+
 void SplitBullet::OnCreate() {
     // Creation comes with the first activation, before the first launch moves any child.
     for (Entity* child : GetEntity().Children())

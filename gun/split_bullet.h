@@ -13,6 +13,7 @@ namespace salvo {
 
 class SplitBullet : public Component {
   public:
+    SALVO_KIND(SplitBullet, Component);
     // Brings every child back to its template place and switches it on.
     void Rearm();
 

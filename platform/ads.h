@@ -18,6 +18,8 @@
 
 namespace salvo {
 
+class SimulatedAdService;
+
 enum class AdKind { Interstitial, TreasureBox, RewardedVideo };
 const char* AdKindName(AdKind kind);
 
@@ -95,6 +97,8 @@ class AdService {
     virtual bool CoversScreen() const { return false; }
     // Seconds of the service's clock the full-screen ad on screen has been up (0 without one).
     virtual double AdOpenFor() const { return 0.0; }
+    // This service as the one that shows its ads over the game's own screen, or null for another.
+    virtual SimulatedAdService* AsSimulated() { return nullptr; }
 
     struct Call {
         std::string what;  // "interstitial", "treasure box", "rewarded video" or a page's name

@@ -2,6 +2,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(Animator);
+
 void Animator::Run(const std::string& name) {
     _history.push_back(name);
     auto it = clips.find(name);

@@ -13,6 +13,7 @@ namespace salvo {
 
 class Animator : public Component {
   public:
+    SALVO_KIND(Animator, Component);
     using Clip = std::function<void(Entity&)>;
     std::map<std::string, Clip, std::less<>> clips;
 

@@ -9,6 +9,8 @@
 #include "platform/loop.h"
 
 namespace salvo {
+
+SALVO_DEFINE_KIND(SoundPlayer);
 namespace {
 
 // A pitch of zero would never end; negative volumes mean nothing.

@@ -130,6 +130,7 @@ class NullAudio : public AudioBackend {
 // sound in the late tick.
 class SoundPlayer : public Component {
   public:
+    SALVO_KIND(SoundPlayer, Component);
     ClipRef clip;
     float volume = 1.0f;
     float pitch = 1.0f;

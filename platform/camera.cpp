@@ -6,6 +6,10 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(Camera);
+SALVO_DEFINE_KIND(CameraRig);
+SALVO_DEFINE_KIND(VirtualCamera);
+
 glm::mat4 Camera::ViewMatrix() const {
     const Entity& e = GetEntity();
     glm::vec3 eye = e.Position();

@@ -19,6 +19,7 @@ struct Ray {
 
 class Camera : public Component {
   public:
+    SALVO_KIND(Camera, Component);
     float fieldOfView = 60.0f;  // vertical, degrees
     float nearClip = 0.1f;
     float farClip = 1000.0f;
@@ -43,6 +44,7 @@ struct CameraState {
 
 class VirtualCamera : public Component {
   public:
+    SALVO_KIND(VirtualCamera, Component);
     int priority = 10;
     Ref<Entity> follow;
     glm::vec3 followOffset{0.0f, 5.0f, -8.0f};
@@ -67,6 +69,7 @@ class VirtualCamera : public Component {
 // activated among equals) follows its target, runs its final stage, and moves the main camera.
 class CameraRig : public Subsystem {
   public:
+    SALVO_KIND(CameraRig, Subsystem);
     void CameraStep() override;
     VirtualCamera* Live() const;
 };

@@ -1,16 +1,11 @@
 #include "platform/entity.h"
 
 #include <algorithm>
-#include <cstddef>
-#include <cstring>
 #include <deque>
 #include <glm/gtc/matrix_transform.hpp>
 #include <glm/gtx/quaternion.hpp>
 #include <mutex>
 #include <string>
-#include <string_view>
-#include <typeinfo>
-#include <unordered_map>
 
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -55,12 +50,13 @@ glm::vec3 QuatToEuler(glm::quat q) {
 
 // ---- kinds ----
 
+SALVO_DEFINE_ROOT_KIND(Component);
+
 namespace {
 
 struct KindRegistry {
     std::mutex lock;
-    std::deque<Kind> kinds;  // by id; a deque keeps references to them valid as it grows
-    std::unordered_map<std::string, KindId> byName;
+    std::deque<KindRecord> records;  // by id; a deque keeps them in place as it grows
 };
 
 KindRegistry& Kinds() {
@@ -68,88 +64,25 @@ KindRegistry& Kinds() {
     return registry;
 }
 
-// The C++ ABI's type information for classes (the Itanium ABI, followed by g++'s runtime and by
-// the web build's): a class with one public, non-virtual base at offset 0 records that base, a class
-// with several (or virtual ones) records each, right after the std::type_info part of its record.
-// The runtime's own declarations of these records are not public in every library, so their tails
-// are copied out as plain data, once a class, when its kind is first registered.
-struct BaseRecord {
-    const std::type_info* type;
-    long offsetFlags;
-};
-struct ManyBasesTail {
-    unsigned int flags;
-    unsigned int baseCount;
-    BaseRecord bases[1];
-};
-
-// Which record describes a class: told by the record's own class, whose name the ABI fixes.
-bool RecordIs(const std::type_info& type, const char* abiName) {
-    const char* name = typeid(type).name();
-    return std::string_view(name).find(abiName) != std::string_view::npos;
-}
-
-// The bytes of a record after its std::type_info part.
-const unsigned char* RecordTail(const std::type_info& type) {
-    return reinterpret_cast<const unsigned char*>(&type) + sizeof(std::type_info);
-}
-
-// The classes a class derives from, nearest first (single inheritance names one base, multiple
-// inheritance several).
-void CollectBases(const std::type_info& type, std::vector<const std::type_info*>& out) {
-    std::vector<const std::type_info*> direct;
-    if (RecordIs(type, "__si_class_type_info")) {
-        const std::type_info* base = nullptr;
-        std::memcpy(&base, RecordTail(type), sizeof base);
-        direct.push_back(base);
-    } else if (RecordIs(type, "__vmi_class_type_info")) {
-        ManyBasesTail tail{};
-        std::memcpy(&tail, RecordTail(type), offsetof(ManyBasesTail, bases));
-        for (unsigned i = 0; i < tail.baseCount; ++i) {
-            BaseRecord base{};
-            std::memcpy(&base, RecordTail(type) + offsetof(ManyBasesTail, bases) + i * sizeof(BaseRecord),
-                        sizeof base);
-            direct.push_back(base.type);
-        }
-    }
-    for (const std::type_info* base : direct) {
-        if (std::find_if(out.begin(), out.end(), [&](const std::type_info* t) { return *t == *base; }) !=
-            out.end())
-            continue;
-        out.push_back(base);
-        CollectBases(*base, out);
-    }
-}
-
-KindId Register(KindRegistry& registry, const std::type_info& type) {
-    std::string name = type.name();
-    if (auto it = registry.byName.find(name); it != registry.byName.end()) return it->second;
-    std::vector<const std::type_info*> baseTypes;
-    CollectBases(type, baseTypes);
-    std::vector<KindId> bases;
-    for (const std::type_info* base : baseTypes) bases.push_back(Register(registry, *base));
-    const KindId id = static_cast<KindId>(registry.kinds.size());
-    registry.byName.emplace(std::move(name), id);
-    Kind& kind = registry.kinds.emplace_back();
-    kind.id = id;
-    kind.bases = std::move(bases);
-    kind.family.push_back(id);
-    for (KindId base : kind.bases) registry.kinds[base].family.push_back(id);
-    return id;
-}
-
 }  // namespace
 
-const Kind& KindOf(const std::type_info& type) {
+void Kind::Register() const {
+    if (_record.load(std::memory_order_acquire)) return;
     KindRegistry& registry = Kinds();
     std::lock_guard<std::mutex> hold(registry.lock);
-    return registry.kinds[Register(registry, type)];
-}
-
-const Kind& KindById(KindId id) {
-    KindRegistry& registry = Kinds();
-    std::lock_guard<std::mutex> hold(registry.lock);
-    return registry.kinds.at(id);
+    if (_record.load(std::memory_order_relaxed)) return;
+    // The bases first, so that every family lists its kinds in the order they came.
+    std::vector<const Kind*> line;
+    for (const Kind* k = this; k; k = k->_base) line.push_back(k);
+    for (auto k = line.rbegin(); k != line.rend(); ++k) {
+        if ((*k)->_record.load(std::memory_order_relaxed)) continue;
+        KindRecord& record = registry.records.emplace_back();
+        record.id = static_cast<KindId>(registry.records.size() - 1);
+        record.family.push_back(record.id);
+        for (const Kind* base = (*k)->_base; base; base = base->_base)
+            registry.records[base->Id()].family.push_back(record.id);
+        (*k)->_record.store(&record, std::memory_order_release);
+    }
 }
 
 // ---- Component ----
@@ -226,6 +159,7 @@ Engine& Entity::GetEngine() const {
 
 void Entity::Attach(std::unique_ptr<Component> component) {
     component->_entity = this;
+    component->_kind->Register();
     Component& c = *component;
     _components.push_back(std::move(component));
     GetEngine().ComponentAdded(c);

@@ -5,6 +5,7 @@
 // once the entity is destroyed.
 #pragma once
 
+#include <atomic>
 #include <cassert>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,6 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
-#include <typeinfo>
 #include <vector>
 
 namespace salvo {
@@ -33,26 +33,111 @@ struct Life {
     bool alive = true;
 };
 
-// A component class's kind: a small number given to each class the first time the program uses
-// it, drawn from the class's name, so every part of the program agrees on it. Lookups compare
-// kinds as integers. A kind knows the kinds of the classes it derives from (read once from the
-// class's type information), so a lookup of a base class (Collider) finds its derived ones
-// (BoxCollider), and the kinds seen so far that derive from it (its family, itself included).
+// ---- kinds ----
+//
+// A kind is a class's own identity among the components (and among the engine's subsystems), and
+// names the kind of its base. Each class declares it in its body, naming its nearest base that has
+// a kind, and defines it once, in a .cpp of the library that defines the class:
+//
+//     class BoxCollider : public Collider {
+//       public:
+//         SALVO_KIND(BoxCollider, Collider);
+//         ...
+//     };
+//     SALVO_DEFINE_KIND(BoxCollider);  // in physics.cpp
+//
+// The kind is that one object, never a name: two classes of one name in anonymous namespaces of
+// two files are two kinds, and the window module, which takes the definition from the program as
+// it takes any function, sees the same kinds as the program. A lookup of a class finds its derived
+// classes too (Collider finds BoxCollider), and no runtime type information is read. A class that
+// leaves out its line fails to compile where it is added or looked up; one that names a base that
+// is not its nearest kind fails where its kind is defined; one without its definition fails to
+// link.
+//
+// A component kind is registered when its first component is added: it gets a small number (the
+// index of the engine's per-kind lists) and joins the family of each kind it derives from (the
+// kinds seen so far that are it or derive from it). Components are added and looked up on one
+// thread at a time (a scene built on a worker is handed over before the frames begin).
 using KindId = uint32_t;
-struct Kind {
-    KindId id = 0;
-    std::vector<KindId> bases;   // every class this one derives from, nearest first
-    std::vector<KindId> family;  // this kind and every kind seen so far that derives from it
+struct KindRecord;
+
+class Kind {
+  public:
+    constexpr explicit Kind(const Kind* base) : _base(base) {}
+    Kind(const Kind&) = delete;
+    Kind& operator=(const Kind&) = delete;
+
+    // The kind of the class's base; null for the roots (Component, Subsystem).
+    const Kind* Base() const { return _base; }
+    // Whether this is `kind` or derives from it.
+    bool Is(const Kind& kind) const {
+        for (const Kind* k = this; k; k = k->_base)
+            if (k == &kind) return true;
+        return false;
+    }
+    // A registered kind's number, and its family (empty while the kind is unregistered: no
+    // component of it, or of a kind derived from it, was ever added).
+    KindId Id() const;
+    const std::vector<KindId>& Family() const;
+    // Registers the kind and its bases, once.
+    void Register() const;
+
+  private:
+    const Kind* _base;
+    mutable std::atomic<const KindRecord*> _record{nullptr};
 };
-// The kind of a class given its type information; registered on first use (a lock guards it).
-const Kind& KindOf(const std::type_info& type);
-// The kind with that number.
-const Kind& KindById(KindId id);
-template <class T>
-const Kind& KindOf() {
-    static const Kind& kind = KindOf(typeid(T));
-    return kind;
+
+// What the registry keeps of a registered kind.
+struct KindRecord {
+    KindId id = 0;
+    std::vector<KindId> family;
+};
+
+inline KindId Kind::Id() const {
+    return _record.load(std::memory_order_acquire)->id;
 }
+inline const std::vector<KindId>& Kind::Family() const {
+    static const std::vector<KindId> kNone;
+    const KindRecord* record = _record.load(std::memory_order_acquire);
+    return record ? record->family : kNone;
+}
+
+// For the check that a class names its nearest base with a kind: each class with a kind declares
+// an overload taking a pointer to it, and overload resolution picks the most derived base that
+// is not the class itself.
+template <class>
+struct KindExcluding {};
+template <class T>
+using NearestKindAbove =
+    std::remove_pointer_t<decltype(SalvoNearestKind(static_cast<const T*>(nullptr), KindExcluding<T>{}))>;
+
+// The kind of a class, checked to be its own.
+template <class T>
+constexpr const Kind& KindOf() {
+    static_assert(std::is_same_v<typename T::KindSelf, T>,
+                  "this class declares no kind of its own: add SALVO_KIND(Class, Base) to its body and "
+                  "SALVO_DEFINE_KIND(Class) to its .cpp");
+    return T::kKind;
+}
+
+// The kind's lines, declared in its class and defined once in a .cpp. The root ones are for the
+// two classes all others derive from (Component, Subsystem).
+#define SALVO_ROOT_KIND(Self)                                                                \
+    using KindSelf = Self;                                                                   \
+    template <class Excluded, std::enable_if_t<!std::is_same_v<Excluded, Self>, int> = 0>    \
+    friend constexpr Self* SalvoNearestKind(const Self*, ::salvo::KindExcluding<Excluded>) { \
+        return nullptr;                                                                      \
+    }                                                                                        \
+    static const ::salvo::Kind kKind
+#define SALVO_KIND(Self, Base) \
+    using KindBase = Base;     \
+    SALVO_ROOT_KIND(Self)
+#define SALVO_DEFINE_KIND(Self)                                                                         \
+    static_assert(std::is_same_v<Self::KindSelf, Self>, #Self " declares no kind: add SALVO_KIND");     \
+    static_assert(std::is_same_v<Self::KindBase, ::salvo::NearestKindAbove<Self>>,                      \
+                  "SALVO_KIND(" #Self ", Base) names a Base that is not its nearest base with a kind"); \
+    constinit const ::salvo::Kind Self::kKind(&Self::KindBase::kKind)
+#define SALVO_DEFINE_ROOT_KIND(Self) constinit const ::salvo::Kind Self::kKind(nullptr)
 
 // A handle to an entity or to a component: empty once its entity is gone.
 template <class T>
@@ -86,6 +171,7 @@ class Ref {
 // the hooks, which the engine calls at fixed moments of the frame (see loop.h).
 class Component {
   public:
+    SALVO_ROOT_KIND(Component);
     virtual ~Component() = default;
     Component() = default;
     Component(const Component&) = delete;
@@ -118,19 +204,15 @@ class Component {
     template <class T>
     T* GetComponent() const;
 
-    // The component's own class's kind, and whether it is of kind `kind` or derives from it.
-    KindId KindIdOf() const { return _kind->id; }
-    bool IsKind(KindId kind) const {
-        if (_kind->id == kind) return true;
-        for (KindId base : _kind->bases)
-            if (base == kind) return true;
-        return false;
-    }
+    // The number of the component's own class's kind (registered when the component was added),
+    // and whether it is of kind `kind` or derives from it.
+    KindId KindIdOf() const { return _kind->Id(); }
+    bool IsKind(const Kind& kind) const { return _kind->Is(kind); }
     // This component as a T, or null when it is of another kind.
     template <class T>
     T* As() {
         static_assert(std::is_base_of_v<Component, T>);
-        return IsKind(KindOf<T>().id) ? static_cast<T*>(this) : nullptr;
+        return IsKind(KindOf<T>()) ? static_cast<T*>(this) : nullptr;
     }
 
     // The order the component was added in, among all components of the engine.
@@ -171,8 +253,8 @@ class Component {
     int32_t _tickSlot[3] = {-1, -1, -1};  // place in each tick list
     int32_t _kindSlot = -1;
     int32_t _findSlot = -1;  // place in the engine's list of the active components of its kind
-    size_t _startSlot = 0;  // place in the engine's first-frame queue
-    size_t _buildSlot = 0;  // place in the engine's build queue
+    size_t _startSlot = 0;   // place in the engine's first-frame queue
+    size_t _buildSlot = 0;   // place in the engine's build queue
 };
 
 // The per-frame hooks, as bits of Component::_tickHooks.
@@ -277,7 +359,7 @@ class Entity {
     }
     template <class T>
     T* GetComponent() const {
-        const KindId kind = KindOf<T>().id;
+        const Kind& kind = KindOf<T>();
         for (const auto& c : _components)
             if (c->IsKind(kind)) return static_cast<T*>(c.get());
         return nullptr;
@@ -285,7 +367,7 @@ class Entity {
     template <class T>
     std::vector<T*> GetComponents() const {
         std::vector<T*> found;
-        const KindId kind = KindOf<T>().id;
+        const Kind& kind = KindOf<T>();
         for (const auto& c : _components)
             if (c->IsKind(kind)) found.push_back(static_cast<T*>(c.get()));
         return found;
@@ -326,7 +408,7 @@ class Entity {
     template <class T>
     void CollectInChildren(std::vector<T*>& found, bool includeInactive) const {
         if (!includeInactive && !_activeInHierarchy) return;
-        const KindId kind = KindOf<T>().id;
+        const Kind& kind = KindOf<T>();
         for (const auto& c : _components)
             if (c->IsKind(kind)) found.push_back(static_cast<T*>(c.get()));
         for (Entity* child : _children) child->CollectInChildren(found, includeInactive);

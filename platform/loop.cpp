@@ -16,6 +16,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_ROOT_KIND(Subsystem);
+
 namespace {
 Engine* g_current = nullptr;
 // A delayed destruction is due this much early, so that float delays and sums of frame times
@@ -61,10 +63,6 @@ Engine& Engine::Get() {
 
 bool Engine::Exists() {
     return g_current != nullptr;
-}
-
-void Engine::AddSubsystem(std::unique_ptr<Subsystem> subsystem) {
-    _subsystems.push_back(std::move(subsystem));
 }
 
 // ---- scenes ----

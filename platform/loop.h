@@ -78,6 +78,7 @@ struct Time {
 // handling, the camera rig and the renderer plug in here so the loop need not know them.
 class Subsystem {
   public:
+    SALVO_ROOT_KIND(Subsystem);
     virtual ~Subsystem() = default;
     // Before the input snapshot: feeds that push the tick's input (a script) or read it.
     virtual void BeforeInput() {}
@@ -89,6 +90,10 @@ class Subsystem {
     // Drawing: shows the state, never changes it.
     virtual void Draw() {}
     virtual void SceneUnloading(Scene& scene) { (void)scene; }
+
+  private:
+    friend class Engine;
+    const Kind* _kind = &KindOf<Subsystem>();  // the class it was added as
 };
 
 // Services the engine is made with. Anything left empty gets its default: an in-memory
@@ -167,7 +172,7 @@ class Engine {
         const Kind& kind = KindOf<T>();
         for (const Scene* scene : {_active.get(), _persistent.get()}) {
             Component* first = nullptr;
-            for (KindId member : kind.family)
+            for (KindId member : kind.Family())
                 for (Component* c : ActiveOfKind(member))
                     if (c && &c->GetEntity().GetScene() == scene) {
                         if (!first || c->AddOrder() < first->AddOrder()) first = c;
@@ -190,7 +195,7 @@ class Engine {
         for (const Scene* scene : {_active.get(), _persistent.get()}) {
             const size_t from = found.size();
             int kinds = 0;
-            for (KindId member : kind.family) {
+            for (KindId member : kind.Family()) {
                 const size_t before = found.size();
                 for (Component* c : ActiveOfKind(member))
                     if (c && &c->GetEntity().GetScene() == scene) found.push_back(static_cast<T*>(c));
@@ -250,11 +255,18 @@ class Engine {
     Vibration& GetVibration() { return *_vibration; }
     Random& GetRandom() { return *_random; }
 
-    void AddSubsystem(std::unique_ptr<Subsystem> subsystem);
+    // Adds a subsystem of class T; FindSubsystem finds it by T or by a base of T with a kind.
+    template <class T>
+    void AddSubsystem(std::unique_ptr<T> subsystem) {
+        static_assert(!std::is_same_v<T, Subsystem>,
+                      "add a subsystem as its own class, so that it can be found");
+        static_cast<Subsystem&>(*subsystem)._kind = &KindOf<T>();
+        _subsystems.push_back(std::move(subsystem));
+    }
     template <class T>
     T* FindSubsystem() const {
         for (const auto& s : _subsystems)
-            if (auto* typed = dynamic_cast<T*>(s.get())) return typed;
+            if (s->_kind->Is(KindOf<T>())) return static_cast<T*>(s.get());
         return nullptr;
     }
 

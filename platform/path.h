@@ -107,6 +107,7 @@ class SplinePath {
 
 class PathFollower : public Component {
   public:
+    SALVO_KIND(PathFollower, Component);
     enum class EndBehaviour { Stop, Loop };
 
     std::shared_ptr<const SplinePath> path;

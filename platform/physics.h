@@ -70,6 +70,7 @@ struct RaycastHit {
 
 class Collider : public Component {
   public:
+    SALVO_KIND(Collider, Component);
     // A trigger reports contacts and never blocks; it may turn solid (and back) at run time.
     bool isTrigger = false;
     // 0 to 31; which layers meet is the world's layer matrix.
@@ -115,18 +116,21 @@ class Collider : public Component {
 
 class BoxCollider : public Collider {
   public:
+    SALVO_KIND(BoxCollider, Collider);
     glm::vec3 size{1.0f};  // full edge lengths
     ShapeDesc Shape() const override { return {ShapeKind::Box, size, 1}; }
 };
 
 class SphereCollider : public Collider {
   public:
+    SALVO_KIND(SphereCollider, Collider);
     float radius = 0.5f;
     ShapeDesc Shape() const override { return {ShapeKind::Sphere, glm::vec3(radius, 0.0f, 0.0f), 1}; }
 };
 
 class CapsuleCollider : public Collider {
   public:
+    SALVO_KIND(CapsuleCollider, Collider);
     float radius = 0.5f;
     float height = 2.0f;  // end to end, caps included
     int axis = 1;         // 0 x, 1 y, 2 z
@@ -145,6 +149,7 @@ enum class ForceMode {
 // the entity by code teleports it). Fields are read each step and may change at run time.
 class RigidBody : public Component {
   public:
+    SALVO_KIND(RigidBody, Component);
     bool isKinematic = false;
     float mass = 1.0f;
     bool useGravity = true;
@@ -183,6 +188,7 @@ class RigidBody : public Component {
 // Pushes the body of its entity each step.
 class ConstantForce : public Component {
   public:
+    SALVO_KIND(ConstantForce, Component);
     glm::vec3 force{0.0f};          // world space
     glm::vec3 relativeForce{0.0f};  // the entity's local axes
     glm::vec3 torque{0.0f};
@@ -191,6 +197,7 @@ class ConstantForce : public Component {
 
 class PhysicsWorld : public Subsystem {
   public:
+    SALVO_KIND(PhysicsWorld, Subsystem);
     // Ray and sweep lengths are capped here: "unlimited" means this far.
     static constexpr float kFarDistance = 100000.0f;
     static constexpr float kUnlimited = std::numeric_limits<float>::infinity();

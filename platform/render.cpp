@@ -2,6 +2,12 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(DirectionalLight);
+SALVO_DEFINE_KIND(DrawLists);
+SALVO_DEFINE_KIND(MeshRenderer);
+SALVO_DEFINE_KIND(Sky);
+SALVO_DEFINE_KIND(SpriteRenderer);
+
 void MeshRenderer::OnActivate() {
     GetEngine().FindSubsystem<DrawLists>()->meshes.Add(*this);
 }

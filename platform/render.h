@@ -26,8 +26,9 @@ struct Material {
 
 // A mesh of unit size (a 1 × 1 × 1 box, a sphere of diameter 1, ...) scaled by the entity, with an
 // optional offset and size of its own within the entity.
-class MeshRenderer : public Component, public ColorTarget {
+class MeshRenderer : public ColorTarget {
   public:
+    SALVO_KIND(MeshRenderer, ColorTarget);
     MeshKind mesh = MeshKind::Box;
     Material material;
     glm::vec3 offset{0.0f};
@@ -44,8 +45,9 @@ class MeshRenderer : public Component, public ColorTarget {
 };
 
 // A flat, camera-facing or upright quad of a colour (icons, coins in the world, effects).
-class SpriteRenderer : public Component, public ColorTarget {
+class SpriteRenderer : public ColorTarget {
   public:
+    SALVO_KIND(SpriteRenderer, ColorTarget);
     enum class Shape { Rect, Circle };
     glm::vec4 color{1.0f};
     glm::vec2 size{1.0f};
@@ -62,6 +64,7 @@ class SpriteRenderer : public Component, public ColorTarget {
 // The scene's light: one directional light (along its entity's forward axis) with ambient fill.
 class DirectionalLight : public Component {
   public:
+    SALVO_KIND(DirectionalLight, Component);
     glm::vec3 color{1.0f, 0.97f, 0.92f};
     float intensity = 0.85f;
     glm::vec3 ambient{0.45f, 0.47f, 0.52f};
@@ -70,6 +73,7 @@ class DirectionalLight : public Component {
 // The scene's sky: a vertical gradient behind everything.
 class Sky : public Component {
   public:
+    SALVO_KIND(Sky, Component);
     glm::vec4 top{0.55f, 0.78f, 0.98f, 1.0f};
     glm::vec4 bottom{0.93f, 0.96f, 1.0f, 1.0f};
 };
@@ -78,6 +82,7 @@ class Sky : public Component {
 // kept as they come and go so that drawing never walks the scene. The engine adds it itself.
 class DrawLists : public Subsystem {
   public:
+    SALVO_KIND(DrawLists, Subsystem);
     OrderedList<MeshRenderer> meshes{&MeshRenderer::ListSlot};
     OrderedList<SpriteRenderer> sprites{&SpriteRenderer::ListSlot};
     void Fold() {

@@ -7,6 +7,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(ScrollView);
+
 namespace {
 Rect ScreenBounds(const RectTransform& rt) {
     auto corners = rt.ScreenCorners();

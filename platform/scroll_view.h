@@ -12,6 +12,7 @@ namespace salvo {
 
 class ScrollView : public Component {
   public:
+    SALVO_KIND(ScrollView, Component);
     Ref<Entity> content;
 
     // How far the content is scrolled up, in reference pixels: 0 at the top.

@@ -38,6 +38,7 @@ class SimulatedAdService : public AdService {
     bool CoversScreen() const override { return _overlay && _fullScreen; }
     bool OfferShowing() const { return static_cast<bool>(_offer); }
     double AdOpenFor() const override { return CoversScreen() ? Clock() - _openedAt : 0.0; }
+    SimulatedAdService* AsSimulated() override { return this; }
     // Closes what is shown, as the close button does (a rewarded video closed early pays nothing).
     void Close();
     // The treasure-box chest tapped: it goes, and its video opens.

@@ -8,6 +8,9 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(ColorTarget);
+SALVO_DEFINE_KIND(TweenAnimation);
+
 float Evaluate(Ease ease, float t) {
     t = std::clamp(t, 0.0f, 1.0f);
     constexpr float pi = std::numbers::pi_v<float>;
@@ -324,24 +327,17 @@ Tween& TweenManager::Jump(Entity& target, glm::vec3 to, float power, int jumps, 
     return t;
 }
 
-namespace {
-ColorTarget* FirstColorTarget(Entity& e) {
-    for (const auto& c : e.Components())
-        if (auto* target = dynamic_cast<ColorTarget*>(c.get())) return target;
-    return nullptr;
-}
-}  // namespace
-
 Tween& TweenManager::Color(Entity& target, glm::vec4 to, float duration) {
     Tween& t = Add(target, duration);
     auto state = std::make_shared<std::pair<glm::vec4, glm::vec4>>(glm::vec4(1.0f), to);
     Entity* e = &target;
     t._capture = [state, e](bool from) {
-        if (ColorTarget* c = FirstColorTarget(*e)) state->first = c->GetColor();
+        if (ColorTarget* c = e->GetComponent<ColorTarget>()) state->first = c->GetColor();
         if (from) std::swap(state->first, state->second);
     };
     t._apply = [state, e](float k) {
-        if (ColorTarget* c = FirstColorTarget(*e)) c->SetColor(glm::mix(state->first, state->second, k));
+        if (ColorTarget* c = e->GetComponent<ColorTarget>())
+            c->SetColor(glm::mix(state->first, state->second, k));
     };
     return t;
 }
@@ -351,11 +347,11 @@ Tween& TweenManager::Fade(Entity& target, float alpha, float duration) {
     auto state = std::make_shared<std::pair<float, float>>(1.0f, alpha);
     Entity* e = &target;
     t._capture = [state, e](bool from) {
-        if (ColorTarget* c = FirstColorTarget(*e)) state->first = c->GetColor().a;
+        if (ColorTarget* c = e->GetComponent<ColorTarget>()) state->first = c->GetColor().a;
         if (from) std::swap(state->first, state->second);
     };
     t._apply = [state, e](float k) {
-        if (ColorTarget* c = FirstColorTarget(*e)) {
+        if (ColorTarget* c = e->GetComponent<ColorTarget>()) {
             glm::vec4 color = c->GetColor();
             color.a = state->first + (state->second - state->first) * k;
             c->SetColor(color);

@@ -48,10 +48,10 @@ enum class LoopType { Restart, Yoyo };
 
 class TweenManager;
 
-// Anything with a colour that a fade or colour tween can drive (images, labels, renderers).
-class ColorTarget {
+// A component with a colour that a fade or colour tween can drive (images, labels, renderers).
+class ColorTarget : public Component {
   public:
-    virtual ~ColorTarget() = default;
+    SALVO_KIND(ColorTarget, Component);
     virtual glm::vec4 GetColor() const = 0;
     virtual void SetColor(glm::vec4 color) = 0;
 };
@@ -197,6 +197,7 @@ class TweenManager {
 // A tween configured on an entity: it plays when the entity is activated and can be paused.
 class TweenAnimation : public Component {
   public:
+    SALVO_KIND(TweenAnimation, Component);
     enum class Kind { LocalMove, Move, LocalMoveX, Rotate, Scale, Fade };
     Kind kind = Kind::LocalMove;
     glm::vec3 to{0.0f};

@@ -7,6 +7,15 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BackHandler);
+SALVO_DEFINE_KIND(Button);
+SALVO_DEFINE_KIND(Canvas);
+SALVO_DEFINE_KIND(Image);
+SALVO_DEFINE_KIND(Label);
+SALVO_DEFINE_KIND(RectTransform);
+SALVO_DEFINE_KIND(Slider);
+SALVO_DEFINE_KIND(UiSystem);
+
 void Canvas::OnCreate() {
     // A screen canvas covers the reference screen, its pivot at the centre.
     Entity& e = GetEntity();

@@ -32,6 +32,7 @@ struct Rect {
 // The root of a screen-space UI tree. Higher sort orders draw over lower ones.
 class Canvas : public Component {
   public:
+    SALVO_KIND(Canvas, Component);
     int sortOrder = 0;
     void OnCreate() override;
     void OnActivate() override;
@@ -44,6 +45,7 @@ class Canvas : public Component {
 
 class RectTransform : public Component {
   public:
+    SALVO_KIND(RectTransform, Component);
     glm::vec2 anchorMin{0.5f};
     glm::vec2 anchorMax{0.5f};
     glm::vec2 pivot{0.5f};
@@ -73,8 +75,9 @@ RectTransform& Layout(Entity& entity, glm::vec2 anchorMin, glm::vec2 anchorMax, 
 // Parses "#RRGGBB" or "#RRGGBBAA" (the '#' optional); false for anything else.
 bool ParseHexColor(std::string_view text, glm::vec4& color);
 
-class Image : public Component, public ColorTarget {
+class Image : public ColorTarget {
   public:
+    SALVO_KIND(Image, ColorTarget);
     enum class Shape { Rect, Rounded, Circle };
     glm::vec4 color{1.0f};
     Shape shape = Shape::Rect;
@@ -92,8 +95,9 @@ enum class TextAlign { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, 
 // A text label, on a screen canvas or standing in the world. Rich-text tags <color=#RRGGBBAA>,
 // <size=N> and <b> are read when richText is set. After the text changes, the label rebuilds its
 // layout once in the frame's draw step, and calls its rebuild callbacks first.
-class Label : public Component, public ColorTarget {
+class Label : public ColorTarget {
   public:
+    SALVO_KIND(Label, ColorTarget);
     glm::vec4 color{1.0f};
     float fontSize = 48.0f;  // reference pixels
     TextAlign align = TextAlign::Center;
@@ -136,6 +140,7 @@ class Label : public Component, public ColorTarget {
 // A button: pressed look while held, and a click when the pointer is released over it.
 class Button : public Component {
   public:
+    SALVO_KIND(Button, Component);
     bool interactable = true;
     // A press on this button also reaches the game, for a control whose press goes on as a
     // gesture (hold, drag, lift). The UI still selects the button and clicks it.
@@ -160,11 +165,13 @@ class Button : public Component {
 // another behind it. Of several shown, the topmost takes the key.
 class BackHandler : public Component {
   public:
+    SALVO_KIND(BackHandler, Component);
     std::function<void()> onBack;
 };
 
 class Slider : public Component {
   public:
+    SALVO_KIND(Slider, Component);
     float minValue = 0.0f;
     float maxValue = 1.0f;
     Ref<Entity> fill;  // an entity with an Image, filled to the value
@@ -184,6 +191,7 @@ class Slider : public Component {
 // whole length, so the game never sees it.
 class UiSystem : public Subsystem {
   public:
+    SALVO_KIND(UiSystem, Subsystem);
     void AfterInput() override;
     void EndTick() override;
     // The element last pressed (what a UI would call its selected element), or empty.

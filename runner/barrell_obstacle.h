@@ -13,6 +13,7 @@ class MeshRenderer;
 
 class BarrellObstacle : public Component {
   public:
+    SALVO_KIND(BarrellObstacle, Component);
     // The pieces, each with a kinematic body until the burst.
     std::vector<Ref<Entity>> barrell_parts;
     // The whole barrel's mesh; its tagged collider sits below it, so hiding it ends the contacts.

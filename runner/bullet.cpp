@@ -10,6 +10,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(Bullet);
+
 bool Bullet::spend() {
     if (_spent) return false;
     _spent = true;

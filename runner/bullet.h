@@ -7,6 +7,7 @@ namespace salvo {
 
 class Bullet : public Component {
   public:
+    SALVO_KIND(Bullet, Component);
     // Marks the bullet used: true the first time only, so one bullet counts one hit.
     bool spend();
 

@@ -6,6 +6,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(CamFollow);
+
 void CamFollow::OnFirstFrame() {
     if (Entity* t = target.Get()) ofsset = GetEntity().Position() - t->Position();
 }

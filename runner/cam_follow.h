@@ -10,6 +10,7 @@ namespace salvo {
 
 class CamFollow : public Component {
   public:
+    SALVO_KIND(CamFollow, Component);
     Ref<Entity> target;
     // Camera position minus target position, taken on the first frame.
     glm::vec3 ofsset{0.0f};

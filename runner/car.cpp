@@ -15,6 +15,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(Car);
+
 namespace {
 
 void Win(Player& player) {

@@ -16,6 +16,7 @@ class RigidBody;
 
 class Car : public Component {
   public:
+    SALVO_KIND(Car, Component);
     // Banknotes that fly out when the car explodes.
     std::vector<Ref<RigidBody>> money;
     // Parts torn off one by one over the last hits.

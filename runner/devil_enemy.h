@@ -11,6 +11,7 @@ class RigidBody;
 
 class DevilEnemy : public Component {
   public:
+    SALVO_KIND(DevilEnemy, Component);
     bool active = false;
     // Hits still needed.
     int number = 100;

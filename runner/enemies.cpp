@@ -15,6 +15,9 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(DevilEnemy);
+SALVO_DEFINE_KIND(Enemy);
+
 void Enemy::OnFirstFrame() {
     active = true;
     rb = GetComponent<RigidBody>();

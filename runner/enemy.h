@@ -12,6 +12,7 @@ class RigidBody;
 
 class Enemy : public Component {
   public:
+    SALVO_KIND(Enemy, Component);
     bool active = false;
     // The living figure, hidden at death, and the figure shown at death.
     Ref<Entity> enemy1, enemy2;

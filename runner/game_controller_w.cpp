@@ -10,6 +10,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(GameController_w);
+
 namespace {
 
 Entity* SpawnAt(Engine& engine, const EntityTemplate& t, float z) {

@@ -14,6 +14,7 @@ namespace salvo {
 
 class GameController_w : public Component, public LatestInstance<GameController_w> {
   public:
+    SALVO_KIND(GameController_w, Component);
     EntityTemplate start_module;
     EntityTemplate devil;
     std::vector<EntityTemplate> modules;

@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(GameManager);
+
 using namespace runner_keys;
 
 namespace {

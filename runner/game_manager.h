@@ -25,6 +25,7 @@ inline constexpr int kSkinCount = 6;
 
 class GameManager : public Component {
   public:
+    SALVO_KIND(GameManager, Component);
     static inline GameManager* instance = nullptr;
     ~GameManager() override;
 

@@ -13,6 +13,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(manageskin);
+
 namespace {
 
 bool ValidSkin(int i) {

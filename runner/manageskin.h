@@ -19,6 +19,7 @@ inline constexpr int kRewardCoins = 40;
 
 class manageskin : public Component {
   public:
+    SALVO_KIND(manageskin, Component);
     // The shop cards, by skin index: child 2 the owned element, child 3 the sale element (its
     // child 0 the price label).
     std::vector<Ref<Entity>> players;

@@ -14,6 +14,9 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BarrellObstacle);
+SALVO_DEFINE_KIND(WallObstacle);
+
 namespace {
 
 // One bullet on a numbered obstacle: counts down, and is true for the hit that bursts it. A burst

@@ -9,6 +9,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(OperationType);
+
 const char* operation_symbol(type_operation type) {
     switch (type) {
         case type_operation::increase:

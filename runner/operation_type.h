@@ -19,6 +19,7 @@ const char* operation_symbol(type_operation type);
 // The door's collider entity (tagged "opera") carries it; the runner reads and clears it.
 class OperationType : public Component {
   public:
+    SALVO_KIND(OperationType, Component);
     type_operation type = type_operation::increase;
     // The operand, 1 to 49.
     int number = 1;

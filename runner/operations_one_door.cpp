@@ -6,6 +6,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(OperationsOneDoor);
+
 void OperationsOneDoor::OnFirstFrame() {
     direction = {1.0f, 0.0f, 0.0f};
     generate_operation();

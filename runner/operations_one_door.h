@@ -13,6 +13,7 @@ class MeshRenderer;
 
 class OperationsOneDoor : public Component {
   public:
+    SALVO_KIND(OperationsOneDoor, Component);
     Ref<Label> text;
     Ref<OperationType> collider;
     // The door slides sideways between world x = 0 and x = 15.

@@ -5,6 +5,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(OperationsTwoDoors);
+
 namespace {
 
 // One side of a pairing: an operation with the range of its number, or a hidden door.

@@ -14,6 +14,7 @@ class MeshRenderer;
 
 class OperationsTwoDoors : public Component {
   public:
+    SALVO_KIND(OperationsTwoDoors, Component);
     Ref<Label> text_1, text_2;
     Ref<OperationType> collider1, collider2;
     Ref<MeshRenderer> sprite1, sprite2;

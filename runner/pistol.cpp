@@ -7,6 +7,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(Pistol);
+
 void Pistol::OnFirstFrame() {
     counter = RandomRange(0.1f, 0.4f);
     pl = GetEngine().FindComponent<Player>();

@@ -11,6 +11,7 @@ class Player;
 
 class Pistol : public Component {
   public:
+    SALVO_KIND(Pistol, Component);
     // Muzzle point: bullets start at its world position and rotation.
     Ref<Entity> pos_bullet;
     // The impulse given to a new bullet, along world z.

@@ -22,6 +22,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(Player);
+
 namespace {
 
 constexpr float kSteerLimit = 15.0f;

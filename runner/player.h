@@ -16,6 +16,7 @@ class RigidBody;
 
 class Player : public Component {
   public:
+    SALVO_KIND(Player, Component);
     // Forward speed along world z, units per second.
     float speed_player = 16.0f;
     // Steering gain: 60 × the world units the runner moves sideways per screen pixel of drag.

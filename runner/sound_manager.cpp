@@ -4,6 +4,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(SoundManager);
+
 SoundManager::~SoundManager() {
     if (instance == this) instance = nullptr;
 }

@@ -22,6 +22,7 @@ struct Sounds {
 
 class SoundManager : public Component {
   public:
+    SALVO_KIND(SoundManager, Component);
     static inline SoundManager* instance = nullptr;
     ~SoundManager() override;
 

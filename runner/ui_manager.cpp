@@ -11,6 +11,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(UiManager);
+
 namespace {
 void SetLabel(const Ref<Label>& label, const std::string& text) {
     if (Label* l = label.Get()) l->SetText(text);

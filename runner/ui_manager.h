@@ -14,6 +14,7 @@ class Label;
 
 class UiManager : public Component, public LatestInstance<UiManager> {
   public:
+    SALVO_KIND(UiManager, Component);
     Ref<Entity> winpanel, losepanel;
     // The in-game panel; also the parent of money flourishes.
     Ref<Entity> ingame;

@@ -11,6 +11,7 @@ class Label;
 
 class WallObstacle : public Component {
   public:
+    SALVO_KIND(WallObstacle, Component);
     std::vector<Ref<Entity>> wall_parts;
     Ref<Entity> obstacle;
     Ref<Label> text;

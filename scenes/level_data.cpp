@@ -18,6 +18,8 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(CheckedLevel);
+
 using nlohmann::json;
 
 std::string ContentDir() {
@@ -145,9 +147,10 @@ void CheckDeadlyGatesReadable(const Reader& r, const LevelData& level) {
                 hides(level.enemyGroups[k].place, kTowerHalf, "the tower of " + Reader::Index("enemyGroups", k));
     }
     if (deadlyGates && glm::length(crates - glm::vec3(gateRed)) < 0.3f)
-        r.Fail("scenery.crates", "is too close to the red of the deadly gates; a crate must not look like one");
-}
+        r.Fail("scenery.crates",
 
+               "is too close to the red of the deadly gates; a crate must not look like one");
+}
 
 // A road that comes back within its own width of itself folds onto itself: the army would cut
 // across to a later part of it. Parts closer than two widths along the road are neighbours on the

@@ -266,6 +266,7 @@ LevelData LoadLevelForScene(int buildIndex);
 // scene that follows, so a load reads and measures its level once.
 class CheckedLevel : public Subsystem {
   public:
+    SALVO_KIND(CheckedLevel, Subsystem);
     void Keep(int buildIndex, LevelData level);
     // The level kept for the scene (once), or nothing when none was.
     std::optional<LevelData> Take(int buildIndex);

@@ -50,6 +50,7 @@ constexpr float kMenuDrop = 150.0f;
 // generator has built it on the first frame.
 class TrackEnd : public Component {
   public:
+    SALVO_KIND(TrackEnd, Component);
     void OnFirstFrame() override {
         float end = 0.0f;
         if (GameController_w* generator = GameController_w::instance)
@@ -59,11 +60,13 @@ class TrackEnd : public Component {
         GetEntity().SetPosition({0.0f, 0.0f, end + 20.0f});
     }
 };
+SALVO_DEFINE_KIND(TrackEnd);
 
 // In the finale the count becomes a countdown: its badge grows and moves to the top middle, so
 // the race against the car's number is easy to follow.
 class CountdownFocus : public Component {
   public:
+    SALVO_KIND(CountdownFocus, Component);
     Ref<Player> player;
     Ref<Entity> badge;
     void OnFrame() override {
@@ -79,6 +82,7 @@ class CountdownFocus : public Component {
   private:
     bool _done = false;
 };
+SALVO_DEFINE_KIND(CountdownFocus);
 
 void SetRunnerLayers() {
     PhysicsWorld* world = FindPhysics();

@@ -11,6 +11,14 @@
 
 namespace salvo {
 
+SALVO_DEFINE_KIND(BoxCollider);
+SALVO_DEFINE_KIND(CapsuleCollider);
+SALVO_DEFINE_KIND(Collider);
+SALVO_DEFINE_KIND(ConstantForce);
+SALVO_DEFINE_KIND(PhysicsWorld);
+SALVO_DEFINE_KIND(RigidBody);
+SALVO_DEFINE_KIND(SphereCollider);
+
 using detail::ToBt;
 using detail::ToGlm;
 

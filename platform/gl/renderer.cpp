@@ -31,6 +31,8 @@
 #include "platform/vibration.h"
 
 namespace salvo {
+
+SALVO_DEFINE_KIND(GlRenderer);
 namespace {
 
 constexpr int kMeshKinds = 7;

@@ -33,6 +33,7 @@ struct RenderStats {
 
 class GlRenderer : public Subsystem {
   public:
+    SALVO_KIND(GlRenderer, Subsystem);
     // Needs the window's GL context current (it is, once the Window is made). Throws
     // std::runtime_error naming the shader when one fails to build.
     explicit GlRenderer(Window& window);

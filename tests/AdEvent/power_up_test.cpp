@@ -85,7 +85,7 @@ class OfferTest : public ::testing::Test {
     }
 
     void Answer(ScriptedAdService::Answer answer) {
-        dynamic_cast<ScriptedAdService&>(engine.Ads()).SetAnswer(answer);
+        static_cast<ScriptedAdService&>(engine.Ads()).SetAnswer(answer);
     }
     void Frames(int count) {
         for (int i = 0; i < count; ++i) engine.Frame(kStep);
@@ -109,7 +109,7 @@ class OfferTest : public ::testing::Test {
     size_t RewardedVideos() { return engine.Ads().CountCalls("rewarded video"); }
     int Played(const std::string& clip) {
         int n = 0;
-        for (const auto& p : dynamic_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
+        for (const auto& p : static_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
         return n;
     }
 

@@ -59,7 +59,7 @@ TEST(Autoplay, TheBotPlaysLevelTwoFromLoadToTheFinish) {
             EXPECT_EQ(line.find("no active"), std::string::npos) << line;
         }
         // Sounds were played, but a run without a sound device mixes none of them.
-        EXPECT_FALSE(dynamic_cast<NullAudio&>(engine.Audio()).History().empty());
+        EXPECT_FALSE(static_cast<NullAudio&>(engine.Audio()).History().empty());
         for (const std::string& name : SoundNames()) EXPECT_FALSE(SoundClip(name)->Made()) << name;
     }
 }

@@ -13,6 +13,10 @@
 #include <string>
 #include <vector>
 
+#define STB_IMAGE_IMPLEMENTATION
+#define STB_IMAGE_STATIC
+#include <stb/stb_image.h>
+
 namespace salvo {
 namespace {
 
@@ -349,6 +353,40 @@ TEST_F(CommandLine, ARecordingReplaysToTheSameReportHeadlessAndInTheWindow) {
     ASSERT_EQ(windowReplayed.exitCode, 0) << windowReplayed.err;
     ExpectSameGame(nlohmann::json::parse(Read(work / "window-replayed.json")),
                    nlohmann::json::parse(Read(work / "window.json")));
+}
+
+// The window module draws what the program built: its renderer finds the level's sky, the HUD's
+// images and the draw lists by the kinds the program's scene builders made them with, so a kind
+// the module saw as another would leave the default blue sky, no HUD or nothing drawn at all.
+TEST_F(CommandLine, TheWindowFindsTheComponentsOfTheProgramByTheirKinds) {
+    const char* display = std::getenv("DISPLAY");
+    if (!display || !*display) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
+    const fs::path content = work / "redsky";
+    fs::create_directories(content / "levels");
+    fs::create_directory_symlink(fs::path(SALVO_CONTENT_DIR) / "runner", content / "runner");
+    auto level = nlohmann::json::parse(Read(fs::path(SALVO_CONTENT_DIR) / "levels" / "level_02.json"));
+    level["sky"] = {{"top", "#FF0000"}, {"bottom", "#FF0000"}};
+    std::ofstream(content / "levels" / "level_02.json") << level.dump();
+    Outcome o = Run({"SALVO_CONTENT_DIR='" + content.string() + "'"},
+                    "--scene 2 --prefs :memory: --screenshot shot.png --at 0.5 --size 180x320");
+    ASSERT_EQ(o.exitCode, 0) << o.err;
+    int width = 0, height = 0, channels = 0;
+    unsigned char* pixels = stbi_load((work / "shot.png").c_str(), &width, &height, &channels, 3);
+    ASSERT_NE(pixels, nullptr);
+    struct Place {
+        const char* what;
+        float x, y;  // a fraction of the frame's width and height from its top left
+        bool red;
+    };
+    for (const Place& p :
+         {Place{"the sky, above the HUD's bar", 0.28f, 0.01f, true},
+          Place{"the HUD's coin", 0.76f, 0.04f, false}, Place{"the road", 0.35f, 0.95f, false}}) {
+        const unsigned char* at =
+            pixels + 3 * (static_cast<int>(p.y * height) * width + static_cast<int>(p.x * width));
+        const bool red = at[0] > 80 && at[1] < 30 && at[2] < 30;
+        EXPECT_EQ(red, p.red) << p.what << ": " << int(at[0]) << " " << int(at[1]) << " " << int(at[2]);
+    }
+    stbi_image_free(pixels);
 }
 
 TEST_F(CommandLine, InTheWindowABadSceneIsTheOnlyLineEvenWithoutASoundCard) {

@@ -88,7 +88,7 @@ class ArmyTest : public ::testing::Test {
     }
     int Played(std::string_view clip) {
         int n = 0;
-        for (const auto& p : dynamic_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
+        for (const auto& p : static_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
         return n;
     }
     GameState State() const { return MainController::instance->GameState(); }

@@ -102,7 +102,7 @@ class VolleyTest : public ::testing::Test {
         return n;
     }
     int BulletsSpent() const { return kStartBullets - controller->_totalBullets; }
-    NullAudio& Audio() { return dynamic_cast<NullAudio&>(engine.Audio()); }
+    NullAudio& Audio() { return static_cast<NullAudio&>(engine.Audio()); }
 
     Engine engine;
     BulletsController* controller = nullptr;

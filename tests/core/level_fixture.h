@@ -53,7 +53,7 @@ inline size_t Interstitials(Engine& engine) {
 // How often the clip of that name has been started.
 inline int Played(Engine& engine, std::string_view clip) {
     int n = 0;
-    for (const auto& p : dynamic_cast<NullAudio&>(engine.Audio()).History())
+    for (const auto& p : static_cast<NullAudio&>(engine.Audio()).History())
         if (p.clip == clip) ++n;
     return n;
 }

@@ -288,7 +288,7 @@ TEST_F(LevelTest, DumpUnUsedEndsWithItsScene) {
 TEST_F(LevelTest, ClipsOverlapInsteadOfCuttingEachOtherOff) {
     OpenLevel();
     SoundsController& sounds = *SoundsController::instance;
-    auto& audio = dynamic_cast<NullAudio&>(engine.Audio());
+    auto& audio = static_cast<NullAudio&>(engine.Audio());
     sounds.PlayClip(sounds.money);
     engine.Frame(kFrame);
     sounds.PlayClip(sounds.money);

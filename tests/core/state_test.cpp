@@ -17,6 +17,7 @@ using Lines = std::vector<std::string>;
 // writes "<name>:<new><-<old>" for each change it hears; `then` runs after the line.
 class Listener : public Component {
   public:
+    SALVO_KIND(Listener, Component);
     Listener(Lines& lines, std::string name) : _lines(&lines), _name(std::move(name)) {}
     std::function<void(GameState)> then;
 
@@ -35,6 +36,7 @@ class Listener : public Component {
     Lines* _lines;
     std::string _name;
 };
+SALVO_DEFINE_KIND(Listener);
 
 class StateTest : public ::testing::Test {
   protected:

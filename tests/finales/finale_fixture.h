@@ -128,7 +128,7 @@ class FinaleTest : public ::testing::Test {
 
     int Played(std::string_view clip) {
         int n = 0;
-        for (const auto& p : dynamic_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
+        for (const auto& p : static_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
         return n;
     }
     bool Logged(std::string_view part) {

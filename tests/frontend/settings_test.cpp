@@ -18,7 +18,7 @@ std::string TextAt(Engine& engine, std::string_view path) {
 std::pair<bool, bool> ClickAndShake(Engine& engine) {
     SoundsController::instance->PlayClip(SoundsController::instance->click);
     Vibrate(30);
-    auto& audio = dynamic_cast<NullAudio&>(engine.Audio());
+    auto& audio = static_cast<NullAudio&>(engine.Audio());
     bool heard =
         !audio.History().empty() && audio.History().back().clip == "click" && audio.History().back().audible;
     return {heard, engine.GetVibration().IsVibrating(engine.GetTime().realTime)};

@@ -106,7 +106,7 @@ class GunTest : public ::testing::Test {
     GameState State() const { return MainController::instance->GameState(); }
     int Played(std::string_view clip) {
         int n = 0;
-        for (const auto& p : dynamic_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
+        for (const auto& p : static_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
         return n;
     }
     // An upgrade gate of a type and value, with its labels, through its first frame.

@@ -139,6 +139,7 @@ TEST(AdPacing, TheSettingsFileIsReadStrictly) {
 // A component that counts its frames and runs a routine and a tween, to see them stand still.
 class Clockwork : public Component {
   public:
+    SALVO_KIND(Clockwork, Component);
     int frames = 0;
     int steps = 0;
     void OnFirstFrame() override {
@@ -153,6 +154,7 @@ class Clockwork : public Component {
         }
     }
 };
+SALVO_DEFINE_KIND(Clockwork);
 
 TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
     EngineServices services;

@@ -26,6 +26,7 @@ struct Journal {
 // hooks (physics, frame, late) are written only when `ticks` is set.
 class Recorder : public Component {
   public:
+    SALVO_KIND(Recorder, Component);
     Recorder(Journal& journal, std::string name, bool ticks = true)
         : _journal(&journal), _name(std::move(name)), _ticks(ticks) {}
 

@@ -33,6 +33,7 @@ Routine TickEachFrame(Journal* journal) {
 // Writes the engine-level stages of the frame.
 class StageProbe : public Subsystem {
   public:
+    SALVO_KIND(StageProbe, Subsystem);
     explicit StageProbe(Journal& journal) : _journal(journal) {}
     void BeforeInput() override { _journal.Add("feed"); }
     void AfterInput() override { _journal.Add("input"); }
@@ -44,6 +45,7 @@ class StageProbe : public Subsystem {
   private:
     Journal& _journal;
 };
+SALVO_DEFINE_KIND(StageProbe);
 
 // ---- spawning ----
 
@@ -491,6 +493,7 @@ TEST_F(SceneLoadTest, UnknownSceneIsRefusedAndChangesNothing) {
 
 class Counter : public Component {
   public:
+    SALVO_KIND(Counter, Component);
     int beats = 0;
     int calls = 0;
     void OnCreate() override {
@@ -504,6 +507,7 @@ class Counter : public Component {
         }
     }
 };
+SALVO_DEFINE_KIND(Counter);
 
 TEST_F(SceneLoadTest, KeptEntitiesSurviveLoadsWithTheirRoutines) {
     Entity& keeper = SceneNow().CreateEntity("keeper");
@@ -535,9 +539,11 @@ TEST_F(SceneLoadTest, KeptEntitiesSurviveLoadsWithTheirRoutines) {
 
 class Marker : public Component {
   public:
+    SALVO_KIND(Marker, Component);
     explicit Marker(int id) : id(id) {}
     int id;
 };
+SALVO_DEFINE_KIND(Marker);
 
 TEST_F(EngineTest, FindsByPathTagAndType) {
     Scene& scene = SceneNow();
@@ -585,15 +591,30 @@ TEST_F(EngineTest, FindsByPathTagAndType) {
 }
 
 // Kinds of a small family: a lookup of a class finds the classes derived from it, and only those.
-struct Shape : Component {};
-struct Round : Shape {};
-struct Ball final : Round {};
-struct Block : Shape {};
+struct Shape : Component {
+    SALVO_KIND(Shape, Component);
+};
+struct Round : Shape {
+    SALVO_KIND(Round, Shape);
+};
+struct Ball final : Round {
+    SALVO_KIND(Ball, Round);
+};
+struct Block : Shape {
+    SALVO_KIND(Block, Shape);
+};
 struct Tint {
     virtual ~Tint() = default;
     int hue = 7;
 };
-struct PaintedBlock : Block, Tint {};
+struct PaintedBlock : Block, Tint {
+    SALVO_KIND(PaintedBlock, Block);
+};
+SALVO_DEFINE_KIND(Shape);
+SALVO_DEFINE_KIND(Round);
+SALVO_DEFINE_KIND(Ball);
+SALVO_DEFINE_KIND(Block);
+SALVO_DEFINE_KIND(PaintedBlock);
 
 TEST_F(EngineTest, LookupsFindAClassAndTheClassesDerivedFromIt) {
     Scene& scene = engine.ActiveScene();
@@ -631,6 +652,37 @@ TEST_F(EngineTest, LookupsFindAClassAndTheClassesDerivedFromIt) {
     engine.DestroyImmediate(a);
     EXPECT_EQ(engine.FindComponents<Shape>().size(), 3u);
     EXPECT_EQ(engine.FindComponents<Block>(), (std::vector<Block*>{&painted}));
+}
+
+// Same-named component classes in anonymous namespaces of two files (the other in kind_twin.cpp)
+// are two kinds: each file's lookups find its own class's components only.
+struct Probe : Component {
+    SALVO_KIND(Probe, Component);
+    double value = 0.5;
+};
+SALVO_DEFINE_KIND(Probe);
+
+}  // namespace
+namespace testing {
+Component& AddTwinProbe(Entity& entity);
+Component* GetTwinProbe(Entity& entity);
+std::vector<Component*> FindTwinProbes(Engine& engine);
+}  // namespace testing
+namespace {
+
+TEST_F(EngineTest, SameNamedClassesOfTwoFilesAreTwoKinds) {
+    Entity& e = engine.ActiveScene().CreateEntity("E");
+    // The other file's first: a shared kind would find it for this file's lookups.
+    Component& twin = testing::AddTwinProbe(e);
+    Probe& own = e.AddComponent<Probe>();
+    EXPECT_NE(own.KindIdOf(), twin.KindIdOf());
+    EXPECT_EQ(e.GetComponent<Probe>(), &own);
+    EXPECT_EQ(e.GetComponent<Probe>()->value, 0.5);
+    EXPECT_EQ(e.GetComponents<Probe>(), (std::vector<Probe*>{&own}));
+    EXPECT_EQ(engine.FindComponents<Probe>(), (std::vector<Probe*>{&own}));
+    EXPECT_EQ(twin.As<Probe>(), nullptr);
+    EXPECT_EQ(testing::GetTwinProbe(e), &twin);
+    EXPECT_EQ(testing::FindTwinProbes(engine), (std::vector<Component*>{&twin}));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@ namespace {
 
 // Writes down every trigger contact its entity hears, with the world's step number.
 struct Recorder : Component {
+    SALVO_KIND(Recorder, Component);
     struct Heard {
         int64_t step;
         Collider* other;
@@ -35,12 +36,15 @@ struct Recorder : Component {
         return n;
     }
 };
+SALVO_DEFINE_KIND(Recorder);
 
 // Moves its entity by a fixed amount in each physics step, as game code moves an army's head.
 struct Mover : Component {
+    SALVO_KIND(Mover, Component);
     glm::vec3 perStep{0.0f};
     void OnPhysicsStep() override { GetEntity().SetPosition(GetEntity().Position() + perStep); }
 };
+SALVO_DEFINE_KIND(Mover);
 
 class PhysicsTest : public ::testing::Test {
   protected:
@@ -375,12 +379,16 @@ TEST_F(PhysicsTest, TeleportIsNotSweptThroughWhatLiesBetween) {
     EXPECT_TRUE(gateEars.heard.empty());
 }
 
+// Writes down the names of what it touches, in the order it hears them.
+struct Order : Component {
+    SALVO_KIND(Order, Component);
+    std::vector<std::string>* order = nullptr;
+    void OnTriggerContact(Collider& other) override { order->push_back(other.GetEntity().Name()); }
+};
+SALVO_DEFINE_KIND(Order);
+
 TEST_F(PhysicsTest, ContactsOfOneStepArriveInCreationOrder) {
     std::vector<std::string> order;
-    struct Order : Component {
-        std::vector<std::string>* order = nullptr;
-        void OnTriggerContact(Collider& other) override { order->push_back(other.GetEntity().Name()); }
-    };
     Entity& c = Make("C", {0.0f, 0.0f, 0.0f});
     AddBox(c, glm::vec3(1.0f), true);
     Entity& a = Make("A", {0.0f, 0.0f, 0.0f});
@@ -396,19 +404,24 @@ TEST_F(PhysicsTest, ContactsOfOneStepArriveInCreationOrder) {
     EXPECT_EQ(order, (std::vector<std::string>{"C", "A", "B"}));
 }
 
+// A coin that removes itself at once, and a gate that switches itself off after one use.
+struct Vanish : Component {
+    SALVO_KIND(Vanish, Component);
+    void OnTriggerContact(Collider&) override { GetEngine().DestroyImmediate(GetEntity()); }
+};
+SALVO_DEFINE_KIND(Vanish);
+struct OneUse : Component {
+    SALVO_KIND(OneUse, Component);
+    int uses = 0;
+    void OnTriggerContact(Collider&) override {
+        ++uses;
+        GetComponent<Collider>()->SetEnabled(false);
+    }
+};
+SALVO_DEFINE_KIND(OneUse);
+
 TEST_F(PhysicsTest, HandlersMayDestroyOrDisableWhatTheyTouch) {
-    // A coin that removes itself at once, and a gate that switches itself off after one use: the
-    // other contacts of the same step must neither crash nor reach what is gone.
-    struct Vanish : Component {
-        void OnTriggerContact(Collider&) override { GetEngine().DestroyImmediate(GetEntity()); }
-    };
-    struct OneUse : Component {
-        int uses = 0;
-        void OnTriggerContact(Collider&) override {
-            ++uses;
-            GetComponent<Collider>()->SetEnabled(false);
-        }
-    };
+    // The other contacts of the same step must neither crash nor reach what is gone.
     Entity& coin = Make("Coin", {0.0f, 0.0f, 0.0f});
     AddSphere(coin, 0.5f, true);
     coin.AddComponent<Vanish>();

@@ -141,6 +141,7 @@ TEST_F(EngineTest, DelayedCallsFireOnceOrRepeatUntilCancelled) {
 
 class Owned : public Component {
   public:
+    SALVO_KIND(Owned, Component);
     int beats = 0;
     int calls = 0;
     bool routineEnded = false;
@@ -149,6 +150,7 @@ class Owned : public Component {
         InvokeRepeating([this] { ++calls; }, 0.02f, 0.02f);
     }
 };
+SALVO_DEFINE_KIND(Owned);
 
 TEST(RoutineOwnership, RoutinesAndCallsEndWithTheirOwner) {
     struct Case {
@@ -200,6 +202,7 @@ TEST(RoutineOwnership, RoutinesAndCallsEndWithTheirOwner) {
 
 class SelfStopper : public Component {
   public:
+    SALVO_KIND(SelfStopper, Component);
     Journal* journal = nullptr;
     Ref<Entity> other;  // deactivated too, when set
 
@@ -222,6 +225,7 @@ class SelfStopper : public Component {
         other->SetActive(false);
     }
 };
+SALVO_DEFINE_KIND(SelfStopper);
 
 TEST_F(EngineTest, RoutineThatEndsItsOwnOwnerFinishesOnlyItsStep) {
     struct Case {
@@ -266,6 +270,7 @@ TEST_F(EngineTest, RoutineThatDeactivatesAnotherStopsItsWorkDueInTheSameStep) {
 
 class Nesting : public Component {
   public:
+    SALVO_KIND(Nesting, Component);
     Journal* journal = nullptr;
     Routine Outer() {
         journal->Add("outer0");
@@ -277,6 +282,7 @@ class Nesting : public Component {
         journal->Add("outer2");
     }
 };
+SALVO_DEFINE_KIND(Nesting);
 
 TEST_F(EngineTest, RoutinesStartRoutinesThatRunAtOnceAndThenFromTheNextFrame) {
     auto& n = SceneNow().CreateEntity("n").AddComponent<Nesting>();
@@ -330,6 +336,7 @@ TEST_F(EngineTest, InactiveOwnerStartsNothing) {
 // A component with a routine of its own, which another component may start only on its list.
 class Blinker : public Component {
   public:
+    SALVO_KIND(Blinker, Component);
     int blinks = 0;
     Routine Blink() {
         while (true) {
@@ -338,6 +345,7 @@ class Blinker : public Component {
         }
     }
 };
+SALVO_DEFINE_KIND(Blinker);
 
 TEST_F(EngineTest, AComponentsRoutineRunsOnlyOnItsOwnList) {
     Recorder& other = Make("other", nullptr, false);

@@ -22,11 +22,13 @@ using Done = std::function<void()>;
 // Counts physics steps for the physics case.
 class PhysicsProbe : public Component {
   public:
+    SALVO_KIND(PhysicsProbe, Component);
     std::function<void()> onStep;
     void OnPhysicsStep() override {
         if (onStep) onStep();
     }
 };
+SALVO_DEFINE_KIND(PhysicsProbe);
 
 Routine Waits(int count, double each, bool realTime, Done done) {
     for (int i = 0; i < count; ++i) {

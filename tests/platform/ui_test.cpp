@@ -74,6 +74,7 @@ TEST_F(UiTest, ButtonClicksWhenPressedAndReleasedOverIt) {
 // "x" a sideways axis step, "t" a touch, "-" nothing.
 class GamePointerProbe : public Component {
   public:
+    SALVO_KIND(GamePointerProbe, Component);
     std::string seen;
     void OnFrame() override {
         const Input& input = GetEngine().GetInput();
@@ -86,6 +87,7 @@ class GamePointerProbe : public Component {
         seen += (seen.empty() ? "" : " ") + (frame.empty() ? "-" : frame);
     }
 };
+SALVO_DEFINE_KIND(GamePointerProbe);
 
 TEST_F(UiTest, APressTheUiTakesIsNeverTheGamesFromDownToUp) {
     const glm::vec2 on{540, 960}, off{300, 960}, farOff{900, 300};
@@ -222,12 +224,14 @@ TEST_F(UiTest, TopmostElementTakesTheHit) {
 // Records what the renderer would see when it draws.
 class DrawProbe : public Subsystem {
   public:
+    SALVO_KIND(DrawProbe, Subsystem);
     Ref<Label> label;
     std::vector<std::string> drawn;
     void Draw() override {
         if (Label* l = label.Get()) drawn.push_back(l->IsDirty() ? "dirty" : l->Text());
     }
 };
+SALVO_DEFINE_KIND(DrawProbe);
 
 TEST_F(UiTest, LabelRebuildsOncePerChangeBeforeItIsDrawn) {
     Entity& canvas = MakeCanvas();

@@ -31,7 +31,7 @@ inline constexpr const char* kTestPistol = "TestPistol";
 // How often the clip of that name has been started.
 inline int Played(Engine& engine, const std::string& clip) {
     int n = 0;
-    for (const auto& p : dynamic_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip ? 1 : 0;
+    for (const auto& p : static_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip ? 1 : 0;
     return n;
 }
 

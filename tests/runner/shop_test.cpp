@@ -140,7 +140,7 @@ TEST_F(ShopTest, OnlyAnOwnedSkinCanBeSelected) {
 
 TEST_F(ShopTest, TheVideoPaysFortyOnceAndOnlyWhenAskedForAndWatched) {
     BuildShop(10);
-    auto& ads = dynamic_cast<ScriptedAdService&>(engine.Ads());
+    auto& ads = static_cast<ScriptedAdService&>(engine.Ads());
     ads.Report("1001");  // nobody asked
     Frames(1);
     EXPECT_EQ(Coins(), 10);
@@ -179,7 +179,7 @@ TEST_F(ShopTest, LeavingTheShopDropsAPendingVideo) {
 // The pitch of every "collect_cube" heard, in order.
 std::vector<float> PickupPitches(Engine& engine) {
     std::vector<float> pitches;
-    for (const auto& p : dynamic_cast<NullAudio&>(engine.Audio()).History())
+    for (const auto& p : static_cast<NullAudio&>(engine.Audio()).History())
         if (p.clip == "collect_cube") pitches.push_back(p.pitch);
     return pitches;
 }
@@ -199,7 +199,7 @@ TEST_F(RunnerTest, PickupsRiseInPitchWithinASeriesAndStartAgainAfterAPause) {
     ASSERT_EQ(pitches.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) EXPECT_NEAR(pitches[i], expected[i], 1e-4f) << i;
     SoundManager::instance->Play("no such sound");
-    EXPECT_EQ(dynamic_cast<NullAudio&>(engine.Audio()).History().size(), expected.size());
+    EXPECT_EQ(static_cast<NullAudio&>(engine.Audio()).History().size(), expected.size());
 }
 
 }  // namespace
