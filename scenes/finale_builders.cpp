@@ -315,6 +315,7 @@ void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSnipe
     glm::vec3 eye = collider.TransformPoint(finale.camera.position);
     vc.followOffset = eye - collider.TransformPoint(c.cover);
     rig.AddComponent<CameraLock>().m_XPosition = eye.x;
+    shooting.viewCamera = rig;
 }
 
 }  // namespace
