@@ -427,14 +427,23 @@ void BuildRunnerScreen(Scene& scene) {
     BuildShop(scene, canvas, ui);
 }
 
-void BuildGenerator(Scene& scene, const RunnerTrackData& track) {
+// Seconds of running over which a new player's first track holds only gentle modules.
+constexpr float kGentleSeconds = 15.0f;
+
+void BuildGenerator(Scene& scene, const RunnerTrackData& track, const Player& player) {
     Entity& e = scene.CreateEntity("GameController_w");
     auto& generator = e.AddComponent<GameController_w>();
     generator.start_module = {kRunnerStartTemplate};
     generator.devil = {kRunnerDevilTemplate};
-    for (size_t i = 0; i < track.modules.size(); ++i) generator.modules.push_back({RunnerModuleTemplate(i)});
+    for (size_t i = 0; i < track.modules.size(); ++i) {
+        generator.modules.push_back({RunnerModuleTemplate(i)});
+        generator.gentle_rows.push_back(GentleRows(track.modules[i]));
+        generator.row_counts.push_back(static_cast<int>(track.modules[i].rows.size()));
+    }
     generator.distance = 40;
     generator.increase = 26;
+    // The runner starts at z 0 and keeps its speed.
+    generator.gentle_until = static_cast<int>(player.speed_player * kGentleSeconds);
     generator.mat = {{{0.55f, 0.78f, 0.98f, 1.0f}, {0.93f, 0.96f, 1.0f, 1.0f}},
                      {{0.98f, 0.7f, 0.55f, 1.0f}, {1.0f, 0.93f, 0.85f, 1.0f}},
                      {{0.62f, 0.55f, 0.95f, 1.0f}, {0.92f, 0.9f, 1.0f, 1.0f}},
@@ -475,7 +484,7 @@ void BuildRunnerScene(Scene& scene) {
     follow.speed = 6.0f;
 
     BuildRunnerScreen(scene);
-    BuildGenerator(scene, track);
+    BuildGenerator(scene, track, player);
     // Added after the generator, so its first frame places the finish behind the built track.
     scene.Find("Finish")->AddComponent<TrackEnd>();
 
