@@ -369,7 +369,9 @@ void BuildRunnerScreen(Scene& scene) {
     int skin = scene.GetEngine().Prefs().GetInt(runner_keys::kActiveSkin, 0);
     DrawPistolIcon(scene, icon, skin >= 0 && skin < kSkinCount ? skin : 0);
     Entity& countText = ui::Box(scene, count, "Text", {0.5f, 0.5f}, {45.0f, 0.0f}, {220.0f, 100.0f});
-    ui.counter = ui::AddLabel(countText, "1", 84.0f, ui::kWhite);
+    ui.counter = ui::AddLabel(countText, "1", ui.counter_font_size, ui::kWhite);
+    ui.counter->wrap = false;
+    ui.counter_width = 210.0f;
     ingame.SetActive(false);
     auto& focus = canvas.AddComponent<CountdownFocus>();
     focus.badge = count;
