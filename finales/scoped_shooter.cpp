@@ -121,6 +121,7 @@ void ScopedShooter::CloseView() {
     SetActive(scopeView, false);
     SetActive(scopeButton, false);
     SetActive(_shootCamParent, false);
+    for (const Ref<Entity>& part : overlay) SetActive(part, false);
 }
 
 void ScopedShooter::ShowMiss(glm::vec3 at) {

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "platform/entity.h"
 #include "platform/routine.h"
@@ -42,6 +43,9 @@ class ScopedShooter : public Component {
     Label* killCounterText = nullptr;
     // Layers the shots can hit (all by default).
     uint32_t shotLayers = 0xffffffffu;
+    // The rest of the finale's overlay (the kill tally's panel, the hint): hidden with the scope
+    // when the closing hands the view back to the army.
+    std::vector<Ref<Entity>> overlay;
 
     // The narrowest view the zoom ever gives, whatever targetFov says.
     static constexpr float kMinFov = 1.0f;

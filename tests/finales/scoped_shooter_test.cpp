@@ -337,6 +337,8 @@ TEST_F(ScopedShooterTest, ThePressFramesTheNearestStandingEnemyAndAReleaseBrings
 
 TEST_F(ScopedShooterTest, TheClosingHidesTheScopeAndItsButtonForGood) {
     auto& sniper = Make<FpsShooter>(1);
+    Entity& hint = engine.ActiveScene().CreateEntity("Hint", canvas);
+    sniper.overlay.push_back(hint.Handle());
     Enemy(0.0f, 20.0f);
     PressButton();
     In().PointerUp(ButtonPoint());
@@ -346,6 +348,7 @@ TEST_F(ScopedShooterTest, TheClosingHidesTheScopeAndItsButtonForGood) {
     EXPECT_FALSE(scope->ActiveSelf());
     EXPECT_FALSE(button->ActiveSelf());
     EXPECT_FALSE(rig->ActiveSelf());
+    EXPECT_FALSE(hint.ActiveSelf());
     EXPECT_TRUE(sniper.Closed());
     // Nothing brings them back over the army's road.
     sniper.StartRoutine(sniper.ScopeOut());
