@@ -6,6 +6,7 @@
 #include <string>
 
 #include "army/bullets_row.h"
+#include "core/burst.h"
 #include "core/floating_number.h"
 #include "core/main_controller.h"
 #include "core/money.h"
@@ -195,15 +196,36 @@ void BulletsController::UpdateLength(int val) {
 
     int64_t b = -static_cast<int64_t>(val);
     if (b < l) {
+        const size_t taken =
+            static_cast<size_t>(std::min<int64_t>(b, static_cast<int64_t>(_bulletRowsList.size())));
+        BurstRows(_bulletRowsList.size() - taken);
         for (int64_t n = 0; n < b && !_bulletRowsList.empty(); ++n) RemoveRow(_bulletRowsList.size() - 1);
         l = static_cast<int>(l - b);
     } else {
+        BurstRows(0);
         while (!_bulletRowsList.empty()) RemoveRow(_bulletRowsList.size() - 1);
+        // The total is recounted as w × l on this path, not lowered: the loss is said here, as
+        // the whole of what the counter then reads, and the recount itself is not shown.
+        _totalBullets = Product(w, l);
+        _shownTotal = _totalBullets;
+        ShowChange(-_totalBullets);
         if (UIController* hud = UIController::instance) hud->ShowFailReason(texts::kFailNoRows);
         if (MainController::instance) MainController::instance->SetActionType(GameState::Levelfail);
     }
     _totalBullets = Product(w, l);
     PlayGateClip(false);
+}
+
+void BulletsController::BurstRows(size_t from) {
+    std::vector<glm::vec3> places;
+    for (size_t i = from; i < _bulletRowsList.size(); ++i)
+        if (Entity* row = _bulletRowsList[i].Get(); row && row->ActiveSelf())
+            places.push_back(row->Position());
+    if (places.empty()) return;
+    // A long army that goes at once bursts at a spread of its rows, not at every one of them.
+    const size_t step = (places.size() + kMostRowBursts - 1) / kMostRowBursts;
+    for (size_t i = 0; i < places.size(); i += step)
+        Burst::Spawn(places[i] + glm::vec3(0.0f, kRowBurstHeight, 0.0f), RowBurst());
 }
 
 void BulletsController::RemoveRow(size_t index) {

@@ -78,6 +78,10 @@ class BulletsController : public Component, public LatestInstance<BulletsControl
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
     // Deactivates a row, detaches it from the army (keeping its world place) and unlists it.
     void RemoveRow(size_t index);
+    // A burst where each active listed row from `from` on stands: the rows a length loss takes.
+    void BurstRows(size_t from);
+    static constexpr size_t kMostRowBursts = 24;
+    static constexpr float kRowBurstHeight = 0.3f;
     // Switches a spent row off; one the pool does not hold is freed at the end of the frame.
     void RetireRow(Entity& row);
     // Spawns a loose bullet where a row gave one up; nothing when the row gave none.

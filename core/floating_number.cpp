@@ -39,8 +39,17 @@ FloatingNumber& FloatingNumber::Spawn(glm::vec3 at, glm::quat rotation, int valu
     return number;
 }
 
+FloatingNumber& FloatingNumber::SpawnText(glm::vec3 at, glm::quat rotation, const std::string& text,
+                                          bool gain, Entity* parent) {
+    FloatingNumber& number = Spawn(at, rotation, gain ? 1 : -1, "", parent);
+    number._told = text;
+    number._gain = gain;
+    number.Show();
+    return number;
+}
+
 bool FloatingNumber::TryMerge(int more) {
-    if (_age > kMergeSeconds || (more > 0) != (_value > 0)) return false;
+    if (!_told.empty() || _age > kMergeSeconds || (more > 0) != (_value > 0)) return false;
     _value = SaturatingAdd(_value, more);
     Show();
     return true;
@@ -48,6 +57,11 @@ bool FloatingNumber::TryMerge(int more) {
 
 void FloatingNumber::Show() {
     if (!_label) return;
+    if (!_told.empty()) {
+        _label->SetText(_told);
+        _label->color = _gain ? kGain : kLoss;
+        return;
+    }
     std::string text = (_value > 0 ? "+" : "") + std::to_string(_value);
     if (!_caption.empty()) text += " " + _caption;
     _label->SetText(text);

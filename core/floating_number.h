@@ -22,6 +22,10 @@ class FloatingNumber : public Component {
     // scene; `caption` follows the number ("+5 射速"). Given a parent, it travels with it.
     static FloatingNumber& Spawn(glm::vec3 at, glm::quat rotation, int value, const std::string& caption = "",
                                  Entity* parent = nullptr);
+    // A change told in words of its own ("×3", "÷2"), green for a gain, red for a loss; it takes on
+    // no change that follows.
+    static FloatingNumber& SpawnText(glm::vec3 at, glm::quat rotation, const std::string& text, bool gain,
+                                     Entity* parent = nullptr);
     // Adds a change that follows at once, when this number is still young and of the same sign.
     bool TryMerge(int more);
     int Value() const { return _value; }
@@ -34,6 +38,9 @@ class FloatingNumber : public Component {
     int _value = 0;
     float _age = 0.0f;
     std::string _caption;
+    // Set for a change told in words: shown as it is.
+    std::string _told;
+    bool _gain = true;
 };
 
 }  // namespace salvo

@@ -1,10 +1,12 @@
 #include "finales/commando_player_shooting.h"
 
 #include "army/bullets_controller.h"
+#include "core/burst.h"
 #include "core/main_controller.h"
 #include "core/sounds_controller.h"
 #include "core/texts.h"
 #include "finales/enemy_element.h"
+#include "finales/finale_view.h"
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -23,6 +25,18 @@ void CommandoPlayerShooting::OnFirstFrame() {
     _camera = Camera::Main();
     origPosition = GetEntity().Position();
     ShowTally();
+    OpenOnEnemies();
+}
+
+void CommandoPlayerShooting::OpenOnEnemies() {
+    Entity* eye = viewCamera.Get();
+    VirtualCamera* camera = eye ? eye->GetComponent<VirtualCamera>() : nullptr;
+    if (!camera) return;
+    const float fov = camera->fieldOfView;
+    if (finale_view::AnyStandingInView(GetEngine(), *eye, fov)) return;
+    if (Entity* target = finale_view::NearestStanding(GetEngine(), eye->Position(), eye->Forward()))
+        finale_view::TurnToward(*eye, *eye, finale_view::AimPoint(*target), fov, finale_view::kViewShare,
+                                1.0f);
 }
 
 void CommandoPlayerShooting::OnFrame() {
@@ -43,13 +57,17 @@ Routine CommandoPlayerShooting::Shoot() {
     RaycastHit hit;
     glm::vec2 point = GetEngine().GetInput().MousePosition();
     if (world && _camera &&
-        world->Raycast(_camera->ScreenPointToRay(point), hit, PhysicsWorld::kUnlimited, shotLayers) &&
-        hit.entity->Name().find("Enemy") != std::string::npos) {
-        LogLine("HEAD SHOT");
-        if (EnemyElement* enemy = hit.entity->GetComponent<EnemyElement>())
-            StartRoutine(KillEnemy(*enemy));
-        else
-            LogLine("commando: hit \"" + hit.entity->Name() + "\" has no EnemyElement; skipped");
+        world->Raycast(_camera->ScreenPointToRay(point), hit, PhysicsWorld::kUnlimited, shotLayers)) {
+        if (hit.entity->Name().find("Enemy") != std::string::npos) {
+            LogLine("HEAD SHOT");
+            if (EnemyElement* enemy = hit.entity->GetComponent<EnemyElement>())
+                StartRoutine(KillEnemy(*enemy));
+            else
+                LogLine("commando: hit \"" + hit.entity->Name() + "\" has no EnemyElement; skipped");
+        } else {
+            // A miss is seen where it landed.
+            Burst::Spawn(hit.point + hit.normal * 0.1f, DustPuff());
+        }
     }
     co_await Seconds(0.25);
     tweens.Move(GetEntity(), origPosition, 0.5f).SetOwner(*this);

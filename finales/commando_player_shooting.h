@@ -39,6 +39,9 @@ class CommandoPlayerShooting : public Component {
     glm::vec3 origPosition{0.0f};
     // Layers the shots can hit (all by default).
     uint32_t shotLayers = 0xffffffffu;
+    // Optional: the finale's camera (an entity with a virtual camera). When no standing enemy is
+    // in its view as the finale opens, it starts turned to the nearest one.
+    Ref<Entity> viewCamera;
 
     Routine Shoot();
     Routine KillEnemy(EnemyElement& enemyElement);
@@ -47,6 +50,7 @@ class CommandoPlayerShooting : public Component {
     void OnFrame() override;
 
   private:
+    void OpenOnEnemies();
     void SendSecondWave();
     void ShowTally();
 };

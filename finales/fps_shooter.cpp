@@ -25,6 +25,7 @@ void FpsShooter::OnFrame() {
     if (input.GetMouseButtonUp(0)) {
         ShowShot(ResolveShot());
         StartRoutine(ScopeOut());
+        FrameAfterRelease();
     }
     DragAim();
 }
@@ -88,8 +89,7 @@ void FpsShooter::Killed() {
 Routine FpsShooter::CommonOperations() {
     if (_killCounter < targetKills) co_return;
     co_await Seconds(2.5);
-    SetActive(scopeView, false);
-    SetActive(_shootCamParent, false);
+    CloseView();
     co_await Seconds(0.65);
     BulletsController* army = BulletsController::instance;
     if (army) SetActive(army->shootingEnvironment, false);

@@ -10,6 +10,7 @@ namespace salvo {
 SALVO_DEFINE_KIND(MiniGunHeliShooter);
 
 void MiniGunHeliShooter::EnableScope() {
+    if (Closed()) return;
     SetActive(scopeView, true);
     StartRoutine(Scope());
 }
@@ -25,6 +26,7 @@ void MiniGunHeliShooter::OnFrame() {
     if (!_isScoped) return;
     if (input.GetMouseButtonUp(0)) {
         StartRoutine(ScopeOut());
+        FrameAfterRelease();
         SetActive(muzzleFlash, false);
         // The barrels run on for a moment after the finger lifts, slowing to a stop.
         if (firingMuzzleAnim) firingMuzzleAnim->WindDown(kBarrelWindDownSeconds);
@@ -36,8 +38,8 @@ void MiniGunHeliShooter::OnFrame() {
 Routine MiniGunHeliShooter::CommonOperations() {
     if (_killCounter < targetKills) co_return;
     co_await Seconds(2.5);
-    SetActive(scopeView, false);
-    SetActive(_shootCamParent, false);
+    CloseView();
+    SetActive(muzzleFlash, false);
     co_await Seconds(0.65);
     if (BulletsController* army = BulletsController::instance) SetActive(army->shootingEnvironment, false);
     EndFinale();

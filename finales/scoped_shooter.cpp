@@ -1,10 +1,13 @@
 #include "finales/scoped_shooter.h"
 
 #include <algorithm>
+#include <cmath>
 #include <string>
 
+#include "core/burst.h"
 #include "core/main_controller.h"
 #include "finales/enemy_element.h"
+#include "finales/finale_view.h"
 #include "finales/tank_element.h"
 #include "platform/camera.h"
 #include "platform/input.h"
@@ -35,6 +38,15 @@ void ScopedShooter::OnActivate() {
 
 void ScopedShooter::OnFirstFrame() {
     UpdateKillVisual();
+    // The finale opens on its enemies: when none stands in the opening view, it starts turned to
+    // the nearest.
+    Entity* rig = _shootCamParent.Get();
+    if (!rig || !shooterCam) return;
+    Entity& eye = shooterCam->GetEntity();
+    if (finale_view::AnyStandingInView(GetEngine(), eye, _defaultFov)) return;
+    if (Entity* target = finale_view::NearestStanding(GetEngine(), eye.Position(), eye.Forward()))
+        finale_view::TurnToward(*rig, eye, finale_view::AimPoint(*target), _defaultFov,
+                                finale_view::kViewShare, 1.0f);
 }
 
 void ScopedShooter::UpdateKillVisual() {
@@ -43,6 +55,7 @@ void ScopedShooter::UpdateKillVisual() {
 }
 
 bool ScopedShooter::PressedScopeButton() const {
+    if (_closed) return false;
     Entity* selected = Ui().Selected();
     return selected && scopeButton && selected == scopeButton.Get();
 }
@@ -52,12 +65,34 @@ void ScopedShooter::StartAiming() {
     SetActive(scopeButton, false);
     SetActive(scopeView, true);
     StartRoutine(Scope());
+    StartRoutine(FrameNearest(targetFov, kAimFrame));
+}
+
+void ScopedShooter::FrameAfterRelease() {
+    StartRoutine(FrameNearest(_defaultFov, finale_view::kViewShare));
+}
+
+Routine ScopedShooter::FrameNearest(float fov, float share) {
+    const int framing = ++_framing;
+    Entity* rig = _shootCamParent.Get();
+    if (!rig || !shooterCam) co_return;
+    Entity& eye = shooterCam->GetEntity();
+    Ref<Entity> target = finale_view::NearestStanding(GetEngine(), eye.Position(), eye.Forward());
+    for (float spent = 0.0f; spent < kFrameMostSeconds && framing == _framing && !_closed;) {
+        if (!target || !finale_view::IsStanding(*target) || !_shootCamParent) co_return;
+        const float dt = GetTime().deltaTime;
+        const float fraction = 1.0f - std::exp(-dt / kFrameSeconds);
+        if (finale_view::TurnToward(*rig, eye, finale_view::AimPoint(*target), fov, share, fraction))
+            co_return;
+        spent += dt;
+        co_await NextFrame();
+    }
 }
 
 Routine ScopedShooter::Scope() {
     while (true) {
         if (!shooterCam || currentFov <= targetFov || currentFov <= kMinFov) {
-            _isScoped = true;
+            _isScoped = !_closed;
             co_return;
         }
         // The last step may pass targetFov; the view never closes beyond kMinFov.
@@ -79,11 +114,27 @@ Routine ScopedShooter::ScopeOut() {
 }
 
 void ScopedShooter::ScopedOut() {
-    SetActive(scopeButton, true);
+    if (!_closed) SetActive(scopeButton, true);
+}
+
+void ScopedShooter::CloseView() {
+    _closed = true;
+    _isScoped = false;
+    SetActive(scopeView, false);
+    SetActive(scopeButton, false);
+    SetActive(_shootCamParent, false);
+    for (const Ref<Entity>& part : overlay) SetActive(part, false);
+}
+
+void ScopedShooter::ShowMiss(glm::vec3 at) {
+    const double now = GetTime().time;
+    if (_lastPuff >= 0.0 && now - _lastPuff < kPuffSeconds - 1e-6) return;
+    _lastPuff = now;
+    Burst::Spawn(at, DustPuff());
 }
 
 bool ScopedShooter::ResolveShot() {
-    if (!shooterCam) return false;
+    if (!shooterCam || _closed) return false;
     PhysicsWorld* world = FindPhysics();
     if (!world) return false;
     Entity& cam = shooterCam->GetEntity();
@@ -95,6 +146,8 @@ bool ScopedShooter::ResolveShot() {
     bool target = struck.GetComponent<TankElement>() ||
                   (struck.Name().find("Enemy") != std::string::npos && body.GetComponent<EnemyElement>());
     Hit(hit);
+    // A miss is seen where it landed, a little off the surface so the puff is not half buried.
+    if (!target) ShowMiss(hit.point + hit.normal * 0.1f);
     return target;
 }
 

@@ -3,6 +3,8 @@
 // durability gates on the gun's track raise the year further.
 #pragma once
 
+#include <vector>
+
 #include "platform/entity.h"
 #include "platform/instance.h"
 #include "platform/routine.h"
@@ -17,6 +19,13 @@ class EvolutionController : public Component, public LatestInstance<EvolutionCon
     // The row of gun pictures on the evolution screen, and how far it slides to the left.
     Ref<Entity> gunsRow;
     float slidingVal = 0.0f;
+    // The years of the row's pictures, left to right, `eraSpacing` apart. Given them, the row slides
+    // a picture along each time the count reaches the next one's year (never past slidingVal), so
+    // the picture under the screen's frame is the one the count has reached; without them it
+    // slides slidingVal over 1.5 s as the count begins.
+    std::vector<int> eraYears;
+    float eraSpacing = 0.0f;
+    static constexpr float kEraSlideSeconds = 0.35f;
     // On the evolution screen; null once the screen is freed.
     Label* yearsText = nullptr;
     int targetYear = 1600;
@@ -36,6 +45,8 @@ class EvolutionController : public Component, public LatestInstance<EvolutionCon
     void OnCreate() override;
 
   private:
+    // Slides the row to the picture of the year the count shows; `last` is the picture it is at.
+    void FollowCount(float startX, int& last);
     bool _counting = false;
 };
 

@@ -1,6 +1,7 @@
 #include "runner/game_controller_w.h"
 
 #include <cstddef>
+#include <cstdint>
 
 #include "core/money.h"
 #include "platform/loop.h"
@@ -31,12 +32,19 @@ void GameController_w::OnFirstFrame() {
     generate_level();
 }
 
+bool GameController_w::fits_gently(size_t m, int z) const {
+    if (m >= gentle_rows.size() || m >= row_counts.size()) return false;
+    const int gentle = gentle_rows[m];
+    return gentle >= row_counts[m] || int64_t{z} + int64_t{gentle} * increase >= gentle_until;
+}
+
 void GameController_w::generate_level() {
     Engine& engine = GetEngine();
     GameManager* gm = GameManager::instance;
     int d = distance;
     distance += increase;
     SpawnAt(engine, start_module, static_cast<float>(d));
+    const bool newcomer = gm && gm->getlevel() == 0;
     // Modules are drawn without putting back: one track repeats a module only once the pool is spent.
     std::vector<size_t> unused;
     for (int i = 0; i < 4; ++i) {
@@ -52,7 +60,15 @@ void GameController_w::generate_level() {
         if (modules.empty()) return;
         if (unused.empty())
             for (size_t m = 0; m < modules.size(); ++m) unused.push_back(m);
-        size_t pick = static_cast<size_t>(RandomRange(0, static_cast<int>(unused.size())));
+        // The places in `unused` the draw is among: early on a new player's track, only modules
+        // whose rows there are gentle.
+        std::vector<size_t> among;
+        if (newcomer && distance < gentle_until)
+            for (size_t u = 0; u < unused.size(); ++u)
+                if (fits_gently(unused[u], distance)) among.push_back(u);
+        if (among.empty())
+            for (size_t u = 0; u < unused.size(); ++u) among.push_back(u);
+        size_t pick = among[static_cast<size_t>(RandomRange(0, static_cast<int>(among.size())))];
         const EntityTemplate& t = modules[unused[pick]];
         unused.erase(unused.begin() + static_cast<std::ptrdiff_t>(pick));
         Entity* copy = SpawnAt(engine, t, static_cast<float>(distance));

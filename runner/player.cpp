@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
+#include "core/floating_number.h"
 #include "platform/animation.h"
+#include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -166,6 +168,18 @@ void Player::OnTriggerContact(Collider& other) {
     }
 }
 
+void Player::show_change(type_operation type, int number) {
+    const bool gain = type == type_operation::increase || type == type_operation::multi;
+    std::string text = std::string(operation_symbol(type)) + std::to_string(number);
+    // Over the runner and travelling with it, turned to the camera like the doors' own labels.
+    Camera* camera = Camera::Main();
+    glm::quat facing = camera ? camera->GetEntity().Rotation() : glm::quat(1.0f, 0.0f, 0.0f, 0.0f);
+    Entity& self = GetEntity();
+    FloatingNumber& shown =
+        FloatingNumber::SpawnText(self.TransformPoint(kChangeAt), facing, text, gain, &self);
+    shown.GetEntity().SetLocalScale(glm::vec3(kChangeScale));
+}
+
 void Player::apply_gate(OperationType& gate) {
     const int64_t n = gate.number;
     bool check = false;
@@ -190,6 +204,7 @@ void Player::apply_gate(OperationType& gate) {
             break;
     }
     if (known) {
+        show_change(gate.type, gate.number);
         pistols_visible();
         if (check && counter <= 0) lose("count " + std::to_string(counter), runner_text::kLostAllPistols);
         ShowCount(counter);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/entity.h"
+#include "runner/operation_type.h"
 
 namespace salvo {
 
@@ -51,7 +52,13 @@ class Player : public Component {
     // The skin whose pistols are spawned: the stored one, or 0 when it names no template.
     int SkinInUse() const;
 
+    // Where a door's change rises over the runner (in its own frame), and how large it reads.
+    static constexpr glm::vec3 kChangeAt{0.0f, 6.0f, 1.0f};
+    static constexpr float kChangeScale = 3.0f;
+
   private:
+    // A door's change said over the runner as it rises: "+12", "-5", "×3", "÷2".
+    void show_change(type_operation type, int number);
     void pistols_visible();
     void player_movements();
     void apply_gate(OperationType& gate);

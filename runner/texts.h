@@ -30,6 +30,9 @@ inline constexpr const char* kInUse = "使用中";
 inline constexpr const char* kShortOfCoins = "金币不足";
 inline constexpr const char* kRewardCoins = "看视频 +40";
 inline constexpr const char* kHiddenDoor = "?";
+// Large counts read in ten-thousands and hundred-millions: "2.6万", "3亿".
+inline constexpr const char* kTenThousand = "万";
+inline constexpr const char* kHundredMillion = "亿";
 
 // The six pistol skins, by skin index.
 inline constexpr std::array<const char*, 6> kSkinNames = {"经典", "黄金", "霓虹", "迷彩", "冰晶", "熔岩"};

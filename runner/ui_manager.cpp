@@ -7,6 +7,7 @@
 #include "platform/ui.h"
 #include "runner/game_manager.h"
 #include "runner/player.h"
+#include "runner/runner_count.h"
 #include "runner/texts.h"
 
 namespace salvo {
@@ -100,7 +101,13 @@ void UiManager::btn_next() {
 }
 
 void UiManager::counter_ui(int cnt) {
-    SetLabel(counter, std::to_string(cnt));
+    Label* label = counter.Get();
+    if (!label) return;
+    std::string text = short_count(cnt);
+    // On one line whatever the count: the text shrinks when even its short form outgrows the badge.
+    label->wrap = false;
+    label->fontSize = counter_font_size * count_fit(text, counter_font_size, counter_width);
+    label->SetText(std::move(text));
 }
 
 void UiManager::instantiate_money_anim() {

@@ -22,6 +22,9 @@ class UiManager : public Component, public LatestInstance<UiManager> {
     Ref<Entity> swipe;
     Ref<Label> level_nbr_txt, level_nbr_win_panel;
     Ref<Label> counter;
+    // The count label's own font size and the width its text may take (reference pixels).
+    float counter_font_size = 84.0f;
+    float counter_width = 220.0f;
     Ref<Label> txt_mmoney;
     // A short money flourish on the in-game panel (a template name).
     std::string money_anim;
@@ -42,6 +45,7 @@ class UiManager : public Component, public LatestInstance<UiManager> {
     void btn_retry();
     // Raises the level and reloads; acts once per scene load.
     void btn_next();
+    // Shows the count on its badge, short and on one line (short_count).
     void counter_ui(int cnt);
     void instantiate_money_anim();
     void increase_money();

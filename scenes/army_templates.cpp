@@ -7,6 +7,7 @@
 #include "army/bullet_snake_movement.h"
 #include "army/bullets_controller.h"
 #include "army/bullets_row.h"
+#include "army/finish_arch.h"
 #include "army/gate_element.h"
 #include "army/loose_bullet.h"
 #include "core/texts.h"
@@ -213,6 +214,8 @@ Entity& BuildFinishLine(Scene& scene, float width) {
     Entity& banner = scene.CreateEntity("Banner", &arch);
     banner.SetLocalPosition({0.0f, 3.6f, -0.12f});
     AddWorldLabel(banner, texts::kFinish, 70.0f, {width * 100.0f, 80.0f});
+    // The camera rides on through the arch behind the gun: it fades as the camera comes close.
+    arch.AddComponent<FinishArch>();
     return e;
 }
 

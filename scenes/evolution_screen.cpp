@@ -134,6 +134,9 @@ void BuildEvolutionScreen(Scene& scene, Entity& screen, EvolutionController& evo
         ui::AddLabel(label, std::to_string(picture.year), 46, ui::kInk);
     }
     evolution.gunsRow = row;
+    evolution.eraYears.clear();
+    for (const GunPicture& picture : pictures) evolution.eraYears.push_back(picture.year);
+    evolution.eraSpacing = kGunPictureSpacing;
     // Over everything, so a tap anywhere lands on it (it draws nothing).
     skip.SetAsLastSibling();
 

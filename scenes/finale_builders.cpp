@@ -270,13 +270,16 @@ Entity& Hint(Scene& scene, Entity& canvas, const char* text) {
 }
 
 void ConfigureScoped(ScopedShooter& shooter, const LevelSniper& finale, Entity& scopeView, Entity& button,
-                     Label& kills) {
+                     Label& kills, Entity& hint) {
     shooter.targetKills = finale.targetKills;
     shooter.targetFov = finale.camera.zoomFov;
     shooter.zoomSpeed = finale.camera.zoomSpeed;
     shooter.scopeView = scopeView;
     shooter.scopeButton = button;
     shooter.killCounterText = &kills;
+    // The tally's panel (the label sits in a box of it) and the hint go with the scope.
+    if (Entity* panel = kills.GetEntity().Parent()) shooter.overlay.push_back(panel->Handle());
+    shooter.overlay.push_back(hint.Handle());
     shooter.UpdateKillVisual();  // shown from the start, as the shooter shows it from its first frame
     shooter.shotLayers = kShootingLayerMask;
 }
@@ -315,6 +318,7 @@ void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSnipe
     glm::vec3 eye = collider.TransformPoint(finale.camera.position);
     vc.followOffset = eye - collider.TransformPoint(c.cover);
     rig.AddComponent<CameraLock>().m_XPosition = eye.x;
+    shooting.viewCamera = rig;
 }
 
 }  // namespace
@@ -383,12 +387,12 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
             BuildSniperRig(scene, env, finale.camera);
             Entity& scope = BuildScopeView(scene, canvas);
             Label& kills = BuildKillLabel(scene, canvas);
-            Hint(scene, canvas, texts::kSniperHint);
+            Entity& hint = Hint(scene, canvas, texts::kSniperHint);
             Button& button = ui::MakeButton(scene, canvas, "ScopeButton", texts::kScopeButton, {0.5f, 0.15f},
                                             {0, 0}, {340, 220}, ui::kRed, nullptr);
             button.passPressToGame = true;  // the press goes on as the aim: drag, then lift to fire
             auto& shooter = canvas.AddComponent<FpsShooter>();
-            ConfigureScoped(shooter, finale, scope, button.GetEntity(), kills);
+            ConfigureScoped(shooter, finale, scope, button.GetEntity(), kills, hint);
             BuildShotEffects(scene, canvas, shooter);
             if (finale.camera.rotationSpeed) shooter.rotationSpeed = *finale.camera.rotationSpeed;
             break;
@@ -398,11 +402,11 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
             BuildMinigunRig(scene, env, finale.camera, shooter);
             Entity& reticle = BuildReticle(scene, canvas);
             Label& kills = BuildKillLabel(scene, canvas);
-            Hint(scene, canvas, texts::kMinigunHint);
+            Entity& hint = Hint(scene, canvas, texts::kMinigunHint);
             Button& button = ui::MakeButton(scene, canvas, "ScopeButton", texts::kFireButton, {0.5f, 0.15f},
                                             {0, 0}, {340, 220}, kOrange, nullptr);
             button.passPressToGame = true;  // held down, it fires
-            ConfigureScoped(shooter, finale, reticle, button.GetEntity(), kills);
+            ConfigureScoped(shooter, finale, reticle, button.GetEntity(), kills, hint);
             break;
         }
         case FinaleKind::Commando:

@@ -7,6 +7,8 @@
 #include <fstream>
 #include <initializer_list>
 #include <nlohmann/json.hpp>
+#include <utility>
+#include <vector>
 
 #include "platform/json_reader.h"
 
@@ -184,6 +186,37 @@ std::string ReadFile(const std::string& path, const std::string& name) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsGentle(const RunnerRow& row) {
+    if (row.size() == 1 && row[0].kind == RunnerItem::Kind::Pair) return true;
+    // What the row's things cover across the road, from the left edge to the right.
+    std::vector<std::pair<float, float>> covered;
+    for (const RunnerItem& item : row) {
+        if (item.kind == RunnerItem::Kind::Enemy) continue;
+        float half = HalfSpan(item);
+        if (item.slide > 0.0f)
+            covered.push_back({-half, kHalfRoad + half});
+        else
+            covered.push_back({item.x - half, item.x + half});
+    }
+    std::sort(covered.begin(), covered.end());
+    float widest = 0.0f, from = -kHalfRoad;
+    for (const auto& [lo, hi] : covered) {
+        widest = std::max(widest, lo - from);
+        from = std::max(from, hi);
+    }
+    return std::max(widest, kHalfRoad - from) >= kGentleOpening;
+}
+
+}  // namespace
+
+int GentleRows(const RunnerModule& module) {
+    int n = 0;
+    while (n < static_cast<int>(module.rows.size()) && IsGentle(module.rows[static_cast<size_t>(n)])) ++n;
+    return n;
+}
 
 std::string RunnerContentDir() {
     if (const char* dir = std::getenv("SALVO_CONTENT_DIR")) return std::string(dir) + "/runner";

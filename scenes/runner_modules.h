@@ -45,6 +45,16 @@ struct RunnerTrackData {
     std::vector<RunnerModule> modules;
 };
 
+// Widest opening a row must leave, clear of barrels, walls and doors, for a module to open gently
+// (a pair of doors, a choice of two, is gentle as it is).
+inline constexpr float kGentleOpening = 10.0f;
+
+// How many of the module's first rows a new player can meet early: none of them is a line of
+// barrels and walls across the road, or a door it cannot go round. Such a row is a pair of doors,
+// or leaves an opening at least kGentleOpening wide that nothing but enemies stands in (a sliding
+// door covers all the road it slides over). The module's row count when every row is gentle.
+int GentleRows(const RunnerModule& module);
+
 // The folder of the runner's data: <content>/runner.
 std::string RunnerContentDir();
 

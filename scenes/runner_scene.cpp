@@ -377,7 +377,9 @@ void BuildRunnerScreen(Scene& scene) {
     int skin = scene.GetEngine().Prefs().GetInt(runner_keys::kActiveSkin, 0);
     DrawPistolIcon(scene, icon, skin >= 0 && skin < kSkinCount ? skin : 0);
     Entity& countText = ui::Box(scene, count, "Text", {0.5f, 0.5f}, {45.0f, 0.0f}, {220.0f, 100.0f});
-    ui.counter = ui::AddLabel(countText, "1", 84.0f, ui::kWhite);
+    ui.counter = ui::AddLabel(countText, "1", ui.counter_font_size, ui::kWhite);
+    ui.counter->wrap = false;
+    ui.counter_width = 210.0f;
     ingame.SetActive(false);
     auto& focus = canvas.AddComponent<CountdownFocus>();
     focus.badge = count;
@@ -435,14 +437,23 @@ void BuildRunnerScreen(Scene& scene) {
     BuildShop(scene, canvas, ui);
 }
 
-void BuildGenerator(Scene& scene, const RunnerTrackData& track) {
+// Seconds of running over which a new player's first track holds only gentle modules.
+constexpr float kGentleSeconds = 15.0f;
+
+void BuildGenerator(Scene& scene, const RunnerTrackData& track, const Player& player) {
     Entity& e = scene.CreateEntity("GameController_w");
     auto& generator = e.AddComponent<GameController_w>();
     generator.start_module = {kRunnerStartTemplate};
     generator.devil = {kRunnerDevilTemplate};
-    for (size_t i = 0; i < track.modules.size(); ++i) generator.modules.push_back({RunnerModuleTemplate(i)});
+    for (size_t i = 0; i < track.modules.size(); ++i) {
+        generator.modules.push_back({RunnerModuleTemplate(i)});
+        generator.gentle_rows.push_back(GentleRows(track.modules[i]));
+        generator.row_counts.push_back(static_cast<int>(track.modules[i].rows.size()));
+    }
     generator.distance = 40;
     generator.increase = 26;
+    // The runner starts at z 0 and keeps its speed.
+    generator.gentle_until = static_cast<int>(player.speed_player * kGentleSeconds);
     generator.mat = {{{0.55f, 0.78f, 0.98f, 1.0f}, {0.93f, 0.96f, 1.0f, 1.0f}},
                      {{0.98f, 0.7f, 0.55f, 1.0f}, {1.0f, 0.93f, 0.85f, 1.0f}},
                      {{0.62f, 0.55f, 0.95f, 1.0f}, {0.92f, 0.9f, 1.0f, 1.0f}},
@@ -483,7 +494,7 @@ void BuildRunnerScene(Scene& scene) {
     follow.speed = 6.0f;
 
     BuildRunnerScreen(scene);
-    BuildGenerator(scene, track);
+    BuildGenerator(scene, track, player);
     // Added after the generator, so its first frame places the finish behind the built track.
     scene.Find("Finish")->AddComponent<TrackEnd>();
 

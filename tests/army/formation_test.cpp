@@ -5,7 +5,10 @@
 
 #include "army/bullets_controller.h"
 #include "army/bullets_row.h"
+#include "core/burst.h"
+#include "core/floating_number.h"
 #include "gun/bullet_pool.h"
+#include "platform/ui.h"
 #include "tests/army/army_fixture.h"
 
 namespace salvo::testing {
@@ -127,6 +130,50 @@ TEST_F(ArmyTest, ARowHandedOutAgainIsResetAndListedOnce) {
     EXPECT_TRUE(pooled->ActiveSelf());
 }
 
+// A length loss seen over the army: the rows it takes burst where they stood, and the change
+// rises over the counter, also when every row goes and the total is recounted, not lowered.
+struct LossCase {
+    const char* name;
+    int w, l, value;
+    int shown;    // the number that rises over the army
+    int counter;  // what the counter then reads
+    int bursts;
+};
+
+void PrintTo(const LossCase& c, std::ostream* out) {
+    *out << c.name;
+}
+
+class LossTable : public ArmyTest, public ::testing::WithParamInterface<LossCase> {};
+
+TEST_P(LossTable, SaysTheLossAndBurstsTheRows) {
+    const LossCase& c = GetParam();
+    Build(c.w, c.l);
+    Label* counter = nullptr;
+    {
+        Engine::BuildScope scope(engine);
+        counter = &engine.ActiveScene().CreateEntity("Counter", &army->GetEntity()).AddComponent<Label>();
+    }
+    army->bulletsCounterText = counter;
+    Frames(1);
+    army->UpdateLength(c.value);
+    Frames(1);
+    std::vector<FloatingNumber*> numbers = engine.FindComponents<FloatingNumber>();
+    ASSERT_EQ(numbers.size(), 1u) << "one number, not the loss and a recount";
+    EXPECT_EQ(numbers[0]->Value(), c.shown);
+    EXPECT_EQ(counter->Text(), std::to_string(c.counter));
+    EXPECT_EQ(static_cast<int>(engine.FindComponents<Burst>().size()), c.bursts);
+}
+
+INSTANTIATE_TEST_SUITE_P(Losses, LossTable,
+                         ::testing::Values(LossCase{"SomeRows", 3, 5, -2, -6, 9, 2},
+                                           LossCase{"EveryRow", 3, 5, -50, -15, 15, 5},
+                                           // A long army bursts at a spread of its rows, not at each.
+                                           LossCase{"ALongArmy", 2, 60, -60, -120, 120, 20}),
+                         [](const ::testing::TestParamInfo<LossCase>& param) {
+                             return std::string(param.param.name);
+                         });
+
 TEST_F(ArmyTest, AnEmptiedArmyIgnoresLaterGates) {
     Build(2, 3);
     army->UpdateLength(-3);
@@ -243,6 +290,8 @@ TEST_F(ArmyTest, SpentRowsAreFreedUnlessThePoolHoldsThem) {
     army->UpdateLength(-1);  // the pooled row goes back to the pool
     army->UpdateLength(-1);  // a row of the army's own
     Frames(1);
+    // The bursts where the two rows stood fade and go in their own time.
+    while (!engine.FindComponents<Burst>().empty()) Frames(1);
     EXPECT_TRUE(pooled) << "kept for the pool";
     EXPECT_FALSE(pooled->ActiveSelf());
     EXPECT_FALSE(lost) << "freed";

@@ -2,7 +2,9 @@
 
 #include <ostream>
 
+#include "core/burst.h"
 #include "finales/commando_player_shooting.h"
+#include "finales/finale_view.h"
 #include "scenes/finale_builders.h"
 #include "scenes/finale_props.h"
 #include "tests/finales/finale_fixture.h"
@@ -14,6 +16,8 @@ class CommandoTest : public FinaleTest {
   protected:
     CommandoPlayerShooting* commando = nullptr;
     Entity* firing = nullptr;
+    // The camera the commando's finale opens on enemies with, if the test gives it one.
+    bool opensOnEnemies = false;
 
     void Make(int capacity, int waveSize = 2) {
         RegisterFinaleTemplates(engine);
@@ -24,6 +28,7 @@ class CommandoTest : public FinaleTest {
         commando = &figure.AddComponent<CommandoPlayerShooting>();
         commando->shotCapacity = capacity;
         commando->enemyPrefab = kCommandoEnemyTemplate;
+        if (opensOnEnemies) commando->viewCamera = eye->GetEntity();
         firing = &scene.CreateEntity("Firing Point", &env);
         firing->SetPosition({2.0f, 0.0f, 2.0f});
         commando->playerShootPos = *firing;
@@ -76,6 +81,35 @@ TEST_F(CommandoTest, TheShotGoesThroughThePointerHalfASecondAfterTheRelease) {
     Tap(ScreenOf(enemy));
     Seconds(0.8);
     EXPECT_EQ(commando->_killCounter, 1);
+}
+
+TEST_F(CommandoTest, AMissShowsAPuffWhereItLandsAndAHitShowsNone) {
+    Make(3);
+    Entity& wall = engine.ActiveScene().CreateEntity("Wall");
+    wall.SetPosition({0.0f, 0.0f, 40.0f});
+    wall.AddComponent<BoxCollider>().size = {200.0f, 200.0f, 1.0f};
+    EnemyElement& enemy = Enemy(-3.0f, 20.0f);
+    Tap(ScreenOf(enemy));
+    Seconds(0.6);
+    EXPECT_TRUE(enemy.IsDead());
+    EXPECT_TRUE(engine.FindComponents<Burst>().empty());
+    Tap({900.0f, 1500.0f});
+    Seconds(0.6);
+    ASSERT_EQ(engine.FindComponents<Burst>().size(), 1u);
+    EXPECT_NEAR(engine.FindComponents<Burst>()[0]->GetEntity().Position().z, 39.4f, 0.1f);
+}
+
+TEST_F(CommandoTest, TheFinaleOpensOnItsEnemiesWhenNoneIsInView) {
+    opensOnEnemies = true;
+    EnemyElement& enemy = Enemy(30.0f, 10.0f);  // far off to the right
+    Make(1);
+    EXPECT_TRUE(finale_view::InView(eye->GetEntity(), eye->fieldOfView,
+                                    finale_view::AimPoint(enemy.GetEntity()),
+                                    finale_view::kViewShare + 0.05f));
+    // The shot goes through the main camera, which shows the turned view: a tap on the enemy kills.
+    Tap(ScreenOf(enemy));
+    Seconds(0.6);
+    EXPECT_TRUE(enemy.IsDead());
 }
 
 struct Wave {

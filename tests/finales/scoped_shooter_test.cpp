@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/burst.h"
+#include "finales/finale_view.h"
 #include "finales/fps_shooter.h"
 #include "finales/mini_gun_heli_shooter.h"
 #include "platform/tween.h"
@@ -35,6 +37,20 @@ class ScopedShooterTest : public FinaleTest {
         Frames(1);
     }
     bool Hit(EnemyElement& enemy) const { return !enemy.GetComponent<Collider>()->Enabled(); }
+    // How far off the centre of the rig's view a target stands, as a share of the view's half
+    // width and half height at `fov`.
+    glm::vec2 Off(EnemyElement& enemy, float fov) {
+        return finale_view::OffCentre(eye->GetEntity(), fov, finale_view::AimPoint(enemy.GetEntity()));
+    }
+    std::vector<Burst*> Puffs() { return engine.FindComponents<Burst>(); }
+    // The view stands level: its right is horizontal.
+    float Roll() const { return eye->GetEntity().Right().y; }
+    // A wall across the view `distance` ahead, for shots to land on.
+    void Wall(float distance) {
+        Entity& wall = engine.ActiveScene().CreateEntity("Wall");
+        wall.SetPosition({0.0f, 0.0f, distance});
+        wall.AddComponent<BoxCollider>().size = {200.0f, 200.0f, 1.0f};
+    }
 };
 
 TEST_F(ScopedShooterTest, TheSniperFiresOnReleaseAtTheCentreAndCountsTheKillLater) {
@@ -269,6 +285,115 @@ TEST_F(ScopedShooterTest, TheSnipersOneFingerDragTurnsTheRigButNotOnReleaseOrWit
     In().PointerMove(p + glm::vec2(-50.0f, 0.0f));
     Frames(1);
     EXPECT_NEAR(Turn(rig->LocalEulerAngles().y - turned.y), -k * 50.0f, 1e-3f);
+}
+
+TEST_F(ScopedShooterTest, AFinaleWithAnEnemyInViewOpensAsItWasBuilt) {
+    // In view already (straight ahead): the opening leaves the rig as it was.
+    Enemy(0.0f, 20.0f);
+    Enemy(30.0f, 20.0f);
+    Make<FpsShooter>(1);
+    EXPECT_NEAR(glm::length(glm::vec3(rig->Forward()) - glm::vec3(0, 0, 1)), 0.0f, 1e-5f);
+}
+
+TEST_F(ScopedShooterTest, AFinaleWithNoEnemyInViewOpensOnTheNearest) {
+    EnemyElement& near = Enemy(20.0f, 20.0f);  // 45 degrees to the right
+    EnemyElement& far = Enemy(-30.0f, 10.0f);
+    Make<FpsShooter>(1);
+    EXPECT_TRUE(finale_view::InView(eye->GetEntity(), 60.0f, finale_view::AimPoint(near.GetEntity()),
+                                    finale_view::kViewShare + 0.02f));
+    EXPECT_FALSE(finale_view::InView(eye->GetEntity(), 60.0f, finale_view::AimPoint(far.GetEntity())));
+    EXPECT_NEAR(Roll(), 0.0f, 1e-4f);
+}
+
+TEST_F(ScopedShooterTest, ThePressFramesTheNearestStandingEnemyAndAReleaseBringsTheViewBackToOne) {
+    auto& sniper = Make<FpsShooter>(3);
+    // Enemies appear after the opening: one just outside the view, the other further round.
+    EnemyElement& nearest = Enemy(16.0f, 40.0f);
+    EnemyElement& other = Enemy(-40.0f, 20.0f);
+    EXPECT_GT(std::abs(Off(nearest, 60.0f).x), 1.0f);
+    PressButton();
+    Seconds(0.8);
+    ASSERT_TRUE(sniper._isScoped);
+    // Framed inside the middle of the zoomed view, not on the crosshair: the last bit of aim is
+    // the player's.
+    glm::vec2 off = Off(nearest, sniper.targetFov);
+    EXPECT_LE(std::abs(off.x), ScopedShooter::kAimFrame * 1.2f);
+    EXPECT_LE(std::abs(off.y), ScopedShooter::kAimFrame * 1.2f);
+    EXPECT_GT(std::abs(off.x) + std::abs(off.y), 0.05f);
+    EXPECT_NEAR(Roll(), 0.0f, 1e-4f);
+
+    // Dragged far off onto the sky, then released: the view comes back to a standing enemy.
+    rig->SetLocalEulerAngles({-60.0f, 150.0f, 0.0f});
+    In().PointerUp(ButtonPoint());
+    Seconds(1.2);
+    EXPECT_FALSE(Hit(nearest));
+    const bool back = finale_view::InView(eye->GetEntity(), sniper._defaultFov,
+                                          finale_view::AimPoint(nearest.GetEntity()), 0.35f) ||
+                      finale_view::InView(eye->GetEntity(), sniper._defaultFov,
+                                          finale_view::AimPoint(other.GetEntity()), 0.35f);
+    EXPECT_TRUE(back);
+    EXPECT_NEAR(Roll(), 0.0f, 1e-4f);
+}
+
+TEST_F(ScopedShooterTest, TheClosingHidesTheScopeAndItsButtonForGood) {
+    auto& sniper = Make<FpsShooter>(1);
+    Entity& hint = engine.ActiveScene().CreateEntity("Hint", canvas);
+    sniper.overlay.push_back(hint.Handle());
+    Enemy(0.0f, 20.0f);
+    PressButton();
+    In().PointerUp(ButtonPoint());
+    Seconds(2.0);
+    EXPECT_TRUE(button->ActiveSelf());  // back after the zoom-out, while the closing waits
+    Seconds(1.0);                       // 2.5 s after the kill: the scope, its button and the rig go
+    EXPECT_FALSE(scope->ActiveSelf());
+    EXPECT_FALSE(button->ActiveSelf());
+    EXPECT_FALSE(rig->ActiveSelf());
+    EXPECT_FALSE(hint.ActiveSelf());
+    EXPECT_TRUE(sniper.Closed());
+    // Nothing brings them back over the army's road.
+    sniper.StartRoutine(sniper.ScopeOut());
+    In().PointerDown(ButtonPoint());
+    Frames(1);
+    In().PointerUp(ButtonPoint());
+    Seconds(2.0);
+    EXPECT_FALSE(scope->ActiveSelf());
+    EXPECT_FALSE(button->ActiveSelf());
+    EXPECT_FALSE(sniper._isScoped);
+}
+
+TEST_F(ScopedShooterTest, AShotThatStrikesNoTargetShowsAPuffWhereItLanded) {
+    Make<FpsShooter>(2);
+    Wall(30.0f);
+    PressButton();
+    In().PointerUp(ButtonPoint());
+    Frames(1);
+    ASSERT_EQ(Puffs().size(), 1u);
+    EXPECT_NEAR(Puffs()[0]->GetEntity().Position().z, 29.4f, 0.1f);  // on the wall's face
+    Seconds(1.0);
+    EXPECT_TRUE(Puffs().empty()) << "a puff fades and goes";
+
+    // A shot that strikes an enemy shows none.
+    Seconds(1.5);
+    EnemyElement& enemy = Enemy(0.0f, 15.0f);
+    PressButton();
+    In().PointerUp(ButtonPoint());
+    Frames(1);
+    EXPECT_TRUE(Hit(enemy));
+    EXPECT_TRUE(Puffs().empty());
+}
+
+TEST_F(ScopedShooterTest, TheMinigunsStreamOfMissesPuffsAtAPaceNotEveryFrame) {
+    Make<MiniGunHeliShooter>(1);
+    Wall(30.0f);
+    PressButton();
+    int most = 0;
+    for (int i = 0; i < 30; ++i) {
+        Frames(1);
+        most = std::max(most, static_cast<int>(Puffs().size()));
+    }
+    // Half a second of fire: a puff every 0.08 s, each gone after its own half second.
+    EXPECT_GE(most, 5);
+    EXPECT_LE(most, 8);
 }
 
 }  // namespace

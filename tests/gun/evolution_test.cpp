@@ -106,6 +106,36 @@ INSTANTIATE_TEST_SUITE_P(Gun, YearCount,
                                            CountCase{"skipped_at_2s", 1700, 1700, 3.6, 2.0},
                                            CountCase{"skipped_mid_wait", 1700, 1700, 3.6, 2.05}));
 
+// With the row's picture years given, the row slides a picture along as the count reaches each
+// one's year, never past slidingVal; a skip takes it to where the count ends.
+TEST_F(GunTest, TheRowFollowsTheCountPictureByPicture) {
+    Build();
+    Entity* row = nullptr;
+    {
+        Engine::BuildScope scope(engine);
+        row = &engine.ActiveScene().CreateEntity("Guns");
+        row->SetPosition({500, 900, 0});
+    }
+    evolution->gunsRow = *row;
+    evolution->eraYears = {1600, 1700, 1800, 1900};
+    evolution->eraSpacing = 100.0f;
+    evolution->slidingVal = 150.0f;
+    evolution->targetYear = 1850;
+    engine.Frame(kFrame);
+    evolution->StartRoutine(evolution->FinishLineCalculateYears());
+    auto runUntil = [&](int year) {
+        while (evolution->CurrentYear() < year) engine.Frame(kFrame);
+        for (int i = 0; i < 30; ++i) engine.Frame(kFrame);  // the slide to a picture takes 0.35 s
+    };
+    runUntil(1613);
+    EXPECT_FLOAT_EQ(row->Position().x, 500.0f) << "still on the first picture";
+    runUntil(1702);
+    EXPECT_NEAR(row->Position().x, 400.0f, 1e-3f);
+    evolution->SkipCount();
+    for (int i = 0; i < 30; ++i) engine.Frame(kFrame);
+    EXPECT_NEAR(row->Position().x, 350.0f, 1e-3f) << "the last picture is as far as slidingVal goes";
+}
+
 TEST_F(GunTest, GatesShowTheirTitleAndValueAndGrowByFivePerHit) {
     Build();
     ShooterGateElement& range = Gate(T::范围, 10);

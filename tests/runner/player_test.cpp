@@ -1,9 +1,12 @@
 // The runner's count: gates, the pistols it shows, and how a run ends.
 #include <climits>
 
+#include "core/floating_number.h"
+#include "platform/ui.h"
 #include "runner/bullet.h"
 #include "runner/car.h"
 #include "runner/devil_enemy.h"
+#include "runner/runner_count.h"
 #include "runner_fixture.h"
 
 namespace salvo::testing {
@@ -16,6 +19,8 @@ struct GateCase {
     int number;
     int after;
     bool lost;
+    const char* told;  // what rises over the runner
+    bool gain;         // green, else red
 };
 
 class GateOperation : public RunnerTest, public ::testing::WithParamInterface<GateCase> {};
@@ -29,8 +34,14 @@ TEST_P(GateOperation, AppliesOnceAndShowsTheCount) {
     OperationType& door = Door(c.type, c.number);
     Touch(door);
     EXPECT_EQ(player->counter, c.after);
-    EXPECT_EQ(CountLabel(), std::to_string(c.after));
+    EXPECT_EQ(CountLabel(), short_count(c.after));
     EXPECT_EQ(player->gamerun, !c.lost);
+    std::vector<FloatingNumber*> told = engine.FindComponents<FloatingNumber>();
+    ASSERT_EQ(told.size(), 1u);
+    EXPECT_EQ(told[0]->GetEntity().Parent(), &player->GetEntity()) << "it travels with the runner";
+    const Label& label = *told[0]->GetComponent<Label>();
+    EXPECT_EQ(label.Text(), c.told);
+    EXPECT_EQ(label.color.g > label.color.r, c.gain);
     EXPECT_FALSE(door.active);
     RunFor(2.1);
     EXPECT_EQ(Showing(ui->losepanel), c.lost);
@@ -41,17 +52,47 @@ TEST_P(GateOperation, AppliesOnceAndShowsTheCount) {
 
 INSTANTIATE_TEST_SUITE_P(
     Runner, GateOperation,
-    ::testing::Values(GateCase{"Plus", 3, type_operation::increase, 12, 15, false},
-                      GateCase{"DivisionTruncates", 7, type_operation::div, 2, 3, false},
-                      GateCase{"DivisionToZeroLoses", 3, type_operation::div, 4, 0, true},
-                      GateCase{"MinusBelowZeroShowsTheNegativeCount", 5, type_operation::decrease, 9, -4,
-                               true},
-                      GateCase{"TimesOneIsUsedUp", 6, type_operation::multi, 1, 6, false},
-                      GateCase{"DivideByOneIsUsedUp", 6, type_operation::div, 1, 6, false},
-                      GateCase{"PlusSaturates", INT_MAX - 1, type_operation::increase, 5, INT_MAX, false},
-                      GateCase{"TimesSaturates", 1 << 30, type_operation::multi, 4, INT_MAX, false},
-                      GateCase{"MinusSaturates", INT_MIN + 2, type_operation::decrease, 40, INT_MIN, true}),
+    ::testing::Values(
+        GateCase{"Plus", 3, type_operation::increase, 12, 15, false, "+12", true},
+        GateCase{"DivisionTruncates", 7, type_operation::div, 2, 3, false, "÷2", false},
+        GateCase{"DivisionToZeroLoses", 3, type_operation::div, 4, 0, true, "÷4", false},
+        GateCase{"MinusBelowZeroShowsTheNegativeCount", 5, type_operation::decrease, 9, -4, true, "-9",
+                 false},
+        GateCase{"TimesOneIsUsedUp", 6, type_operation::multi, 1, 6, false, "×1", true},
+        GateCase{"DivideByOneIsUsedUp", 6, type_operation::div, 1, 6, false, "÷1", false},
+        GateCase{"PlusSaturates", INT_MAX - 1, type_operation::increase, 5, INT_MAX, false, "+5", true},
+        GateCase{"TimesSaturates", 1 << 30, type_operation::multi, 4, INT_MAX, false, "×4", true},
+        GateCase{"MinusSaturates", INT_MIN + 2, type_operation::decrease, 40, INT_MIN, true, "-40", false}),
     [](const auto& p) { return std::string(p.param.name); });
+
+// The count's badge: in full up to four digits, then short, cut rather than rounded, and on one
+// line at any size.
+TEST(RunnerCount, ReadsShortOnItsBadge) {
+    struct Case {
+        int count;
+        const char* shown;
+    };
+    for (Case c :
+         {Case{0, "0"}, Case{9999, "9999"}, Case{10000, "1万"}, Case{26658, "2.6万"}, Case{123456, "12.3万"},
+          Case{999999, "99.9万"}, Case{1234567, "123万"}, Case{99999999, "9999万"}, Case{120000000, "1.2亿"},
+          Case{INT_MAX, "21亿"}, Case{-4, "-4"}, Case{-26658, "-2.6万"}, Case{INT_MIN, "-21亿"}})
+        EXPECT_EQ(short_count(c.count), c.shown) << c.count;
+    EXPECT_FLOAT_EQ(count_fit("9999", 84.0f, 220.0f), 1.0f);
+    const float fit = count_fit("-9999万", 84.0f, 220.0f);
+    EXPECT_LT(fit, 1.0f);
+    EXPECT_GT(fit, 0.5f);
+}
+
+TEST_F(RunnerTest, TheCountStaysOnOneLineOfItsBadge) {
+    Build();
+    Frames(1);
+    ui->counter_ui(99999999);
+    EXPECT_EQ(CountLabel(), "9999万");
+    EXPECT_FALSE(ui->counter->wrap);
+    EXPECT_LT(ui->counter->fontSize, ui->counter_font_size);
+    ui->counter_ui(12);
+    EXPECT_FLOAT_EQ(ui->counter->fontSize, ui->counter_font_size);
+}
 
 TEST_F(RunnerTest, OnlyTheFirstDoorOfAPairCounts) {
     Build();

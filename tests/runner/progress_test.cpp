@@ -1,11 +1,11 @@
 // The track generator's layout and devil rhythm, and the saved progress.
 #include <limits>
-
-#include "runner/game_controller_w.h"
-#include "runner_fixture.h"
-
 #include <set>
 #include <string>
+
+#include "platform/random.h"
+#include "runner/game_controller_w.h"
+#include "runner_fixture.h"
 
 namespace salvo::testing {
 namespace {
@@ -25,8 +25,11 @@ class GeneratorTest : public RunnerTest {
         t.Register("Empty", [](Scene& s) -> Entity& { return s.CreateEntity("Empty"); });
     }
 
-    // Builds one track in a fresh scene; the pieces' z in spawn order, rows as "Row".
-    std::vector<std::pair<std::string, float>> BuildTrack(const std::vector<std::string>& modules) {
+    // Builds one track in a fresh scene; the pieces' z in spawn order, rows as "Row". `gentle`
+    // gives the generator each module's gentle rows and row count, and the z they matter up to.
+    std::vector<std::pair<std::string, float>> BuildTrack(const std::vector<std::string>& modules,
+                                                          std::vector<std::pair<int, int>> gentle = {},
+                                                          int gentleUntil = 0) {
         engine.LoadSceneNow(0);
         Build(0);
         {
@@ -35,6 +38,8 @@ class GeneratorTest : public RunnerTest {
             g.start_module = {"Start"};
             g.devil = {"Devil", {0.0f, 2.0f, 0.0f}};
             for (const std::string& m : modules) g.modules.push_back({m});
+            for (auto [rows, count] : gentle) g.gentle_rows.push_back(rows), g.row_counts.push_back(count);
+            g.gentle_until = gentleUntil;
             g.distance = 100;
             g.increase = 10;
         }
@@ -42,7 +47,9 @@ class GeneratorTest : public RunnerTest {
         std::vector<std::pair<std::string, float>> pieces;
         for (Entity* root : SceneNow().Roots()) {
             const std::string& n = root->Name();
-            if (n != "Start" && n != "Devil" && n != "Three" && n != "Empty") continue;
+            static const std::set<std::string> kPieces = {"Start",  "Devil", "Three", "Empty",
+                                                          "Gentle", "Rough", "Opens"};
+            if (!kPieces.count(n)) continue;
             pieces.push_back({n, root->Position().z});
             for (Entity* row : root->Children()) pieces.push_back({"Row", row->Position().z});
         }
@@ -118,6 +125,48 @@ TEST_F(GeneratorTest, DrawsNoModuleTwiceWhileUnusedOnesRemain) {
             EXPECT_EQ(three, 2) << "both used twice, not one three times";
         }
     }
+}
+
+// A new player's track (level 0) places, up to the gentle z, only modules whose rows there are
+// gentle: whole gentle modules, or one whose gentle first rows reach past it. From level 1 on the
+// draw is the one it always was.
+TEST_F(GeneratorTest, ANewPlayersTrackOpensWithGentleModules) {
+    Templates& t = engine.GetTemplates();
+    for (const char* name : {"Gentle", "Rough", "Opens"})
+        t.Register(name, [name](Scene& s) -> Entity& {
+            Entity& m = s.CreateEntity(name);
+            for (int i = 0; i < 3; ++i) s.CreateEntity("Row", &m);
+            return m;
+        });
+    // Rows at 110, 120, ... : the gentle part ends at 150. Gentle: all 3 rows; Rough: none; Opens:
+    // its first row only, enough where the module starts at 140.
+    const std::vector<std::string> pool = {"Gentle", "Rough", "Opens", "Three"};
+    const std::vector<std::pair<int, int>> gentle = {{3, 3}, {0, 3}, {1, 3}, {0, 3}};
+    for (int seed = 0; seed < 12; ++seed) {
+        SCOPED_TRACE(seed);
+        Prefs().SetInt("level_general", 0);
+        Pieces p = BuildTrack(pool, gentle, 150);
+        std::vector<std::string> order;
+        for (const auto& [name, z] : p)
+            if (name != "Row" && name != "Start") order.push_back(name);
+        ASSERT_EQ(order.size(), 4u);
+        EXPECT_EQ(order[0], "Gentle");
+        EXPECT_TRUE(order[1] == "Opens") << order[1];
+    }
+    // Level 1 draws as if no module were gentle.
+    std::vector<Pieces> plain, marked;
+    auto fromSeed = [&](int seed) {
+        Prefs().SetInt("level_general", 1);
+        Prefs().SetInt("devil", 0);
+        engine.GetRandom().Seed(static_cast<uint64_t>(seed));
+    };
+    for (int seed = 0; seed < 3; ++seed) {
+        fromSeed(seed);
+        plain.push_back(BuildTrack(pool));
+        fromSeed(seed);
+        marked.push_back(BuildTrack(pool, gentle, 150));
+    }
+    EXPECT_EQ(plain, marked);
 }
 
 TEST_F(RunnerTest, AFreshInstallStartsAtLevelOneWithTheFirstSkin) {

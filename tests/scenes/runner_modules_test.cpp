@@ -98,6 +98,50 @@ TEST(RunnerModules, TheExampleOfTheContentReadmeLoads) {
     EXPECT_EQ(module.rows.size(), 4u);
 }
 
+// What a new player can meet in the first seconds of a run: pairs, and rows that leave a wide way
+// round; not a line of barrels across the road or a door it cannot go round.
+struct GentleCase {
+    const char* name;
+    const char* rows;
+    int gentle;
+};
+
+class GentleRowsTable : public ::testing::TestWithParam<GentleCase> {};
+
+TEST_P(GentleRowsTable, CountsTheGentleRowsAModuleOpensWith) {
+    const GentleCase& c = GetParam();
+    RunnerModule m = ParseRunnerPiece(std::string("{\"rows\": ") + c.rows + "}", "m.json", "module");
+    EXPECT_EQ(GentleRows(m), c.gentle);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Runner, GentleRowsTable,
+    ::testing::Values(
+        GentleCase{"APairAndEnemies",
+                   R"([[{"kind": "pair"}], [{"kind": "enemy", "x": -8}, {"kind": "enemy"}]])", 2},
+        GentleCase{"AWallInTheMiddle", R"([[{"kind": "wall", "x": 0, "width": 8}]])", 1},
+        GentleCase{
+            "ALineOfBarrels",
+            R"([[{"kind": "pair"}], [{"kind": "barrel", "x": -11}, {"kind": "barrel"}, {"kind": "barrel", "x": 11}]])",
+            1},
+        GentleCase{
+            "AWalledDoor",
+            R"([[{"kind": "wall", "x": -10.5, "width": 9}, {"kind": "door", "width": 8}, {"kind": "wall", "x": 10.5, "width": 9}]])",
+            0},
+        GentleCase{"ADoorAcrossTheRoad", R"([[{"kind": "door", "width": 30}], [{"kind": "pair"}]])", 0},
+        GentleCase{"ASlidingDoorLeavesTooLittle", R"([[{"kind": "door", "x": 3, "slide": 6}]])", 0},
+        GentleCase{"ANarrowSlidingDoorLeavesEnough",
+                   R"([[{"kind": "door", "x": 3, "slide": 6, "width": 8}]])", 1}),
+    [](const auto& p) { return std::string(p.param.name); });
+
+TEST(RunnerModules, SomeShippedModulesOpenGently) {
+    RunnerTrackData track = LoadRunnerTrack();
+    int whole = 0;
+    for (const RunnerModule& m : track.modules) whole += GentleRows(m) == static_cast<int>(m.rows.size());
+    // The first module of a new player's track is one of these, and the next follows without a repeat.
+    EXPECT_GE(whole, 2);
+}
+
 TEST(RunnerModules, AnEmptyModuleIsAllowed) {
     EXPECT_TRUE(ParseRunnerPiece("{\"name\": \"pause\", \"rows\": []}", "m.json", "module").rows.empty());
 }
