@@ -16,11 +16,12 @@
 // process loses the other's updates.
 //
 // The file may be moved or deleted while the game runs. Every commit first checks that the path
-// still names the file that was opened (its device and inode); when it does not, the store puts
-// what it holds back at the path: into a new file when there is none, this run's changes added
-// to it when another store of ours is there, or, when something else is there, that file moved
-// aside to PATH.replaced-N and a new store made. The failure listener hears of each such rescue
-// once.
+// still names the file that was opened (its device and inode), and PATH-wal its log; when it does
+// not, the store puts what it holds back at the path: into a new file when there is none, this
+// run's changes added to it when another store of ours is there, or, when something else is
+// there, that file moved aside to PATH.replaced-N and a new store made. When only the log went
+// (deleted, or another file in its place, which is moved aside to PATH-wal.replaced-N), every
+// value is written back into the file. The failure listener hears of each such rescue once.
 #pragma once
 
 #include <cstdint>
@@ -147,13 +148,16 @@ class PrefStore {
     [[noreturn]] void RefuseFullDisk(std::string_view what, const std::string& error) const;
     // Runs `step` until it succeeds or answers other than "busy", for as long as opening waits.
     bool Patiently(const std::function<bool()>& step) const;
-    // Whether the path no longer names the file this store has open.
+    // Whether the path no longer names the file this store has open, or the file's log.
     bool FileWasMoved() const;
+    bool LogWasLost() const;
     // Puts what the store holds back into a file at the path; false while that cannot be done.
     bool Rescue(std::string& error);
     // Keeps `change` for a later rescue, folded into the last change where that is exact.
     void Remember(const PrefChange& change);
     void Notify(const std::string& what) const;
+    // The keys in the file, as far as it can be read.
+    std::vector<std::string> StoredKeys() const;
     void CheckOwnership(bool& isNew, bool& isLegacy);
     void CheckValues();
     void Claim(bool isNew, bool isLegacy);
@@ -187,6 +191,7 @@ class PrefStore {
     // What a rescue found at the path in place of the file: nothing, another store, or a file
     // it moved aside to this name.
     bool _fileWasDeleted = false;
+    bool _logLost = false;  // the file stayed, and its log went
     std::string _keptAside;
     sqlite3* _db = nullptr;
     sqlite3_stmt* _get = nullptr;
