@@ -102,6 +102,11 @@ PrefChange& PrefChange::Then(const PrefChange& next) {
     return *this;
 }
 
+PrefChange& PrefChange::Then(const Step& step) {
+    _steps.push_back(step);
+    return *this;
+}
+
 std::optional<int> PrefChange::Apply(std::string_view key, std::optional<int> before) const {
     for (const Step& s : _steps) {
         if (s.key != key) continue;
@@ -322,8 +327,21 @@ void PrefStore::Notify(const std::string& what) const {
 }
 
 void PrefStore::Remember(const PrefChange& change) {
-    if (!_identity || change.Empty()) return;
-    if (_committed.empty() || !_committed.back().FoldIn(change)) _committed.push_back(change);
+    if (!_identity) return;
+    // Steps on different keys do not touch each other, so each key keeps its own: a level's
+    // progress committed with the coins still folds into the last of each.
+    for (const PrefChange::Step& step : change.Steps()) {
+        PrefChange single;
+        single.Then(step);
+        std::vector<PrefChange>& steps = _committed[step.key];
+        if (steps.empty() || !steps.back().FoldIn(single)) steps.push_back(std::move(single));
+    }
+}
+
+size_t PrefStore::RememberedSteps() const {
+    size_t steps = 0;
+    for (const auto& [key, changes] : _committed) steps += changes.size();
+    return steps;
 }
 
 bool PrefStore::Rescue(std::string& error) {
@@ -426,7 +444,8 @@ bool PrefStore::Rescue(std::string& error) {
     if (_created || _logLost)
         for (const auto& [key, value] : *_homeless) back.Set(key, value);
     else
-        for (const PrefChange& change : _committed) back.Then(change);
+        for (const auto& [key, changes] : _committed)
+            for (const PrefChange& change : changes) back.Then(change);
     if (!back.Empty() && !CommitNow(back, error)) return false;
     _homeless.reset();
     if (_logLost) {

@@ -80,6 +80,7 @@ class PrefChange {
     bool FoldIn(const PrefChange& next);
     // Appends every step of `next`.
     PrefChange& Then(const PrefChange& next);
+    PrefChange& Then(const Step& step);
 
   private:
     std::vector<Step> _steps;
@@ -121,6 +122,8 @@ class PrefStore {
     bool Flush();
     // How many committed groups of changes are waiting in memory for the file.
     size_t Unsaved() const { return _pending.size(); }
+    // How many steps this run's record of its changes holds (kept for a rescue).
+    size_t RememberedSteps() const;
     // How many groups of changes this store has committed to its file: a browser, whose files
     // live in memory, copies them to lasting storage when the count moves.
     uint64_t Commits() const { return _commits; }
@@ -184,8 +187,10 @@ class PrefStore {
     std::optional<FileIdentity> _logIdentity, _indexIdentity;
     bool _created = false;
     mutable bool _fullDisk = false;  // opening was refused for a full disk
-    // Every change committed by this run, for a rescue into a store that replaced the file.
-    std::vector<PrefChange> _committed;
+    // Every change committed by this run, for a rescue into a store that replaced the file: by
+    // key, each folded into the one before where that is exact, so the record grows with the keys
+    // and not with the game's length.
+    std::map<std::string, std::vector<PrefChange>, std::less<>> _committed;
     // Values a rescue took from the lost file and could not yet put into a new one (no file open).
     std::optional<std::map<std::string, int, std::less<>>> _homeless;
     // What a rescue found at the path in place of the file: nothing, another store, or a file

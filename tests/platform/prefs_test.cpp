@@ -359,6 +359,26 @@ TEST_F(PrefsFileTest, AFileMovedWhileTheGameRunsGetsEveryValueBack) {
     }
 }
 
+// A run keeps a record of its changes for a store of ours that takes the file's place: it grows
+// with the keys the game writes, not with how long it plays, and still adds exactly what the
+// run did.
+TEST_F(PrefsFileTest, ARunsRecordOfItsChangesGrowsWithItsKeysNotWithItsLength) {
+    const std::string path = PathOf("prefs.sqlite"), other = PathOf("other.sqlite");
+    PrefStore(path).Commit(PrefChange().Set("coins", 100).Set("level", 3));
+    PrefStore store(path);
+    for (int i = 0; i < 1000; ++i) {
+        store.Commit(PrefChange().Set("level", 4 + i % 3).Add("coins", 5));
+        store.Add("coins", 1);
+        store.SetInt("hint", 1);
+    }
+    EXPECT_LE(store.RememberedSteps(), 3u);
+    PrefStore(other).Commit(PrefChange().Set("coins", 1000).Set("other", 7));
+    fs::rename(other, path);
+    EXPECT_EQ(store.Add("coins", 2), 1000 + 6000 + 2);
+    EXPECT_EQ(store.All(),
+              (std::map<std::string, int>{{"coins", 7002}, {"hint", 1}, {"level", 4}, {"other", 7}}));
+}
+
 // The log holds the commits since the last checkpoint. One deleted, or another file put in its
 // place, while the game runs is noticed at the next save, and every value goes back into the file:
 // a crash after that (here the end of a child process that never closes its store) loses nothing.
