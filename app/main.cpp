@@ -15,9 +15,14 @@ extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
 }
 // Those leaks are known: a table of the suppressions used would only add lines to standard
-// error, where an error is one line.
+// error, where an error is one line. The checker's runtime (GCC 12's) also guesses where each
+// dynamic TLS block lies from the layout of a glibc older than 2.25, so a block that this glibc
+// allocated with malloc 16 bytes into a page (Mesa's LLVM has one on the main thread) is read as
+// a range made of the allocator's own header, and scanning it crashes the checker at exit
+// ("Tracer caught signal 11"), now and then in a window run. Such blocks are heap blocks, which
+// the checker already follows from the thread's own TLS, so the guess is left off.
 extern "C" const char* __lsan_default_options() {
-    return "print_suppressions=0";
+    return "print_suppressions=0:intercept_tls_get_addr=0";
 }
 
 int main(int argc, char** argv) {

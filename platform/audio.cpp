@@ -6,6 +6,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/history.h"
 #include "platform/loop.h"
 
 namespace salvo {
@@ -66,7 +67,7 @@ NullAudio::Voice NullAudio::Play(const ClipRef& clip, float volume, float pitch,
                                     std::to_string(clip->sampleRate));
     volume = SafeVolume(volume);
     pitch = SafePitch(pitch);
-    _history.push_back({clip->name, volume, pitch, loop, _now, SoundOn()});
+    AppendKept(_history, {clip->name, volume, pitch, loop, _now, SoundOn()}, kKeptPlays);
     // An empty clip is asked for but never heard.
     if (clip->Empty()) return 0;
     const Voice voice = _next++;

@@ -103,7 +103,9 @@ class NullAudio : public AudioBackend {
     bool IsPlaying(Voice voice) const override;
     // Moves the clock on and forgets the voices that have ended.
     void Update(double realTime) override;
+    // What was asked to play, oldest first: the last kKeptPlays at least, never twice as many.
     const std::vector<Played>& History() const { return _history; }
+    static constexpr size_t kKeptPlays = 1024;
     int PlayingCount() const;
 
   private:

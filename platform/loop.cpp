@@ -193,7 +193,19 @@ void Engine::EnterFound(Component& c) {
 
 void Engine::LeaveFound(Component& c) {
     const KindId kind = c.KindIdOf();
-    if (kind < _activeByKind.size() && _activeByKind[kind]) _activeByKind[kind]->Remove(c);
+    if (kind >= _activeByKind.size() || !_activeByKind[kind]) return;
+    OrderedList<Component>& list = *_activeByKind[kind];
+    list.Remove(c);
+    // A kind nobody asks for is never folded by ActiveOfKind: it folds here once its holes pass
+    // its members. Nothing walks these lists while a component leaves one (a lookup runs no hook).
+    if (list.Sparse()) list.Fold();
+}
+
+size_t Engine::EntriesByKind() const {
+    size_t entries = 0;
+    for (const auto& list : _activeByKind)
+        if (list) entries += list->Entries();
+    return entries;
 }
 
 const std::vector<Component*>& Engine::ActiveOfKind(KindId kind) {
@@ -401,8 +413,10 @@ int Engine::AdvanceRealTime(double seconds) {
         // Said on standard error, the program's own log: the game's log is part of its state (a
         // report shows it), which the display's pace must not change.
         if (!_stallSaid)
-            std::fprintf(stderr, "salvo: the game fell %.3f s behind real time and goes on from where it was "
-                                 "(said once)\n", _realTimeOwed);
+            std::fprintf(stderr,
+                         "salvo: the game fell %.3f s behind real time and goes on from where it was "
+                         "(said once)\n",
+                         _realTimeOwed);
         _stallSaid = true;
         _realTimeOwed = 0.0;
     }

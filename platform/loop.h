@@ -208,6 +208,9 @@ class Engine {
         return found;
     }
     size_t EntityCount() const { return _active->EntityCount() + _persistent->EntityCount(); }
+    // How many entries the lists of active components by kind hold (members, newcomers and the
+    // holes of those gone): at most twice the members, however long the game runs.
+    size_t EntriesByKind() const;
 
     // While a build scope is open, added components wait; closing the outermost scope runs their
     // creation and activation in the order they were added, so builders can set fields and

@@ -66,11 +66,17 @@ class OrderedList {
     // newcomers and holes reach an eighth of it.
     bool Crowded() const { return _pending.size() + _holes > _items.size() / 8 + 32; }
 
+    // Whether the list holds more holes than members: a list that nothing visits folds then, so
+    // it never holds more than twice its members, at a cost that the removals since pay for.
+    bool Sparse() const { return _holes > _items.size() + _pending.size() - _holes; }
+
     // The members as of the last fold. A member removed since reads as null; one added since is
     // not there yet.
     const std::vector<T*>& Items() const { return _items; }
     // How many entries wait for the next fold (newcomers, and the holes of those gone since).
     size_t Waiting() const { return _pending.size(); }
+    // How many entries the list holds: members, newcomers and holes.
+    size_t Entries() const { return _items.size() + _pending.size(); }
 
   private:
     SlotOf _slotOf;

@@ -102,6 +102,11 @@ PrefChange& PrefChange::Then(const PrefChange& next) {
     return *this;
 }
 
+PrefChange& PrefChange::Then(const Step& step) {
+    _steps.push_back(step);
+    return *this;
+}
+
 std::optional<int> PrefChange::Apply(std::string_view key, std::optional<int> before) const {
     for (const Step& s : _steps) {
         if (s.key != key) continue;
@@ -256,6 +261,10 @@ void PrefStore::Open(MissingFolder missingFolder) {
     if (sqlite3_open_v2(_path.c_str(), &_db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr) !=
         SQLITE_OK)
         Refuse("cannot open: " + LastError());
+    // What the path names now is the file the connection has just opened: taken at once, not when
+    // opening ends some milliseconds later, so a file that goes in between is noticed at the
+    // first save.
+    if (!inMemory) _identity = IdentityOf(_path);
     sqlite3_extended_result_codes(_db, 1);
     sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
     // SQLite falls back to reading when it may not write: a store the game cannot save to is no store.
@@ -263,6 +272,11 @@ void PrefStore::Open(MissingFolder missingFolder) {
     sqlite3_busy_timeout(_db, kPatientWaitMs);
 
     CheckIntegrity();
+    // The first read has opened the log and its index, in a store that keeps one.
+    if (!inMemory) {
+        _logIdentity = IdentityOf(_path + "-wal");
+        _indexIdentity = IdentityOf(_path + "-shm");
+    }
     bool isNew = false, isLegacy = false;
     // One read of the header and the tables: another copy of the game may be making them.
     Exec("BEGIN");
@@ -284,8 +298,8 @@ void PrefStore::Open(MissingFolder missingFolder) {
     _raise = Prepare("UPDATE prefs SET value = ?2 WHERE key = ?1 AND value < ?2");
     _delete = Prepare("DELETE FROM prefs WHERE key = ?1");
     sqlite3_busy_timeout(_db, _writeWaitMs);
-    if (!inMemory) {
-        _identity = IdentityOf(_path);
+    // A new store starts its log only when it is claimed.
+    if (!inMemory && !_logIdentity) {
         _logIdentity = IdentityOf(_path + "-wal");
         _indexIdentity = IdentityOf(_path + "-shm");
     }
@@ -299,7 +313,13 @@ std::optional<PrefStore::FileIdentity> PrefStore::IdentityOf(const std::string& 
 }
 
 bool PrefStore::FileWasMoved() const {
-    return _identity && IdentityOf(_path) != _identity;
+    return _identity && (IdentityOf(_path) != _identity || LogWasLost());
+}
+
+bool PrefStore::LogWasLost() const {
+    // The log holds every commit since the last checkpoint: one deleted under the open connection
+    // takes them with it at a crash, and one put in its place would be read as this store's.
+    return _logIdentity && IdentityOf(_path + "-wal") != _logIdentity;
 }
 
 void PrefStore::Notify(const std::string& what) const {
@@ -307,8 +327,21 @@ void PrefStore::Notify(const std::string& what) const {
 }
 
 void PrefStore::Remember(const PrefChange& change) {
-    if (!_identity || change.Empty()) return;
-    if (_committed.empty() || !_committed.back().FoldIn(change)) _committed.push_back(change);
+    if (!_identity) return;
+    // Steps on different keys do not touch each other, so each key keeps its own: a level's
+    // progress committed with the coins still folds into the last of each.
+    for (const PrefChange::Step& step : change.Steps()) {
+        PrefChange single;
+        single.Then(step);
+        std::vector<PrefChange>& steps = _committed[step.key];
+        if (steps.empty() || !steps.back().FoldIn(single)) steps.push_back(std::move(single));
+    }
+}
+
+size_t PrefStore::RememberedSteps() const {
+    size_t steps = 0;
+    for (const auto& [key, changes] : _committed) steps += changes.size();
+    return steps;
 }
 
 bool PrefStore::Rescue(std::string& error) {
@@ -331,11 +364,15 @@ bool PrefStore::Rescue(std::string& error) {
         _homeless = std::move(held);
         std::error_code ec;
         _fileWasDeleted = !fs::exists(_path, ec);
+        // The file is still the one opened: what went is its log.
+        _logLost = IdentityOf(_path) == _identity;
         _keptAside.clear();
         // Everything in the log goes into the lost file (which may live on elsewhere), and the
         // log and its index leave the path before a connection to the file now there could
         // take them for its own: SQLite does not clean up after a file that has moved.
         Exec("PRAGMA wal_checkpoint(TRUNCATE)");
+        // Closing must not delete by name a log that is not this connection's.
+        if (_logLost) sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 1, nullptr);
         Close();
         for (const auto& [suffix, identity] :
              {std::pair{"-wal", _logIdentity}, std::pair{"-shm", _indexIdentity}}) {
@@ -344,6 +381,20 @@ bool PrefStore::Rescue(std::string& error) {
         _identity = _logIdentity = _indexIdentity = std::nullopt;
     }
     if (!_db) {
+        // A log put in place of this store's would be read as the file's own: it is kept aside.
+        std::error_code ec;
+        const std::string log = _path + "-wal";
+        if (_logLost && fs::exists(log, ec)) {
+            std::string aside;
+            for (int n = 1; aside.empty() || fs::exists(aside, ec); ++n)
+                aside = log + ".replaced-" + std::to_string(n);
+            fs::rename(log, aside, ec);
+            if (ec) {
+                error = "the file in place of its log cannot be moved aside (" + ec.message() + ")";
+                return false;
+            }
+            _keptAside = aside;
+        }
         std::unique_ptr<PrefStore> fresh;
         try {
             fresh = std::make_unique<PrefStore>(_path, _missingFolder);
@@ -353,7 +404,6 @@ bool PrefStore::Rescue(std::string& error) {
                 return false;
             }
             // Whatever is at the path now is kept, under a name that says what happened.
-            std::error_code ec;
             std::string aside;
             for (int n = 1; aside.empty() || fs::exists(aside, ec); ++n)
                 aside = _path + ".replaced-" + std::to_string(n);
@@ -384,16 +434,29 @@ bool PrefStore::Rescue(std::string& error) {
         _created = fresh->_created;
         sqlite3_busy_timeout(_db, _writeWaitMs);
     }
-    // A new file takes every value the lost one held; another store of ours takes this run's
-    // changes on top of its own, adding as a second copy of the game would.
+    // A new file takes every value the lost one held, and so does the file whose log went (it may
+    // lack the log's last commits, and hold keys deleted since); another store of ours takes this
+    // run's changes on top of its own, adding as a second copy of the game would.
     PrefChange back;
-    if (_created)
+    if (_logLost)
+        for (const std::string& key : StoredKeys())
+            if (!_homeless->count(key)) back.Delete(key);
+    if (_created || _logLost)
         for (const auto& [key, value] : *_homeless) back.Set(key, value);
     else
-        for (const PrefChange& change : _committed) back.Then(change);
+        for (const auto& [key, changes] : _committed)
+            for (const PrefChange& change : changes) back.Then(change);
     if (!back.Empty() && !CommitNow(back, error)) return false;
     _homeless.reset();
-    if (!_keptAside.empty())
+    if (_logLost) {
+        _logLost = false;
+        Notify(_keptAside.empty()
+                   ? "its log " + _path + "-wal was deleted while the game ran; every value was written back"
+                   : "its log " + _path +
+                         "-wal was replaced while the game ran by a file the game did not write; that file "
+                         "was kept as " +
+                         _keptAside + " and every value was written back");
+    } else if (!_keptAside.empty())
         Notify(
             "its file was replaced while the game ran by a file that is not a store of the game; that "
             "file was kept as " +
@@ -405,6 +468,16 @@ bool PrefStore::Rescue(std::string& error) {
         Notify(
             "its file was replaced while the game ran by another store; this run's changes were added to it");
     return true;
+}
+
+std::vector<std::string> PrefStore::StoredKeys() const {
+    std::vector<std::string> keys;
+    sqlite3_stmt* s = nullptr;
+    if (sqlite3_prepare_v2(_db, "SELECT key FROM prefs", -1, &s, nullptr) == SQLITE_OK)
+        while (sqlite3_step(s) == SQLITE_ROW)
+            keys.emplace_back(reinterpret_cast<const char*>(sqlite3_column_text(s, 0)));
+    sqlite3_finalize(s);
+    return keys;
 }
 
 void PrefStore::CheckIntegrity() {

@@ -16,11 +16,12 @@
 // process loses the other's updates.
 //
 // The file may be moved or deleted while the game runs. Every commit first checks that the path
-// still names the file that was opened (its device and inode); when it does not, the store puts
-// what it holds back at the path: into a new file when there is none, this run's changes added
-// to it when another store of ours is there, or, when something else is there, that file moved
-// aside to PATH.replaced-N and a new store made. The failure listener hears of each such rescue
-// once.
+// still names the file that was opened (its device and inode), and PATH-wal its log; when it does
+// not, the store puts what it holds back at the path: into a new file when there is none, this
+// run's changes added to it when another store of ours is there, or, when something else is
+// there, that file moved aside to PATH.replaced-N and a new store made. When only the log went
+// (deleted, or another file in its place, which is moved aside to PATH-wal.replaced-N), every
+// value is written back into the file. The failure listener hears of each such rescue once.
 #pragma once
 
 #include <cstdint>
@@ -79,6 +80,7 @@ class PrefChange {
     bool FoldIn(const PrefChange& next);
     // Appends every step of `next`.
     PrefChange& Then(const PrefChange& next);
+    PrefChange& Then(const Step& step);
 
   private:
     std::vector<Step> _steps;
@@ -120,6 +122,8 @@ class PrefStore {
     bool Flush();
     // How many committed groups of changes are waiting in memory for the file.
     size_t Unsaved() const { return _pending.size(); }
+    // How many steps this run's record of its changes holds (kept for a rescue).
+    size_t RememberedSteps() const;
     // How many groups of changes this store has committed to its file: a browser, whose files
     // live in memory, copies them to lasting storage when the count moves.
     uint64_t Commits() const { return _commits; }
@@ -147,13 +151,16 @@ class PrefStore {
     [[noreturn]] void RefuseFullDisk(std::string_view what, const std::string& error) const;
     // Runs `step` until it succeeds or answers other than "busy", for as long as opening waits.
     bool Patiently(const std::function<bool()>& step) const;
-    // Whether the path no longer names the file this store has open.
+    // Whether the path no longer names the file this store has open, or the file's log.
     bool FileWasMoved() const;
+    bool LogWasLost() const;
     // Puts what the store holds back into a file at the path; false while that cannot be done.
     bool Rescue(std::string& error);
     // Keeps `change` for a later rescue, folded into the last change where that is exact.
     void Remember(const PrefChange& change);
     void Notify(const std::string& what) const;
+    // The keys in the file, as far as it can be read.
+    std::vector<std::string> StoredKeys() const;
     void CheckOwnership(bool& isNew, bool& isLegacy);
     void CheckValues();
     void Claim(bool isNew, bool isLegacy);
@@ -180,13 +187,16 @@ class PrefStore {
     std::optional<FileIdentity> _logIdentity, _indexIdentity;
     bool _created = false;
     mutable bool _fullDisk = false;  // opening was refused for a full disk
-    // Every change committed by this run, for a rescue into a store that replaced the file.
-    std::vector<PrefChange> _committed;
+    // Every change committed by this run, for a rescue into a store that replaced the file: by
+    // key, each folded into the one before where that is exact, so the record grows with the keys
+    // and not with the game's length.
+    std::map<std::string, std::vector<PrefChange>, std::less<>> _committed;
     // Values a rescue took from the lost file and could not yet put into a new one (no file open).
     std::optional<std::map<std::string, int, std::less<>>> _homeless;
     // What a rescue found at the path in place of the file: nothing, another store, or a file
     // it moved aside to this name.
     bool _fileWasDeleted = false;
+    bool _logLost = false;  // the file stayed, and its log went
     std::string _keptAside;
     sqlite3* _db = nullptr;
     sqlite3_stmt* _get = nullptr;

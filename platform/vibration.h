@@ -5,6 +5,8 @@
 
 #include <vector>
 
+#include "platform/history.h"
+
 namespace salvo {
 
 class Vibration {
@@ -14,11 +16,14 @@ class Vibration {
         int milliseconds;
     };
     void Vibrate(int milliseconds, double now) {
-        if (_on) _pulses.push_back({now, milliseconds});
+        if (_on) AppendKept(_pulses, {now, milliseconds}, kKeptPulses);
     }
     void SetOn(bool on) { _on = on; }
     bool On() const { return _on; }
+    // The requests, oldest first: the last kKeptPulses at least, never twice as many (a window
+    // asks every frame whether one is still running).
     const std::vector<Pulse>& Pulses() const { return _pulses; }
+    static constexpr size_t kKeptPulses = 64;
     // True while a requested pulse is still running at real time `now` (never while switched off).
     bool IsVibrating(double now) const {
         if (!_on) return false;

@@ -28,6 +28,11 @@
 extern "C" const char* __lsan_default_suppressions() {
     return "leak:libdbus-1.so\nleak:swrast_dri.so\n";
 }
+// The checker's guess at dynamic TLS blocks misreads the malloc'd block of Mesa's LLVM now and
+// then and crashes at exit (app/main.cpp says how); the heap scan covers such blocks.
+extern "C" const char* __lsan_default_options() {
+    return "intercept_tls_get_addr=0";
+}
 
 namespace salvo {
 

@@ -16,6 +16,7 @@
 #include "platform/loop.h"
 #include "platform/prefs.h"
 #include "platform/synth.h"
+#include "platform/vibration.h"
 #include "tests/clip_measures.h"
 
 namespace salvo {
@@ -82,7 +83,7 @@ TEST(NullAudio, ChangesWhilePlayingMoveTheEnd) {
     EXPECT_FALSE(audio.IsPlaying(faster));
 }
 
-TEST(NullAudio, HistoryKeepsEveryPlayAndBadClipsAreTold) {
+TEST(NullAudio, HistoryKeepsThePlaysAndBadClipsAreTold) {
     NullAudio audio;
     audio.Update(2.0);
     audio.Play(TestClip("a", 1.0), 0.5f, 1.5f, true);
@@ -105,6 +106,28 @@ TEST(NullAudio, HistoryKeepsEveryPlayAndBadClipsAreTold) {
     } catch (const std::invalid_argument& e) {
         EXPECT_NE(std::string(e.what()).find("broken"), std::string::npos) << e.what();
     }
+}
+
+// What a long game asks of the sound and the motor is recorded, but only its last part: the
+// records stay small however long the game runs, and still end with the latest requests.
+TEST(Records, SoundsAndPulsesKeepTheLastOfALongGame) {
+    NullAudio audio;
+    const ClipRef clip = TestClip("coin", 0.1);
+    const size_t plays = 5 * NullAudio::kKeptPlays + 3;
+    for (size_t i = 0; i < plays; ++i) {
+        audio.Update(static_cast<double>(i));
+        audio.Play(clip, 1.0f, 1.0f, false);
+    }
+    EXPECT_GE(audio.History().size(), NullAudio::kKeptPlays);
+    EXPECT_LE(audio.History().size(), 2 * NullAudio::kKeptPlays);
+    EXPECT_DOUBLE_EQ(audio.History().back().at, static_cast<double>(plays - 1));
+
+    Vibration motor;
+    const size_t pulses = 5 * Vibration::kKeptPulses + 3;
+    for (size_t i = 0; i < pulses; ++i) motor.Vibrate(20, static_cast<double>(i));
+    EXPECT_LE(motor.Pulses().size(), 2 * Vibration::kKeptPulses);
+    EXPECT_TRUE(motor.IsVibrating(static_cast<double>(pulses - 1) + 0.01)) << "the last pulse still runs";
+    EXPECT_FALSE(motor.IsVibrating(static_cast<double>(pulses - 1) + 0.03));
 }
 
 // ---- the sound player on an entity ----

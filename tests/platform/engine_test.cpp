@@ -685,5 +685,37 @@ TEST_F(EngineTest, SameNamedClassesOfTwoFilesAreTwoKinds) {
     EXPECT_EQ(testing::FindTwinProbes(engine), (std::vector<Component*>{&twin}));
 }
 
+struct Unasked : Component {
+    SALVO_KIND(Unasked, Component);
+    explicit Unasked(int id) : id(id) {}
+    int id;
+};
+SALVO_DEFINE_KIND(Unasked);
+
+TEST_F(EngineTest, AKindNobodyAsksForKeepsItsListSmall) {
+    // A kind that no lookup reads still has its list kept as components come and go: it folds
+    // once its holes pass its members, so a long game holds at most twice the members.
+    Scene& scene = engine.ActiveScene();
+    std::vector<Entity*> steady;
+    for (int i = 0; i < 12; ++i) {
+        steady.push_back(&scene.CreateEntity("Steady"));
+        steady.back()->AddComponent<Unasked>(i);
+    }
+    const size_t before = engine.EntriesByKind();
+    for (int round = 0; round < 2000; ++round) {
+        Entity& passing = scene.CreateEntity("Passing");
+        passing.AddComponent<Unasked>(100 + round);
+        Entity* blinking = steady[static_cast<size_t>(round) % steady.size()];
+        blinking->SetActive(false);
+        blinking->SetActive(true);
+        engine.DestroyImmediate(passing);
+    }
+    EXPECT_LE(engine.EntriesByKind(), before + 12 + 1);
+    // Folded at any moment, the list still holds the members in the order they were added.
+    std::vector<int> ids;
+    for (Unasked* u : engine.FindComponents<Unasked>()) ids.push_back(u->id);
+    EXPECT_EQ(ids, (std::vector<int>{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}));
+}
+
 }  // namespace
 }  // namespace salvo

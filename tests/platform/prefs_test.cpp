@@ -359,6 +359,120 @@ TEST_F(PrefsFileTest, AFileMovedWhileTheGameRunsGetsEveryValueBack) {
     }
 }
 
+// A run keeps a record of its changes for a store of ours that takes the file's place: it grows
+// with the keys the game writes, not with how long it plays, and still adds exactly what the
+// run did.
+TEST_F(PrefsFileTest, ARunsRecordOfItsChangesGrowsWithItsKeysNotWithItsLength) {
+    const std::string path = PathOf("prefs.sqlite"), other = PathOf("other.sqlite");
+    PrefStore(path).Commit(PrefChange().Set("coins", 100).Set("level", 3));
+    PrefStore store(path);
+    for (int i = 0; i < 1000; ++i) {
+        store.Commit(PrefChange().Set("level", 4 + i % 3).Add("coins", 5));
+        store.Add("coins", 1);
+        store.SetInt("hint", 1);
+    }
+    EXPECT_LE(store.RememberedSteps(), 3u);
+    PrefStore(other).Commit(PrefChange().Set("coins", 1000).Set("other", 7));
+    fs::rename(other, path);
+    EXPECT_EQ(store.Add("coins", 2), 1000 + 6000 + 2);
+    EXPECT_EQ(store.All(),
+              (std::map<std::string, int>{{"coins", 7002}, {"hint", 1}, {"level", 4}, {"other", 7}}));
+}
+
+// The log holds the commits since the last checkpoint. One deleted, or another file put in its
+// place, while the game runs is noticed at the next save, and every value goes back into the file:
+// a crash after that (here the end of a child process that never closes its store) loses nothing.
+TEST_F(PrefsFileTest, ALogLostWhileTheGameRunsIsNoticedAndACrashLosesNothing) {
+    struct Case {
+        const char* name;
+        // Takes the log away; `path` is the store's. Returns what is left in its place, if anything.
+        std::function<std::string(const std::string& path, const std::string& dir)> lose;
+        bool commitAfter;  // a commit notices, or only the end of the run
+        std::map<std::string, int> expected;
+        const char* heard;  // a part of the one notice
+    };
+    auto put = [](const std::string& file, const std::string& bytes) {
+        std::ofstream(file + ".new", std::ios::binary) << bytes;
+        fs::rename(file + ".new", file);
+        return bytes;
+    };
+    const Case cases[] = {
+        {"deleted",
+         [](const std::string& p, const std::string&) {
+             fs::remove(p + "-wal");
+             return std::string();
+         },
+         true,
+         {{"coins", 107}, {"level", 4}},
+         "-wal was deleted"},
+        {"deleted, noticed at the end",
+         [](const std::string& p, const std::string&) {
+             fs::remove(p + "-wal");
+             return std::string();
+         },
+         false,
+         {{"coins", 105}, {"level", 4}},
+         "-wal was deleted"},
+        {"replaced by a text file",
+         [&](const std::string& p, const std::string&) { return put(p + "-wal", "not a log"); },
+         true,
+         {{"coins", 107}, {"level", 4}},
+         "a file the game did not write"},
+        {"replaced by another store's log",
+         [&](const std::string& p, const std::string& dir) {
+             // A log of another store, whose pages would be read as this store's.
+             PrefStore other(dir + "/other.sqlite");
+             other.Commit(PrefChange().Set("coins", 1000).Set("other", 7));
+             const std::vector<char> log = ReadBytes(dir + "/other.sqlite-wal");
+             return put(p + "-wal", std::string(log.begin(), log.end()));
+         },
+         true,
+         {{"coins", 107}, {"level", 4}},
+         "a file the game did not write"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string dir = (_dir / (std::string("log-") + std::to_string(&c - cases))).string();
+        fs::create_directories(dir);
+        const std::string path = dir + "/prefs.sqlite", heardFile = dir + "/heard.txt";
+        const std::string leftFile = dir + "/left.bin";
+        PrefStore(path).Commit(PrefChange().Set("coins", 100).Set("level", 3));
+        const pid_t pid = ::fork();
+        if (pid == 0) {
+            // Never closed: the process ends as a crash would end it.
+            auto* store = new PrefStore(path);
+            store->SetFailureListener(
+                [&](const std::string& line) { std::ofstream(heardFile, std::ios::app) << line << "\n"; });
+            store->Add("coins", 5);
+            store->SetInt("level", 4);
+            std::ofstream(leftFile, std::ios::binary) << c.lose(path, dir);
+            if (c.commitAfter)
+                store->Add("coins", 2);
+            else
+                store->Flush();
+            ::_exit(store->Unsaved() == 0 ? 0 : 1);
+        }
+        int status = 0;
+        ::waitpid(pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+        EXPECT_EQ(PrefStore(path).All(), c.expected);
+        std::vector<std::string> heard;
+        std::ifstream in(heardFile);
+        for (std::string line; std::getline(in, line);) heard.push_back(line);
+        ASSERT_EQ(heard.size(), 1u) << "said once";
+        EXPECT_NE(heard[0].find(path), std::string::npos) << heard[0];
+        EXPECT_NE(heard[0].find(c.heard), std::string::npos) << heard[0];
+        const std::vector<char> left = ReadBytes(leftFile);
+        const std::string aside = path + "-wal.replaced-1";
+        if (left.empty()) {
+            EXPECT_FALSE(fs::exists(aside));
+        } else {
+            EXPECT_EQ(ReadBytes(aside), left) << "what stood in for the log is kept";
+            EXPECT_NE(heard[0].find(aside), std::string::npos) << heard[0];
+        }
+    }
+}
+
 TEST_F(PrefsFileTest, AnIndexThatDisagreesWithItsTableIsDamage) {
     // One byte of the key's index changed: the quick check passes it, and the store would read
     // 26 coins and take a second TotalMoney row.
