@@ -2,7 +2,9 @@
 // whose number is the count, and meets gates, obstacles, the devil and the finish line.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -51,6 +53,8 @@ class Player : public Component {
     int SkinInUse() const;
 
   private:
+    // The game tick before the finale's first frame: its countdown counts the ticks since.
+    std::optional<int64_t> _finalFrom;
     void pistols_visible();
     void player_movements();
     void apply_gate(OperationType& gate);

@@ -15,7 +15,7 @@ int Key(PrefStore& prefs, const char* key) {
 // Calls next in the open level and returns the build index that the next frame opens.
 int NextAndFollow(Engine& engine) {
     GameController::instance->On_NextButtonClicked();
-    engine.Frame(kFrame);
+    engine.Frame();
     return engine.ActiveScene().BuildIndex();
 }
 
@@ -76,7 +76,7 @@ TEST(Progression, NextFromStoredKeys) {
         GameController::instance->On_NextButtonClicked();
         // The load waits for the next frame: the writes are made while the old scene is open.
         EXPECT_EQ(engine.ActiveScene().BuildIndex(), c.scene);
-        engine.Frame(kFrame);
+        engine.Frame();
         int loaded = engine.ActiveScene().BuildIndex();
         if (c.loads == kRandom) {
             EXPECT_GE(loaded, 2);
@@ -130,7 +130,7 @@ TEST_F(LevelTest, ASecondNextInTheSameSceneDoesNothing) {
     OpenLevel(5);
     GameController::instance->On_NextButtonClicked();
     GameController::instance->On_NextButtonClicked();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(engine.ActiveScene().BuildIndex(), 6);
     EXPECT_EQ(Key(Prefs(), "level"), 6);
     EXPECT_EQ(Key(Prefs(), "levelnumber"), 6);
@@ -151,7 +151,7 @@ TEST_F(LevelTest, RetryAndResetReloadTheSceneAndKeepTheKeys) {
         GameController::instance->StartGame();
         ASSERT_EQ(Main().GameState(), GameState::Gameplay);
         (GameController::instance->*reload)();
-        engine.Frame(kFrame);
+        engine.Frame();
         EXPECT_EQ(engine.ActiveScene().BuildIndex(), 8);
         EXPECT_EQ(Prefs().All(),
                   (std::map<std::string, int>{{"lastLevelPlayed", 7}, {"level", 8}, {"levelnumber", 8}}));
@@ -165,7 +165,7 @@ TEST_F(LevelTest, RetryAndResetReloadTheSceneAndKeepTheKeys) {
 TEST_F(LevelTest, TapStartsTheLevelOnlyInCreateAndOnlyOnce) {
     OpenLevel();
     Press();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(Main().GameState(), GameState::None) << "a tap while the offer is open";
     EXPECT_FALSE(GameController::instance->_isGameStarted);
 
@@ -173,17 +173,17 @@ TEST_F(LevelTest, TapStartsTheLevelOnlyInCreateAndOnlyOnce) {
     engine.Find("Canvas/PowerUpCanvas/DoubleBulletRvPanel")->SetActive(false);
     Main().SetActionType(GameState::Create);
     Press();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(Main().GameState(), GameState::Gameplay);
     EXPECT_FALSE(Active(engine, "Canvas/GameStartTutorial"));
 
     // Holding, or pressing again, changes nothing; nor does a press back in Create once started.
     Press();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(Main().GameState(), GameState::Gameplay);
     Main().SetActionType(GameState::Create);
     Press();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(Main().GameState(), GameState::Create);
 }
 
@@ -208,7 +208,7 @@ TEST_F(LevelTest, DumpUnUsedEndsWithItsScene) {
     Entity& e = engine.ActiveScene().CreateEntity("Enemy");
     int id = GameController::instance->StartRoutine(GameController::instance->DumpUnUsed(e, 1.0f));
     GameController::instance->On_RetryButtonClicked();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_FALSE(engine.GetScheduler().IsRunning(id));
     RunFor(engine, 1.5);
 }
@@ -218,7 +218,7 @@ TEST_F(LevelTest, ClipsOverlapInsteadOfCuttingEachOtherOff) {
     SoundsController& sounds = *SoundsController::instance;
     auto& audio = dynamic_cast<NullAudio&>(engine.Audio());
     sounds.PlayClip(sounds.money);
-    engine.Frame(kFrame);
+    engine.Frame();
     sounds.PlayClip(sounds.money);
     sounds.PlayClip(sounds.click);
     ASSERT_EQ(audio.History().size(), 3u);
