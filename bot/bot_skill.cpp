@@ -6,8 +6,10 @@ namespace salvo {
 
 std::optional<BotSkill> BotSkill::Named(const std::string& name) {
     if (name == "best") return BotSkill{};
-    if (name == "fair") return BotSkill{0.3f, 1.2f};
-    if (name == "weak") return BotSkill{0.6f, 2.2f};
+    // The handicaps in the ticks they last: a fair player reacts in 19 ticks, a weak one in 37, and
+    // both aim with a fresh error every 31 ticks (the difficulty curve's bands were set with them).
+    if (name == "fair") return BotSkill{0.31f, 1.2f, 0.51f};
+    if (name == "weak") return BotSkill{0.61f, 2.2f, 0.51f};
     if (name == "still") {
         BotSkill still;
         still.steersArmy = false;
