@@ -52,7 +52,7 @@ class VolleyTest : public ::testing::Test {
     void Frames(int count) {
         for (int i = 0; i < count; ++i) engine.Frame();
     }
-    void RunFor(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+    void RunFor(double seconds) { Frames(static_cast<int>(engine.TicksFor(seconds))); }
 
     // Keeps the first `count` muzzles, or adds more across the army's front.
     void SetShootPoints(int count) {

@@ -73,7 +73,7 @@ class FinaleTest : public ::testing::Test {
     void Frames(int n) {
         for (int i = 0; i < n; ++i) engine.Frame();
     }
-    void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+    void Seconds(double s) { Frames(static_cast<int>(engine.TicksFor(s))); }
 
     Input& In() { return engine.GetInput(); }
     glm::vec2 ButtonPoint() const { return button->GetComponent<RectTransform>()->ScreenCenter(); }
