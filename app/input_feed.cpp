@@ -1,6 +1,5 @@
 #include "app/input_feed.h"
 
-#include <cmath>
 #include <cstdio>
 #include <fstream>
 
@@ -15,13 +14,6 @@ namespace {
 
 nlohmann::json Point(glm::vec2 p) {
     return nlohmann::json::array({p.x, p.y});
-}
-
-// A tick's time as the script writes it: to the microsecond where that still feeds the same tick
-// (a script's event goes in at the first tick that has reached its time), exact otherwise.
-double Stamp(double now) {
-    const double rounded = std::round(now * 1e6) / 1e6;
-    return rounded <= now + 1e-9 ? rounded : now;
 }
 
 bool IsMove(const InputEvent& e) {
@@ -39,12 +31,12 @@ void InputFeed::Record(nlohmann::json run) {
 }
 
 void InputFeed::BeforeInput() {
-    // The script's clock is the run's own: game time plus the time the game stood still on a
-    // question (time scale 0), so a script can answer the question and never waits on a stopped
-    // clock. The clocks have already moved to the end of this tick.
-    const double now = _engine.GetTime().realTime;
+    // The script's clock is the run's own: its real ticks, which go on while the game stands
+    // still on a question (time scale 0), so a script can answer the question and never waits on
+    // a stopped clock. The counts have already moved to this tick.
+    const int64_t now = _engine.GetTime().realTicks;
     _script.Feed(_engine, now, _staging);
-    if (_script.End() && now >= *_script.End() - 1e-9) _engine.Quit();
+    if (_script.EndTick() && now >= *_script.EndTick()) _engine.Quit();
     for (const InputEvent& e : _host) _staging.Push(e);
     _host.clear();
     Input& input = _engine.GetInput();
@@ -54,13 +46,13 @@ void InputFeed::BeforeInput() {
     }
 }
 
-void InputFeed::Note(const InputEvent& e, double t) {
+void InputFeed::Note(const InputEvent& e, int64_t tick) {
     // Within a tick, a move that another move of the same pointer follows changes nothing the
     // game reads (the snapshot keeps the last place and the whole travel): only the last is kept.
-    if (IsMove(e) && _lastMove && _lastMoveAt == t && _lastMove->kind == e.kind &&
+    if (IsMove(e) && _lastMove && _lastMoveAt == tick && _lastMove->kind == e.kind &&
         _lastMove->finger == e.finger)
         _events.erase(_events.size() - 1);
-    nlohmann::json j = {{"t", Stamp(t)}};
+    nlohmann::json j = {{"tick", tick}};
     switch (e.kind) {
         case InputEvent::Kind::PointerDown:
             j["press"] = Point(e.position);
@@ -87,7 +79,7 @@ void InputFeed::Note(const InputEvent& e, double t) {
     _events.push_back(std::move(j));
     if (IsMove(e)) {
         _lastMove = e;
-        _lastMoveAt = t;
+        _lastMoveAt = tick;
     } else {
         _lastMove.reset();
     }
@@ -95,7 +87,7 @@ void InputFeed::Note(const InputEvent& e, double t) {
 
 nlohmann::json InputFeed::Recording() const {
     nlohmann::json events = _events;
-    events.push_back({{"t", Stamp(_engine.GetTime().realTime)}, {"end", true}});
+    events.push_back({{"tick", _engine.GetTime().realTicks}, {"end", true}});
     return {{"run", _run.value_or(nlohmann::json::object())}, {"events", std::move(events)}};
 }
 

@@ -1,8 +1,8 @@
 // The run's input from outside the game, tick by tick: a script's events due by the end of the
 // tick, and the window's since the last tick, go into the engine's input just before the tick's
-// snapshot. When the script's end comes, the run ends after that tick (as when the player quits). With --record, the feed also writes them down, each with the tick it went into, so
-// that the recording replays the same game (the bot's own presses are not outside input: a replay
-// runs the bot again).
+// snapshot. When the script's end comes, the run ends after that tick (as when the player quits). With
+// --record, the feed also writes them down, each with the tick it went into, so that the recording replays
+// the same game (the bot's own presses are not outside input: a replay runs the bot again).
 #pragma once
 
 #include <deque>
@@ -22,13 +22,16 @@ namespace salvo {
 class InputFeed : public Subsystem {
   public:
     SALVO_KIND(InputFeed, Subsystem);
-    InputFeed(Engine& engine, InputScript script) : _engine(engine), _script(std::move(script)) {}
+    // The script's seconds are counted in the engine's ticks: its tick length is set by now.
+    InputFeed(Engine& engine, InputScript script) : _engine(engine), _script(std::move(script)) {
+        _script.CountTicks(engine.TickLength());
+    }
 
     // Events from the window, for the next tick.
     void Host(std::deque<InputEvent> events);
     // From now on, writes down what the run receives; `run` is the recording's "run".
     void Record(nlohmann::json run);
-    // The recording so far, ended at the present game time.
+    // The recording so far, ended at the present tick.
     nlohmann::json Recording() const;
     // Writes the recording to `file`. Throws SessionError.
     void WriteRecording(const std::string& file) const;
@@ -36,7 +39,7 @@ class InputFeed : public Subsystem {
     void BeforeInput() override;
 
   private:
-    void Note(const InputEvent& e, double t);
+    void Note(const InputEvent& e, int64_t tick);
 
     Engine& _engine;
     InputScript _script;
@@ -46,7 +49,7 @@ class InputFeed : public Subsystem {
     nlohmann::json _events = nlohmann::json::array();
     // The last event written, while it is a move of this tick that the next move may replace.
     std::optional<InputEvent> _lastMove;
-    double _lastMoveAt = -1.0;
+    int64_t _lastMoveAt = -1;
 };
 
 // The options a replay runs with: a recording's run in place of the command line's scene, seed,

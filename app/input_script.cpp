@@ -6,11 +6,13 @@
 #include <initializer_list>
 #include <limits>
 #include <nlohmann/json.hpp>
+#include <string_view>
 
 #include "platform/input.h"
 #include "platform/json_reader.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/ticks.h"
 #include "platform/ui.h"
 
 namespace salvo {
@@ -33,23 +35,25 @@ glm::vec2 ReadPoint(const nlohmann::json& value, const std::string& where) {
 }
 
 // Every field an event may have, of any kind.
-constexpr const char* kAllFields[] = {"t",     "press",  "move", "release", "click",
-                                      "touch", "finger", "at",   "back",    "end"};
+constexpr const char* kAllFields[] = {"t",     "tick",   "press", "move", "release", "click",
+                                      "touch", "finger", "at",    "back", "end"};
 
-// The fields an event of each kind may have, beside "t".
+// The fields an event of each kind may have, its time ("t" or "tick") among them.
 struct EventShape {
     const char* key;
     std::initializer_list<const char*> fields;
 };
 constexpr EventShape kShapes[] = {
-    {"press", {"t", "press"}},
-    {"move", {"t", "move"}},
-    {"release", {"t", "release"}},
-    {"click", {"t", "click"}},
-    {"touch", {"t", "touch", "finger", "at"}},
-    {"back", {"t", "back"}},
-    {"end", {"t", "end"}},
+    {"press", {"t", "tick", "press"}},
+    {"move", {"t", "tick", "move"}},
+    {"release", {"t", "tick", "release"}},
+    {"click", {"t", "tick", "click"}},
+    {"touch", {"t", "tick", "touch", "finger", "at"}},
+    {"back", {"t", "tick", "back"}},
+    {"end", {"t", "tick", "end"}},
 };
+// More ticks than any run has: a larger number is a slip.
+constexpr int64_t kMostTicks = int64_t{1} << 40;
 
 // The "run" of a recording, every field checked: a replay must not play another game than the
 // one recorded.
@@ -159,26 +163,47 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
             if (known) continue;
             std::string list;
             if (shape) {
-                for (const char* f : shape->fields) list += (list.empty() ? "" : ", ") + std::string(f);
+                for (const char* f : shape->fields)
+                    if (std::string_view(f) != "tick")
+                        list += (list.empty() ? "" : ", ") +
+                                std::string(std::string_view(f) == "t" ? "t or tick" : f);
             }
             throw InputScriptError(where + ": unknown field \"" + key + "\" (" +
                                    (shape ? "a " + std::string(shape->key) + " event has " + list
-                                          : std::string("an event has t and one of press, move, release, "
-                                                        "click, touch, back or end")) +
+                                          : std::string("an event has t (or tick) and one of press, move, "
+                                                        "release, click, touch, back or end")) +
                                    ")");
         }
-        if (!item.contains("t")) throw InputScriptError(where + ": \"t\" (seconds of game time) is missing");
-        if (!item["t"].is_number())
-            throw InputScriptError(where + ": \"t\" is seconds of game time, not " + item["t"].dump());
-        if (item["t"].get<double>() < 0)
-            throw InputScriptError(where + ": \"t\" is " + item["t"].dump() + ", before the run starts");
         Event e;
-        e.t = item["t"].get<double>();
+        if (item.contains("t") && item.contains("tick"))
+            throw InputScriptError(where + ": an event has \"t\" or \"tick\", not both");
+        const bool inTicks = item.contains("tick");
+        if (!inTicks && !item.contains("t"))
+            throw InputScriptError(where + ": \"t\" (seconds of game time) is missing");
+        if (i > 0 && inTicks != script._inTicks)
+            throw InputScriptError(where + ": \"" + (inTicks ? "tick" : "t") + "\" where event 0 gives \"" +
+                                   (inTicks ? "t" : "tick") +
+                                   "\" (a script gives one or the other throughout)");
+        script._inTicks = inTicks;
+        const char* key = inTicks ? "tick" : "t";
+        const nlohmann::json& when = item[key];
+        if (inTicks) {
+            if (!when.is_number_integer() || when.get<int64_t>() < 0 || when.get<int64_t>() > kMostTicks)
+                throw InputScriptError(where + ": \"tick\" is a tick's number, from 0, not " + when.dump());
+            e.tick = when.get<int64_t>();
+        } else {
+            if (!when.is_number())
+                throw InputScriptError(where + ": \"t\" is seconds of game time, not " + when.dump());
+            if (when.get<double>() < 0)
+                throw InputScriptError(where + ": \"t\" is " + when.dump() + ", before the run starts");
+            e.t = when.get<double>();
+        }
         // The list is the order things happen in: one out of place is a slip in the script, and
         // sorting it quietly would replay something else than was written.
-        if (!script._events.empty() && e.t < script._events.back().t)
-            throw InputScriptError(where + ": \"t\" is " + item["t"].dump() + ", before event " +
-                                   std::to_string(i - 1) + "'s " + doc[i - 1]["t"].dump() +
+        if (i > 0 &&
+            (inTicks ? e.tick < doc[i - 1]["tick"].get<int64_t>() : e.t < doc[i - 1]["t"].get<double>()))
+            throw InputScriptError(where + ": \"" + key + "\" is " + when.dump() + ", before event " +
+                                   std::to_string(i - 1) + "'s " + doc[i - 1][key].dump() +
                                    " (events come in time order)");
         if (!shape)
             throw InputScriptError(where + ": an event has press, move, release, click, touch, back or end");
@@ -221,7 +246,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         } else {
             if (item["end"] != true) throw InputScriptError(where + ": \"end\" is true");
             if (script._end) throw InputScriptError(where + ": the script has ended already");
-            script._end = e.t;
+            script._end = e;
             continue;
         }
         script._events.push_back(e);
@@ -239,14 +264,23 @@ InputScript InputScript::Load(const std::string& file) {
     return Parse(text, file);
 }
 
-void InputScript::Feed(Engine& engine, double now) {
-    Feed(engine, now, engine.GetInput());
+void InputScript::CountTicks(double tickSeconds) {
+    if (_countedWith == tickSeconds) return;
+    _countedWith = tickSeconds;
+    if (_inTicks) return;
+    for (Event& e : _events) e.tick = TicksFor(e.t, tickSeconds);
+    if (_end) _end->tick = TicksFor(_end->t, tickSeconds);
 }
 
-void InputScript::Feed(Engine& engine, double now, Input& input) {
+void InputScript::Feed(Engine& engine, int64_t tick) {
+    Feed(engine, tick, engine.GetInput());
+}
+
+void InputScript::Feed(Engine& engine, int64_t tick, Input& input) {
+    if (!_countedWith) CountTicks(engine.TickLength());
     for (glm::vec2 p : _pendingRelease) input.PointerUp(p);
     _pendingRelease.clear();
-    while (!_events.empty() && _events.front().t <= now + 1e-9) {
+    while (!_events.empty() && _events.front().tick <= tick) {
         Event e = _events.front();
         _events.pop_front();
         switch (e.kind) {

@@ -6,12 +6,16 @@
 //
 // Positions are screen pixels of the 1080 × 1920 screen, origin bottom left. A click presses the
 // centre of the named UI entity (a path of names from a root) and releases it a frame later.
-// {"t": 9.5, "end": true} ends the run after the tick at 9.5 s.
+// {"t": 9.5, "end": true} ends the run after the tick at 9.5 s. An event's time is `t`, seconds of
+// the run's clock (its real ticks), which go into the first tick at or after them (TicksFor,
+// ticks.h), or `tick`, that tick's number (1 is the first tick); a script gives one or the other
+// throughout.
 //
-// A recording (--record) is an object: the run it was made in, then its events, ending with the
-// end of the run:
+// A recording (--record) is an object: the run it was made in, then its events by tick, ending
+// with the end of the run:
 //   {"run": {"scene": "2", "seed": 1, "dt": 0.0166…, "autoplay": "", "bot-skill": "best",
-//            "ads": "close", "prefs": {"TotalMoney": 40}}, "events": [ … ]}
+//            "ads": "close", "prefs": {"TotalMoney": 40}}, "events": [{"tick": 120, "press": …}, …]}
+// A recording of `t` seconds (as the game wrote them before it wrote ticks) replays the same.
 #pragma once
 
 #include <cstdint>
@@ -51,7 +55,8 @@ class InputScript {
     };
 
     struct Event {
-        double t = 0.0;
+        double t = 0.0;    // seconds, as written (a script of seconds)
+        int64_t tick = 0;  // the tick it goes into: as written, or counted from `t`
         enum class Kind {
             Press,
             Move,
@@ -71,20 +76,28 @@ class InputScript {
     static InputScript Parse(const std::string& json, const std::string& source);
     static InputScript Load(const std::string& file);
 
-    // Feeds every event due by the script's time `now` into `into` (the engine's input by
-    // default), before the tick that ends at `now`.
-    void Feed(Engine& engine, double now, Input& into);
-    void Feed(Engine& engine, double now);
+    // Turns the events' seconds into ticks of `tickSeconds`, from the seconds as written (so a
+    // second call with the same length changes nothing). Feed counts with the engine's tick
+    // length if this has not been called.
+    void CountTicks(double tickSeconds);
+    // Feeds every event due by real tick `tick` into `into` (the engine's input by default),
+    // before that tick's snapshot.
+    void Feed(Engine& engine, int64_t tick, Input& into);
+    void Feed(Engine& engine, int64_t tick);
     bool Done() const { return _events.empty() && _pendingRelease.empty(); }
     size_t Remaining() const { return _events.size(); }
-    // Game time the script ends the run at, if it says.
-    std::optional<double> End() const { return _end; }
+    // The real tick the script ends the run after, if it says; counted by CountTicks.
+    std::optional<int64_t> EndTick() const {
+        return _end ? std::optional<int64_t>(_end->tick) : std::nullopt;
+    }
     // The run of a recording; none for a script written by hand.
     const std::optional<Run>& RecordedRun() const { return _run; }
 
   private:
     std::deque<Event> _events;
-    std::optional<double> _end;
+    std::optional<Event> _end;
+    bool _inTicks = false;               // the events give `tick`, not `t`
+    std::optional<double> _countedWith;  // the tick length the seconds were counted in
     std::optional<Run> _run;
     std::vector<glm::vec2> _pendingRelease;
 };

@@ -159,7 +159,8 @@ void Session::CheckSceneContent(int buildIndex) {
         return;
     try {
         if (buildIndex >= kFirstLevelScene && buildIndex <= kLastLevelScene)
-            _checkedLevel->Keep(buildIndex, LoadLevelForScene(buildIndex));  // its own file, or the default level
+            _checkedLevel->Keep(buildIndex,
+                                LoadLevelForScene(buildIndex));  // its own file, or the default level
         else if (buildIndex == kRunnerScene)
             LoadRunnerTrack();
     } catch (const JsonError& e) {
@@ -210,7 +211,7 @@ nlohmann::json Session::Report() const {
         report["levelFile"] =
             HasLevelFile(index) ? LevelFilePath(index) : DefaultLevelFilePath() + " (the default level)";
     report["time"] = engine.GetTime().time;
-    report["frames"] = engine.GetTime().frameCount;
+    report["frames"] = engine.GetTime().realTicks;
     report["prefs"] = engine.Prefs().All();
     report["log"] = engine.GetLog().Last(40);
     nlohmann::json ads = nlohmann::json::array();
@@ -284,9 +285,12 @@ int RunHeadless(const Options& given) {
     engine.SetTickLength(options.dt);
     std::optional<GameState> until;
     if (!options.untilState.empty()) until = ParseGameState(options.untilState);
+    script.CountTicks(engine.TickLength());
     // Without a limit, a run that waits for a state stops after ten minutes of game time, and a
     // script that says where it ends stops there.
-    double limit = options.seconds.value_or(until ? 600.0 : script.End().value_or(1.0));
+    const double limitSeconds = options.seconds.value_or(until ? 600.0 : 1.0);
+    const int64_t limit =
+        options.seconds || until || !script.EndTick() ? engine.TicksFor(limitSeconds) : *script.EndTick();
 
     auto owned = std::make_unique<InputFeed>(engine, std::move(script));
     InputFeed& feed = *owned;
@@ -294,11 +298,11 @@ int RunHeadless(const Options& given) {
     if (!options.recordFile.empty()) feed.Record(RecordedRun(options, engine, session.FirstScene(), adsName));
     engine.LoadSceneNow(session.FirstScene());
     bool reached = false;
-    // One tick of --dt at a time. The limit counts the run's own clock, which goes on while the
-    // game stands still on a question: a run paused for good still ends.
-    while (engine.GetTime().realTime < limit - 1e-9 && !engine.QuitRequested()) {
-        engine.Frame(options.dt);
-        if (options.timing && engine.GetTime().frameCount == 1) PrintFirstFrameTime();
+    // One tick of --dt at a time. The limit counts the run's own clock, its real ticks, which go
+    // on while the game stands still on a question: a run paused for good still ends.
+    while (engine.GetTime().realTicks < limit && !engine.QuitRequested()) {
+        engine.Frame();
+        if (options.timing && engine.GetTime().realTicks == 1) PrintFirstFrameTime();
         if (until && MainController::instance && MainController::instance->GameState() == *until) {
             reached = true;
             break;
@@ -315,7 +319,7 @@ int RunHeadless(const Options& given) {
     }
     if (until && !reached) {
         std::fprintf(stderr, "salvo: the level state never became %s within %.1f s\n",
-                     options.untilState.c_str(), limit);
+                     options.untilState.c_str(), limitSeconds);
         return session.Finish(3);
     }
     return session.Finish(0);

@@ -62,7 +62,7 @@ double Now() {
 // it asks for and draws the last), or, for a fixed-step run, by exactly one tick.
 void AdvanceGame(Engine& engine, double seconds, bool oneTick) {
     if (oneTick)
-        engine.Frame(engine.TickLength());
+        engine.Frame();
     else
         engine.AdvanceRealTime(seconds);
 }
@@ -97,15 +97,15 @@ void Frame() {
     r.last = now;
     // A test holds the game at a game time to look at that frame (the one a native --screenshot
     // --at takes).
-    if (engine.GetTime().time >= web::HoldAt() - 1e-9) return;
+    if (engine.GetTime().gameTicks >= engine.TicksFor(web::HoldAt())) return;
     // With dt in the address every animation frame is one tick of that length, whatever the
     // browser's pace: the frames of a native fixed-step run. The first frame shows the first tick.
-    if (engine.GetTime().frameCount == 0) elapsed = std::max(elapsed, engine.TickLength());
+    if (engine.GetTime().realTicks == 0) elapsed = std::max(elapsed, engine.TickLength());
     AdvanceGame(engine, elapsed, r.fixedStep);
     r.window->Present();
     r.workSeconds += Now() - now;
     ++r.workFrames;
-    if (!r.firstDrawn && engine.GetTime().frameCount >= 1) {
+    if (!r.firstDrawn && engine.GetTime().realTicks >= 1) {
         r.firstDrawn = true;
         web::MarkFirstFrame();
     }

@@ -119,6 +119,10 @@ int RunWindowLoop(const Options& given) {
     // the pointer resting over the window, or a stray click, cannot change what it replays.
     Input pumped;
     bool firstDrawn = false, shot = false;
+    // The screenshot's moment, in the game's ticks (--at) and the ad's (--ad-at).
+    const bool adShot = options.screenshotAdAt.has_value();
+    const int64_t atTick = engine.TicksFor(options.screenshotAt);
+    const int64_t adAtTick = adShot ? ads.TicksFor(*options.screenshotAdAt) : 0;
     while (!engine.QuitRequested() && window->PumpEvents(pumped)) {
         if (scripted)
             pumped.TakeQueued();
@@ -136,17 +140,15 @@ int RunWindowLoop(const Options& given) {
         last = now;
         if (screenshot) {
             // One taken while an ad is up (--ad-at) draws the ticks under an ad: the ad opens when
-            // the game asks for it, and the game's clock stands still while it is up.
-            const bool adShot = options.screenshotAdAt.has_value();
-            const double tickEnd = engine.GetTime().time + options.dt * engine.GetTime().timeScale;
-            renderer.drawing = adShot ? ads.CoversScreen() || *options.screenshotAdAt <= 0.0
-                                      : tickEnd >= options.screenshotAt - 1e-9;
-            engine.Frame(options.dt);
-            const bool reached = engine.GetTime().time >= options.screenshotAt - 1e-9;
-            const bool due = adShot
-                                 ? ads.CoversScreen() && ads.AdOpenFor() >= *options.screenshotAdAt - 1e-9 &&
-                                       (reached || !options.screenshotAtGiven)
-                                 : reached;
+            // the game asks for it, and the game's clock stands still while it is up. Only the
+            // tick taken is drawn.
+            engine.Tick();
+            const bool reached = engine.GetTime().gameTicks >= atTick;
+            const bool due = adShot ? ads.CoversScreen() && ads.AdOpenTicks() >= adAtTick &&
+                                          (reached || !options.screenshotAtGiven)
+                                    : reached;
+            renderer.drawing = due || (adShot && (ads.CoversScreen() || *options.screenshotAdAt <= 0.0));
+            engine.Draw();
             if (due) {
                 std::string why;
                 if (!window->Screenshot(options.screenshot, &why))
@@ -156,11 +158,11 @@ int RunWindowLoop(const Options& given) {
             }
         } else {
             // The first frame shows the first tick, however soon it comes.
-            if (engine.GetTime().frameCount == 0) elapsed = std::max(elapsed, engine.TickLength());
+            if (engine.GetTime().realTicks == 0) elapsed = std::max(elapsed, engine.TickLength());
             engine.AdvanceRealTime(elapsed);
         }
         if (renderer.drawing) window->Present();
-        if (options.timing && !firstDrawn && engine.GetTime().frameCount >= 1) {
+        if (options.timing && !firstDrawn && engine.GetTime().realTicks >= 1) {
             firstDrawn = true;
             PrintFirstFrameTime();
         }

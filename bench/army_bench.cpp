@@ -30,20 +30,20 @@ void BM_SteadyArmyFrame(benchmark::State& state) {
     engine.AddSceneLoadedHook([](Scene& scene) { AddAutoplayBot(scene, false); });
     engine.LoadSceneNow(2);
     for (GateElement* gate : engine.FindComponents<GateElement>()) gate->GetEntity().SetActive(false);
-    while (MainController::instance->GameState() != GameState::Gameplay) engine.Frame(kDt);
+    while (MainController::instance->GameState() != GameState::Gameplay) engine.Frame();
     BulletsController& army = *BulletsController::instance;
     army.UpdateLength(20 - army.l);
     while (army.w < 9) army.UpdateWidth(1);
     PathFollower& head = *engine.Find("Army/Head")->GetComponent<PathFollower>();
     const float restart = head.distance, turn = head.path->Length() - 50.0f;
-    for (int i = 0; i < 120; ++i) engine.Frame(kDt);  // the new rows catch up
+    for (int i = 0; i < 120; ++i) engine.Frame();  // the new rows catch up
 
     int shown = 0;
     for (const Ref<Entity>& row : army._bulletRowsList)
         for (const Ref<Entity>& b : row->GetComponent<BulletsRow>()->childBullets)
             shown += b->ActiveInHierarchy();
     for (auto _ : state) {
-        engine.Frame(kDt);
+        engine.Frame();
         if (head.distance > turn) head.distance = restart;
     }
     state.counters["rows"] = static_cast<double>(army._bulletRowsList.size());
@@ -64,7 +64,7 @@ void BM_RowFromPool(benchmark::State& state) {
     Engine engine;
     BulletPool* pool = nullptr;
     RowSetup(engine, pool);
-    engine.Frame(kDt);
+    engine.Frame();
     for (auto _ : state) {
         Entity* row = pool->GetBullet(kBulletRowTemplate);
         row->SetActive(true);
@@ -78,7 +78,7 @@ void BM_RowFreshSpawn(benchmark::State& state) {
     Engine engine;
     BulletPool* pool = nullptr;
     RowSetup(engine, pool);
-    engine.Frame(kDt);
+    engine.Frame();
     int n = 0;
     for (auto _ : state) {
         Entity* row = SpawnAsBuilt(engine, kBulletRowTemplate);
@@ -88,7 +88,7 @@ void BM_RowFreshSpawn(benchmark::State& state) {
         // first-frame calls, which would otherwise only grow here.
         if (++n % 32 == 0) {
             state.PauseTiming();
-            engine.Frame(kDt);
+            engine.Frame();
             state.ResumeTiming();
         }
     }

@@ -52,7 +52,7 @@ Run PlayOnce(int buildIndex) {
     };
     Run run;
     const double start = ThreadCpuSeconds();
-    for (; run.frames < most && (runner || !ended()); ++run.frames) engine.Frame(kDt);
+    for (; run.frames < most && (runner || !ended()); ++run.frames) engine.Frame();
     run.microsPerFrame = (ThreadCpuSeconds() - start) * 1e6 / std::max(run.frames, 1);
     return run;
 }

@@ -62,22 +62,22 @@ void BM_MinigunHeldFrame(benchmark::State& state) {
     Engine engine;
     SetUpGame(engine);
     engine.LoadSceneNow(4);
-    engine.Frame(kDt);
+    engine.Frame();
     MainController::instance->SetActionType(GameState::Gameplay);
     // The army's head meets the sniper collider; the finale opens after the bullet show.
     auto* sniper = engine.FindComponent<SniperColliderElement>();
     auto* head = engine.FindComponent<BulletInteractions>();
     head->OnTriggerContact(*sniper->GetEntity().GetComponent<Collider>());
-    while (MainController::instance->GameState() != GameState::Shooting) engine.Frame(kDt);
-    engine.Frame(kDt);
+    while (MainController::instance->GameState() != GameState::Shooting) engine.Frame();
+    engine.Frame();
     auto* minigun = engine.FindComponent<MiniGunHeliShooter>();
     glm::vec2 button = minigun->scopeButton->GetComponent<RectTransform>()->ScreenCenter();
     engine.GetInput().PointerMove(button);
-    engine.Frame(kDt);
+    engine.Frame();
     engine.GetInput().PointerDown(button);
-    for (int i = 0; i < 60; ++i) engine.Frame(kDt);
+    for (int i = 0; i < 60; ++i) engine.Frame();
 
-    for (auto _ : state) engine.Frame(kDt);
+    for (auto _ : state) engine.Frame();
 
     int standing = 0;
     for (EnemyElement* e : engine.FindComponents<EnemyElement>()) standing += !e->IsDead();

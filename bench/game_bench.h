@@ -12,7 +12,7 @@
 
 namespace salvo::bench {
 
-inline constexpr double kDt = 1.0 / 60.0;
+inline constexpr double kDt = Engine::kTick;
 
 // The camera rig, the physics world and the game's scenes.
 inline void SetUpGame(Engine& engine) {
@@ -24,7 +24,7 @@ inline void SetUpGame(Engine& engine) {
 // Frames until the loaded level is in play, 600 at most.
 inline void PlayUntilGameplay(Engine& engine) {
     for (int i = 0; i < 600 && MainController::instance->GameState() != GameState::Gameplay; ++i)
-        engine.Frame(kDt);
+        engine.Frame();
 }
 
 }  // namespace salvo::bench

@@ -43,7 +43,7 @@ struct GunRun {
     GunRun() {
         SetUpGame(engine);
         engine.LoadSceneNow(2);
-        engine.Frame(kDt);
+        engine.Frame();
         MainController::instance->SetActionType(GameState::FinishReached);
         gun = engine.FindComponent<GunMovement>(true);
         for (ShooterGateElement* g : engine.FindComponents<ShooterGateElement>()) {
@@ -62,14 +62,14 @@ struct GunRun {
         startZ = gun->GetEntity().Position().z;
         turnZ = first->GetEntity().Position().z - 8.0f;
         gun->StartMovement();
-        for (int i = 0; i < 30; ++i) engine.Frame(kDt);  // the swing-in
+        for (int i = 0; i < 30; ++i) engine.Frame();  // the swing-in
         auto* shooter = gun->GetComponent<GunAutoShooter>();
         shooter->fireRate = 0.0f;
         shooter->bulletSplitType = 2;
     }
 
     void Frame() {
-        engine.Frame(kDt);
+        engine.Frame();
         Entity& g = gun->GetEntity();
         if (g.Position().z < turnZ) return;
         g.SetPosition({g.Position().x, g.Position().y, startZ});

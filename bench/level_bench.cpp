@@ -85,7 +85,7 @@ void BM_LevelFrame(benchmark::State& state) {
     int most = 0;
     auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        engine->Frame(kDt);
+        engine->Frame();
         glFinish();
         window->Present();
         calls += renderer->DrawCalls();
@@ -124,7 +124,7 @@ void BM_LevelTwoTriangles(benchmark::State& state) {
         long long triangles = 0, drawn = 0;
         for (int frame = 0; frame < static_cast<int>(90.0 / kDt); ++frame) {
             renderer->drawing = frame % 3 == 0;
-            engine->Frame(kDt);
+            engine->Frame();
             if (renderer->drawing) {
                 window->Present();
                 triangles += renderer->Stats().triangles;
@@ -153,7 +153,7 @@ void BM_SceneLoadHeadless(benchmark::State& state) {
     for (auto _ : state) {
         auto start = std::chrono::steady_clock::now();
         engine->LoadSceneNow(kLevel);
-        engine->Frame(kDt);
+        engine->Frame();
         if (first < 0.0)
             first =
                 std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - start).count();
@@ -167,7 +167,7 @@ void BM_BotFirstFrame(benchmark::State& state) {
     UseLevelOfSize(static_cast<int>(state.range(0)));
     auto engine = MakeEngine();
     engine->LoadSceneNow(kLevel);
-    engine->Frame(kDt);
+    engine->Frame();
     AutoplayBot* played = engine->FindComponent<AutoplayBot>();
     if (!played) {
         state.SkipWithError("the level has no bot");

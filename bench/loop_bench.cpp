@@ -51,8 +51,8 @@ void BuildCrowd(Scene& scene) {
 void BM_Frame(benchmark::State& state) {
     Engine engine;
     BuildCrowd(engine.ActiveScene());
-    engine.Frame(1.0 / 60);
-    for (auto _ : state) engine.Frame(1.0 / 60);
+    engine.Frame();
+    for (auto _ : state) engine.Frame();
     state.counters["routines"] = static_cast<double>(engine.GetScheduler().RoutineCount());
     state.counters["ns_per_frame"] = benchmark::Counter(
         static_cast<double>(state.iterations()), benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
@@ -68,7 +68,7 @@ void BM_LoadOverCrowd(benchmark::State& state) {
     for (auto _ : state) {
         state.PauseTiming();
         engine.LoadSceneNow(0);
-        engine.Frame(1.0 / 60);
+        engine.Frame();
         state.ResumeTiming();
         engine.LoadSceneNow(1);
     }

@@ -88,7 +88,7 @@ struct Bench {
     }
 
     void Frame() {
-        engine->Frame(1.0 / 60.0);
+        engine->Frame();
         glFinish();
         window->Present();
     }

@@ -22,7 +22,7 @@ void BM_RunnerAtFullFire(benchmark::State& state) {
     Engine engine;
     SetUpGame(engine);
     engine.LoadSceneNow(engine.Build().IndexOf("levels"));
-    engine.Frame(kDt);
+    engine.Frame();
     Player& player = *engine.FindComponent<Player>();
 
     // The barrel field, twice, ahead of the runner.
@@ -33,7 +33,7 @@ void BM_RunnerAtFullFire(benchmark::State& state) {
     for (float z : {53.0f, 63.0f})
         if (Entity* m = engine.Spawn(RunnerModuleTemplate(field), {0.0f, 0.0f, z}, glm::quat(1, 0, 0, 0)))
             for (int r = 0; r < m->ChildCount(); ++r) m->Child(r)->SetLocalPosition({0.0f, 0.0f, 4.0f * r});
-    engine.Frame(kDt);
+    engine.Frame();
     for (BarrellObstacle* barrel : engine.FindComponents<BarrellObstacle>()) barrel->number = 1 << 30;
 
     // Every slot firing: a door that raises the count above the slots.
@@ -45,19 +45,19 @@ void BM_RunnerAtFullFire(benchmark::State& state) {
         door->SetTag("opera");
         door->AddComponent<OperationType>();
     }
-    engine.Frame(kDt);
+    engine.Frame();
     player.speed_player = 0.0f;
     player.gamerun = true;
     auto& op = *door->GetComponent<OperationType>();
     op.number = 100;
     player.OnTriggerContact(*door->GetComponent<Collider>());
-    for (int i = 0; i < 120; ++i) engine.Frame(kDt);  // the stream of bullets fills
+    for (int i = 0; i < 120; ++i) engine.Frame();  // the stream of bullets fills
 
     // Bullets in flight are counted on one frame in 64, so the count costs the timing little.
     double bullets = 0.0;
     int64_t counted = 0, frame = 0;
     for (auto _ : state) {
-        engine.Frame(kDt);
+        engine.Frame();
         if ((++frame & 63) == 0) {
             bullets += static_cast<double>(engine.FindComponents<Bullet>().size());
             ++counted;

@@ -67,10 +67,10 @@ void BM_RoutineStart(benchmark::State& state) {
     for (auto _ : state) {
         Engine engine;
         std::vector<Component*> owners = Crowd(engine, n);
-        engine.Frame(kDt);
+        engine.Frame();
         const auto start = Clock::now();
         for (Component* c : owners) c->StartRoutine(WaitLong());
-        engine.Frame(kDt);
+        engine.Frame();
         state.SetIterationTime(Since(start));
     }
 }
@@ -86,15 +86,15 @@ void BM_OwnerTeardown(benchmark::State& state) {
     for (auto _ : state) {
         Engine engine;
         std::vector<Component*> owners = Crowd(engine, n);
-        engine.Frame(kDt);
+        engine.Frame();
         for (Component* c : owners) {
             c->StartRoutine(WaitLong());
             c->Invoke([] {}, 100.0f);
         }
-        engine.Frame(kDt);
+        engine.Frame();
         const auto start = Clock::now();
         for (Component* c : owners) c->GetEntity().SetActive(false);
-        engine.Frame(kDt);
+        engine.Frame();
         state.SetIterationTime(Since(start));
     }
 }
@@ -118,10 +118,10 @@ void BM_TweenedUnload(benchmark::State& state) {
         });
         engine.Build().Add("empty", nullptr);
         engine.LoadSceneNow(0);
-        engine.Frame(kDt);
+        engine.Frame();
         const auto start = Clock::now();
         engine.LoadSceneNow(1);
-        engine.Frame(kDt);
+        engine.Frame();
         state.SetIterationTime(Since(start));
     }
 }
@@ -195,7 +195,7 @@ std::unique_ptr<Engine> LevelEngine() {
 void BM_LevelFrameHeadless(benchmark::State& state) {
     UseLevelOfSize(static_cast<int>(state.range(0)));
     auto engine = LevelEngine();
-    for (auto _ : state) engine->Frame(kDt);
+    for (auto _ : state) engine->Frame();
     state.counters["entities"] = static_cast<double>(engine->EntityCount());
 }
 BENCHMARK(BM_LevelFrameHeadless)
@@ -222,10 +222,10 @@ void BM_Fight(benchmark::State& state) {
     UseLevelContent("fight320", FightLevel());
     auto engine = LevelEngine();
     EnemiesGroup* group = engine->FindComponent<EnemiesGroup>(true);
-    for (int i = 0; i < 3600 && group && !group->canMove; ++i) engine->Frame(kDt);
+    for (int i = 0; i < 3600 && group && !group->canMove; ++i) engine->Frame();
     int frames = 0;
     for (auto _ : state) {
-        engine->Frame(kDt);
+        engine->Frame();
         ++frames;
     }
     int enemies = 0;
@@ -300,7 +300,7 @@ void BM_LevelTwoRun(benchmark::State& state) {
         while (MainController::instance->GameState() == GameState::Gameplay &&
                engine->GetTime().time < 300.0) {
             auto start = Clock::now();
-            engine->Frame(kDt);
+            engine->Frame();
             const double took = Since(start);
             total += took;
             ++frames;
@@ -332,7 +332,7 @@ void BM_LevelTwoToEnd(benchmark::State& state) {
         while (MainController::instance->GameState() != GameState::Levelwin &&
                MainController::instance->GameState() != GameState::Levelfail &&
                engine->GetTime().time < 300.0)
-            engine->Frame(kDt);
+            engine->Frame();
         at = engine->GetTime().time;
         won = MainController::instance->GameState() == GameState::Levelwin;
         entities = engine->EntityCount();

@@ -78,14 +78,14 @@ TrackSpot SpotOnTrack(const SplinePath& path, glm::vec3 p) {
 
 void AutoplayBot::OnCreate() {
     // The level's first state begins as the scene loads.
-    _stateSince = GetEngine().GetTime().time;
+    _stateSince = GetEngine().GetTime().gameTicks;
 }
 
 void AutoplayBot::OnActivate() {
     // Thinking time counts from the moment a state begins, not from the frame the bot next looks:
     // it then answers at the same game time at any frame rate.
     MainController::GameStateChanged.Subscribe(this, [this](GameState, GameState before) {
-        _stateSince = GetEngine().GetTime().time;
+        _stateSince = GetEngine().GetTime().gameTicks;
         if (before == GameState::Shooting) {
             _finale.Release(GetEngine());
             // The finale moved the pointer: steering starts again from the resting point.
@@ -121,13 +121,13 @@ void AutoplayBot::OnFirstFrame() {
 void AutoplayBot::OnFrame() {
     MainController* main = MainController::instance;
     if (!main) return;
-    double now = GetEngine().GetTime().time;
+    const int64_t now = GetEngine().GetTime().gameTicks;
     Input& input = GetEngine().GetInput();
     if (HandleAd(now)) return;
 
     switch (main->GameState()) {
         case GameState::None:
-            if (ThoughtLongEnough(now)) {
+            if (ThoughtLongEnough()) {
                 AnswerOffer();
             } else if (_pointer != restPoint) {
                 // The finger comes to rest while the bot reads the offer, ready for the tap.
@@ -136,7 +136,7 @@ void AutoplayBot::OnFrame() {
             }
             break;
         case GameState::Create:
-            if (!_tapped && ThoughtLongEnough(now)) {
+            if (!_tapped && ThoughtLongEnough()) {
                 if (_pointer != restPoint) {
                     // The finger arrives first, so the press itself is no drag.
                     _pointer = restPoint;
@@ -178,36 +178,36 @@ void AutoplayBot::OnFrame() {
     }
 }
 
-bool AutoplayBot::ClaimPending(double now) const {
-    return _claimedAt >= 0.0 && now - _claimedAt < kClaimPatience;
+bool AutoplayBot::ClaimPending(int64_t now) const {
+    return _claimedAt >= 0 && now - _claimedAt < GetEngine().TicksFor(kClaimPatience);
 }
 
-bool AutoplayBot::ThoughtLongEnough(double now) const {
-    // A hair early: frame times are sums of rounded steps.
-    return now - _stateSince >= thinkSeconds - 1e-6;
+bool AutoplayBot::ThoughtLongEnough() const {
+    const Engine& engine = GetEngine();
+    return engine.GetTime().gameTicks - _stateSince >= engine.TicksFor(thinkSeconds);
 }
 
-bool AutoplayBot::HandleAd(double now) {
+bool AutoplayBot::HandleAd(int64_t now) {
     SimulatedAdService* ads = GetEngine().Ads().AsSimulated();
     if (!ads || !ads->Showing()) {
-        _adSince = -1.0;
+        _adSince = -1;
         return false;
     }
-    if (_adSince < 0.0) _adSince = now;
+    if (_adSince < 0) _adSince = now;
     // A rewarded video being watched closes itself when it pays; anything else is closed once its
     // countdown is over.
     PowerUpController* offer = PowerUpController::instance;
     bool watching = watchOffer && _answered && offer && offer->doubleBulletRvPanel &&
                     offer->doubleBulletRvPanel->ActiveInHierarchy();
     watching = watching || ClaimPending(now);
-    if (!watching && now - _adSince >= ads->interstitialSeconds + 0.3) ads->Close();
+    if (!watching && now - _adSince >= GetEngine().TicksFor(ads->interstitialSeconds + 0.3)) ads->Close();
     return true;
 }
 
 void AutoplayBot::AnswerOffer() {
     PowerUpController* offer = PowerUpController::instance;
     bool open = offer && offer->doubleBulletRvPanel && offer->doubleBulletRvPanel->ActiveInHierarchy();
-    double waited = GetEngine().GetTime().time - _stateSince;
+    const int64_t waited = GetEngine().GetTime().gameTicks - _stateSince;
     if (!_answered) {
         _answered = true;
         if (!open) {
@@ -223,7 +223,7 @@ void AutoplayBot::AnswerOffer() {
         }
         return;
     }
-    if (open && waited >= thinkSeconds + kWatchPatience) {
+    if (open && waited >= GetEngine().TicksFor(thinkSeconds + kWatchPatience)) {
         LogLine("autoplay: the video paid nothing; declining instead");
         offer->OnClick_DoubleBullet_NoThanksButton();
     }
@@ -280,7 +280,7 @@ void AutoplayBot::Steer(PathFollower& follower) {
     BulletSnakeMovement* movement = head->GetComponentInParent<BulletSnakeMovement>();
     float xSpeed = movement ? movement->xSpeed : 20.0f;
     float minX = movement ? movement->minX : -2.3f, maxX = movement ? movement->maxX : 2.3f;
-    float wanted = hand.Steer(GetEngine().GetTime().time, _targetX);
+    float wanted = hand.Steer(GetEngine(), _targetX);
     float target = std::clamp(wanted, minX + 0.1f, maxX - 0.1f);
 
     DragBy(target - follower.motionOffset.x, xSpeed);

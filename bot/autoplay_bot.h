@@ -3,6 +3,7 @@
 // to steer the army through the better gate of each pair, and plays the shooting finales.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
 #include <vector>
@@ -75,21 +76,22 @@ class AutoplayBot : public Component {
     void PlayGun();
     float GunTargetX(float gunX, float gunZ) const;
     // The win screen: claims the multiplier (or waits for the no-thanks button) and moves on.
-    void PlayWinScreen(double now);
-    void PlayFailScreen(double now);
+    // `now` is the game tick.
+    void PlayWinScreen(int64_t now);
+    void PlayFailScreen(int64_t now);
     void LiftFinger();
     // Drags the held pointer so that x moves by `dx` world units at `xSpeed`; lifts and puts the
     // finger down again where it rests when it would leave the screen.
     void DragBy(float dx, float xSpeed);
     // An advertisement on screen (in the window): waits it out and closes it as a player would.
     // True while one is showing.
-    bool HandleAd(double now);
-    bool ThoughtLongEnough(double now) const;
+    bool HandleAd(int64_t now);
+    bool ThoughtLongEnough() const;
     // The multiplier's video pays, then the next level follows 3.3 s later: a claim that has led
     // nowhere after this long is given up on.
     static constexpr double kClaimPatience = 6.0;
     // A claimed multiplier that may still pay out and move on by itself.
-    bool ClaimPending(double now) const;
+    bool ClaimPending(int64_t now) const;
     void AnswerOffer();
     void Steer(PathFollower& follower);
     void ChooseTarget(float headAt);
@@ -102,15 +104,16 @@ class AutoplayBot : public Component {
     std::vector<PickupSight> _pickups;
     size_t _nextGate = 0;
     float _targetX = 0.0f;
-    double _stateSince = 0.0;
-    double _adSince = -1.0;
+    // Game ticks (-1: not yet).
+    int64_t _stateSince = 0;
+    int64_t _adSince = -1;
     bool _answered = false;
     bool _tapped = false;
     bool _holding = false;
     glm::vec2 _pointer{0.0f};
-    double _winSince = -1.0;
-    double _failSince = -1.0;
-    double _claimedAt = -1.0;
+    int64_t _winSince = -1;
+    int64_t _failSince = -1;
+    int64_t _claimedAt = -1;
     bool _leftWin = false;
     bool _leftFail = false;
 };

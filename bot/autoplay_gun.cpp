@@ -113,18 +113,18 @@ void AutoplayBot::PlayGun() {
         return;
     }
     glm::vec3 at = gun->GetEntity().Position();
-    float wanted = hand.Steer(GetEngine().GetTime().time, GunTargetX(at.x, at.z));
+    float wanted = hand.Steer(GetEngine(), GunTargetX(at.x, at.z));
     float target = std::clamp(wanted, gun->minX + 0.2f, gun->maxX - 0.2f);
     DragBy(target - at.x, gun->xSpeed);
 }
 
-void AutoplayBot::PlayWinScreen(double now) {
+void AutoplayBot::PlayWinScreen(int64_t now) {
     UIController* hud = UIController::instance;
     PowerUpController* offer = PowerUpController::instance;
     if (_leftWin || !hud || !offer || !hud->winCanvas || !hud->winCanvas->ActiveInHierarchy()) return;
-    if (_winSince < 0.0) _winSince = now;
-    if (now - _winSince < thinkSeconds) return;
-    if (watchOffer && _claimedAt < 0.0) {
+    if (_winSince < 0) _winSince = now;
+    if (now - _winSince < GetEngine().TicksFor(thinkSeconds)) return;
+    if (watchOffer && _claimedAt < 0) {
         LogLine("autoplay: watching the coin multiplier video");
         _claimedAt = now;
         offer->OnClick_ClaimCoinButton();
@@ -136,19 +136,19 @@ void AutoplayBot::PlayWinScreen(double now) {
     Entity* noThanks = view ? view->noThanksButton.Get() : nullptr;
     if (!noThanks || !noThanks->ActiveInHierarchy()) return;
     if (Button* button = noThanks->GetComponent<Button>()) {
-        LogLine(_claimedAt >= 0.0 ? "autoplay: the multiplier paid nothing; moving on"
-                                  : "autoplay: no thanks to the multiplier; moving on");
+        LogLine(_claimedAt >= 0 ? "autoplay: the multiplier paid nothing; moving on"
+                                : "autoplay: no thanks to the multiplier; moving on");
         _leftWin = true;
         button->Click();
     }
 }
 
-void AutoplayBot::PlayFailScreen(double now) {
+void AutoplayBot::PlayFailScreen(int64_t now) {
     UIController* hud = UIController::instance;
     if (!retryOnFail || _leftFail || !hud || !hud->failCanvas || !hud->failCanvas->ActiveInHierarchy())
         return;
-    if (_failSince < 0.0) _failSince = now;
-    if (now - _failSince < thinkSeconds) return;
+    if (_failSince < 0) _failSince = now;
+    if (now - _failSince < GetEngine().TicksFor(thinkSeconds)) return;
     Entity* retry = hud->failCanvas->Find("Button");
     Button* button = retry ? retry->GetComponent<Button>() : nullptr;
     if (!button || !retry->ActiveInHierarchy()) return;

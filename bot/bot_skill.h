@@ -3,6 +3,7 @@
 // seed, so a handicapped run replays and leaves the game's own draws untouched.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <optional>
 #include <string>
@@ -11,6 +12,8 @@
 #include "platform/random.h"
 
 namespace salvo {
+
+class Engine;
 
 struct BotSkill {
     // Seconds between the bot seeing where it wants to steer and starting to steer there.
@@ -33,16 +36,17 @@ struct BotSkill {
 class SteeringHand {
   public:
     SteeringHand(BotSkill skill, uint64_t seed) : _skill(skill), _random(seed) {}
-    // `wanted` at game time `now`: the wish of `reactionSeconds` ago, plus the current error.
-    float Steer(double now, float wanted);
+    // `wanted` now: the wish of `reactionSeconds` ago, plus the current error. Its times are the
+    // engine's game ticks.
+    float Steer(const Engine& engine, float wanted);
     bool SteersArmy() const { return _skill.steersArmy; }
 
   private:
     BotSkill _skill;
     Random _random;
-    std::deque<std::pair<double, float>> _wishes;  // (since when, wanted), oldest first
+    std::deque<std::pair<int64_t, float>> _wishes;  // (since which tick, wanted), oldest first
     float _error = 0.0f;
-    double _errorUntil = -1.0;
+    int64_t _errorUntil = -1;  // the tick a fresh error is drawn at
 };
 
 }  // namespace salvo

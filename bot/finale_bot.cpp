@@ -254,10 +254,10 @@ void FinaleBot::DragBy(Input& input, glm::vec2 step) {
 
 void FinaleBot::PlayCommando(Engine& engine, CommandoPlayerShooting& commando) {
     Input& input = engine.GetInput();
-    double now = engine.GetTime().time;
+    const int64_t now = engine.GetTime().gameTicks;
     switch (_tapStep) {
         case 0: {
-            if (now - _lastTap < commandoPause) return;
+            if (now - _lastTap < engine.TicksFor(commandoPause)) return;
             Camera* camera = Camera::Main();
             PhysicsWorld* world = FindPhysics();
             if (!camera || !world) return;

@@ -7,6 +7,7 @@
 // When a drag runs into the screen's edge the finger is lifted and put down again.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "platform/entity.h"
@@ -57,7 +58,7 @@ class FinaleBot {
     Ref<MiniGunHeliShooter> _minigun;
     Ref<CommandoPlayerShooting> _commando;
     bool _surveyed = false;
-    double _lastTap = -100.0;
+    int64_t _lastTap = -100000;  // the game tick of the last tap
     int _tapStep = 0;
     bool _announced = false;
 };

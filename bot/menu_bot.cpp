@@ -21,15 +21,15 @@ void MenuBot::OnFrame() {
     if (_done) return;
     Engine& engine = GetEngine();
     Input& input = engine.GetInput();
-    double now = engine.GetTime().time;
-    if (_since < 0.0) _since = now;
+    const int64_t now = engine.GetTime().gameTicks;
+    if (_since < 0) _since = now;
     if (_pressed) {
         // The release a frame after the press makes the click.
         input.PointerUp(_at);
         _done = true;
         return;
     }
-    if (now - _since < thinkSeconds) return;
+    if (now - _since < engine.TicksFor(thinkSeconds)) return;
     std::string path = Target();
     Entity* button = path.empty() ? nullptr : engine.Find(path);
     auto* rect = button ? button->GetComponent<RectTransform>() : nullptr;

@@ -2,6 +2,7 @@
 // starts the stored level, tapping the real buttons as a player would.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -20,7 +21,7 @@ class MenuBot : public Component {
   private:
     // The button this scene's bot taps: agree on the consent form, start on the menu.
     std::string Target() const;
-    double _since = -1.0;
+    int64_t _since = -1;  // the game tick the bot first looked at the scene
     bool _pressed = false;
     bool _done = false;
     glm::vec2 _at{0.0f};

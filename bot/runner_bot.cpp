@@ -177,7 +177,7 @@ void RunnerBot::OnFrame() {
     if (!_player || !_player->GetEntity().ActiveInHierarchy()) _player = GetEngine().FindComponent<Player>();
     Player* player = _player.Get();
     if (!ui || !player) return;
-    double now = GetEngine().GetTime().time;
+    const int64_t now = GetEngine().GetTime().gameTicks;
     std::string screen = Shown(ui->select_weapons) ? "shop"
                          : Shown(ui->swipe)        ? "start"
                          : Shown(ui->winpanel)     ? "win"
@@ -187,7 +187,7 @@ void RunnerBot::OnFrame() {
         _screen = screen;
         _since = now;
     }
-    bool thought = now - _since >= thinkSeconds;
+    bool thought = now - _since >= GetEngine().TicksFor(thinkSeconds);
 
     if (player->counter != _lastCount) {
         LogLine("bot: count " + std::to_string(_lastCount) + " -> " + std::to_string(player->counter) +

@@ -5,6 +5,7 @@
 // goes on to the next run from the win or lose panel.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -42,7 +43,7 @@ class RunnerBot : public Component {
     float ChooseX(Player& player);
     void Shop();
 
-    double _since = 0.0;  // when the current screen was first seen
+    int64_t _since = 0;  // the game tick the current screen was first seen in
     std::string _screen;
     int _tapPhase = 0;  // 1: pressed, waiting to release
     glm::vec2 _tapAt{0.0f};

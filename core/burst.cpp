@@ -49,6 +49,7 @@ Burst& Burst::Spawn(glm::vec3 at, const BurstLook& look) {
     e.SetPosition(at);
     auto& burst = e.AddComponent<Burst>();
     burst._look = look;
+    burst._bornAt = engine.GetTime().gameTicks;
     const int pieces = std::max(1, look.pieces);
     for (int i = 0; i < pieces; ++i) {
         // Round the point and a little up or down, alternating, so the spray is a ball, not a ring.
@@ -66,8 +67,10 @@ Burst& Burst::Spawn(glm::vec3 at, const BurstLook& look) {
 }
 
 void Burst::OnFrame() {
-    _age += GetEngine().GetTime().deltaTime;
-    if (_age >= _look.lifeSeconds) {
+    const Engine& engine = GetEngine();
+    const int64_t ticks = engine.GetTime().gameTicks - _bornAt;
+    _age = static_cast<float>(static_cast<double>(ticks) * engine.TickLength());
+    if (ticks >= engine.TicksFor(_look.lifeSeconds)) {
         Destroy(GetEntity());
         return;
     }

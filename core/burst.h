@@ -51,7 +51,8 @@ class Burst : public Component {
   private:
     void Place();
     BurstLook _look;
-    float _age = 0.0f;
+    int64_t _bornAt = 0;  // the game tick it was spawned at
+    float _age = 0.0f;    // seconds since, in whole ticks
     std::vector<MeshRenderer*> _bits;
     std::vector<glm::vec3> _directions;
 };

@@ -35,6 +35,7 @@ FloatingNumber& FloatingNumber::Spawn(glm::vec3 at, glm::quat rotation, int valu
     number._label = &label;
     number._value = value;
     number._caption = caption;
+    number._bornAt = engine.GetTime().gameTicks;
     number.Show();
     return number;
 }
@@ -49,7 +50,9 @@ FloatingNumber& FloatingNumber::SpawnText(glm::vec3 at, glm::quat rotation, cons
 }
 
 bool FloatingNumber::TryMerge(int more) {
-    if (!_told.empty() || _age > kMergeSeconds || (more > 0) != (_value > 0)) return false;
+    const Engine& engine = GetEngine();
+    if (!_told.empty() || engine.GetTime().gameTicks - _bornAt > engine.TicksFor(kMergeSeconds) || (more > 0) != (_value > 0))
+        return false;
     _value = SaturatingAdd(_value, more);
     Show();
     return true;
@@ -69,13 +72,16 @@ void FloatingNumber::Show() {
 }
 
 void FloatingNumber::OnFrame() {
-    const float dt = GetEngine().GetTime().deltaTime;
-    _age += dt;
+    const Engine& engine = GetEngine();
+    const float dt = engine.GetTime().deltaTime;
+    const int64_t age = engine.GetTime().gameTicks - _bornAt;
+    const auto seconds = static_cast<float>(static_cast<double>(age) * engine.TickLength());
     Entity& e = GetEntity();
     e.SetPosition(e.Position() + glm::vec3(0.0f, kRiseSpeed * dt, 0.0f));
     if (_label)
-        _label->color.a = std::clamp(1.0f - (_age - 0.5f * kLifeSeconds) / (0.5f * kLifeSeconds), 0.0f, 1.0f);
-    if (_age >= kLifeSeconds) Destroy(e);
+        _label->color.a =
+            std::clamp(1.0f - (seconds - 0.5f * kLifeSeconds) / (0.5f * kLifeSeconds), 0.0f, 1.0f);
+    if (age >= engine.TicksFor(kLifeSeconds)) Destroy(e);
 }
 
 }  // namespace salvo

@@ -2,6 +2,7 @@
 // red for a loss. Changes that follow one another within a moment add up on the same number.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <string>
 
@@ -36,7 +37,7 @@ class FloatingNumber : public Component {
     void Show();
     Label* _label = nullptr;
     int _value = 0;
-    float _age = 0.0f;
+    int64_t _bornAt = 0;  // the game tick it was made in
     std::string _caption;
     // Set for a change told in words: shown as it is.
     std::string _told;

@@ -19,6 +19,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// Three seconds of play in long ticks: each input plays quickly, and the game's own rules run the same.
 constexpr int kFrames = 90;
 constexpr double kFrameSeconds = 1.0 / 30.0;
 fs::path levelFile;
@@ -31,7 +32,8 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     char pattern[] = "/tmp/salvo-fuzz-XXXXXX";
     const fs::path dir = mkdtemp(pattern);
     for (const auto& entry : fs::directory_iterator(shipped))
-        if (entry.path().filename() != "levels") fs::create_directory_symlink(entry.path(), dir / entry.path().filename());
+        if (entry.path().filename() != "levels")
+            fs::create_directory_symlink(entry.path(), dir / entry.path().filename());
     fs::create_directories(dir / "levels");
     fs::create_symlink(shipped / "levels" / "default.json", dir / "levels" / "default.json");
     levelFile = dir / "levels" / "level_02.json";
@@ -53,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     options.autoplay = "decline";
     salvo::Session session(options);
     salvo::Engine& engine = session.GetEngine();
+    engine.SetTickLength(kFrameSeconds);
     engine.LoadSceneNow(session.FirstScene());
-    for (int i = 0; i < kFrames; ++i) engine.Frame(kFrameSeconds);
+    for (int i = 0; i < kFrames; ++i) engine.Frame();
     return 0;
 }

@@ -35,10 +35,19 @@ void GunAutoShooter::OnFirstFrame() {
 }
 
 void GunAutoShooter::OnFrame() {
-    if (!_canShoot) return;
-    _delayCounter += GetEngine().GetTime().deltaTime;
-    if (_delayCounter >= fireRate) {
+    if (!_canShoot) {
+        _countFrom.reset();
+        return;
+    }
+    const Engine& engine = GetEngine();
+    const int64_t now = engine.GetTime().gameTicks;
+    // The interval counts the tick shooting is first allowed in, and from a volley on, the ticks
+    // after it: the first volley comes `fireRate` after the gun may shoot, the next as long after.
+    if (!_countFrom) _countFrom = now - 1;
+    _delayCounter = static_cast<float>(static_cast<double>(now - *_countFrom) * engine.TickLength());
+    if (now - *_countFrom >= engine.TicksFor(fireRate)) {
         Volley();
+        _countFrom = now;
         _delayCounter = 0.0f;
     }
 }

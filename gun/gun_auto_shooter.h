@@ -3,6 +3,8 @@
 // through change its interval, its year and its pattern.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "core/game_state.h"
@@ -25,6 +27,7 @@ class GunAutoShooter : public Component {
     // Optional: a flash at the muzzle, shown for a moment at every volley.
     Ref<Entity> muzzleFlash;
     float muzzleFlashSeconds = 0.1f;
+    // Seconds since the last volley (read from the game's ticks, never summed).
     float _delayCounter = 0.0f;
     bool _canShoot = false;
     // 1 single bullet, 2 split bullet, 3 a fan of three.
@@ -51,6 +54,8 @@ class GunAutoShooter : public Component {
     void OnFrame() override;
 
   private:
+    // The game tick the interval counts from, while shooting is allowed.
+    std::optional<int64_t> _countFrom;
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
     void Volley();
     // A pooled copy placed at the muzzle and activated, or null.

@@ -23,13 +23,15 @@ void GunRunHint::OnFrame() {
         SetActive(hint, true);
         // Seen once is enough: stored as it shows, so a level left at once does not show it again.
         GetEngine().Prefs().SetInt(kSeenKey, 1);
+        _shownAt = GetEngine().GetTime().gameTicks;
         return;
     }
-    _age += GetEngine().GetTime().deltaTime;
+    const Engine& engine = GetEngine();
+    const int64_t age = engine.GetTime().gameTicks - _shownAt;
     const Input& input = GetEngine().GetInput();
     // A finger already dragging lets it go sooner, but never before it can be read.
     bool dragging = input.GetMouseButton() && input.GetAxis("Mouse X") != 0.0f;
-    if (_age >= seconds || (_age >= kLeastSeconds && dragging)) Hide();
+    if (age >= engine.TicksFor(seconds) || (age >= engine.TicksFor(kLeastSeconds) && dragging)) Hide();
 }
 
 void GunRunHint::Hide() {

@@ -2,6 +2,8 @@
 // few seconds or as soon as the finger drags, and is never shown again (kept in the store).
 #pragma once
 
+#include <cstdint>
+
 #include "platform/entity.h"
 
 namespace salvo {
@@ -24,7 +26,7 @@ class GunRunHint : public Component {
     void Hide();
     bool _shown = false;
     bool _done = false;
-    float _age = 0.0f;
+    int64_t _shownAt = 0;  // the game tick it showed in
 };
 
 }  // namespace salvo

@@ -1,5 +1,6 @@
 #include "gun/pillar_element.h"
 
+#include <algorithm>
 #include <string>
 
 #include "core/money.h"
@@ -77,15 +78,24 @@ void PillarElement::DecideCollectionType() {
 
 void PillarElement::Shake() {
     shakeDuration = 0.15f;
+    _shakeEnds.reset();
 }
 
 void PillarElement::OnFrame() {
     Entity& pillar = GetEntity();
     if (shakeDuration > 0.0f) {
+        // The shake lasts its seconds in frames from its first: the time left is read from the
+        // game's ticks, never summed.
+        const Engine& engine = GetEngine();
+        const int64_t now = engine.GetTime().gameTicks;
+        if (!_shakeEnds) _shakeEnds = now + engine.TicksFor(shakeDuration);
         pillar.SetLocalPosition(originalPosition + InsideUnitSphere() * shakeMagnitude);
-        shakeDuration -= GetEngine().GetTime().deltaTime;
+        const int64_t left = std::max<int64_t>(0, *_shakeEnds - now - 1);
+        shakeDuration = static_cast<float>(static_cast<double>(left) * engine.TickLength());
+        if (left == 0) _shakeEnds.reset();
     } else {
         shakeDuration = 0.0f;
+        _shakeEnds.reset();
         pillar.SetLocalPosition(originalPosition);
     }
 }

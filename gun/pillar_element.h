@@ -4,7 +4,9 @@
 // A standing pillar stops the gun (GunMovement).
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <optional>
 
 #include "platform/entity.h"
 
@@ -51,6 +53,10 @@ class PillarElement : public Component {
     void OnFirstFrame() override;
     void OnFrame() override;
     void OnTriggerContact(Collider& other) override;
+
+  private:
+    // The game tick a shake under way ends in, counted from its first frame.
+    std::optional<int64_t> _shakeEnds;
 };
 
 }  // namespace salvo

@@ -5,6 +5,7 @@
 #include "platform/clear_data_dialog.h"
 #include "platform/loop.h"
 #include "platform/prefs.h"
+#include "platform/ticks.h"
 
 namespace salvo {
 
@@ -27,6 +28,7 @@ AdService::Call& AdService::Record(std::string what, std::vector<std::string> ar
     if (Engine::Exists()) {
         Engine& engine = Engine::Get();
         call.time = engine.GetTime().time;
+        call.gameTick = engine.GetTime().gameTicks;
         call.scene = engine.ActiveScene().Name();
     }
     ++_counts[call.what];
@@ -65,7 +67,7 @@ std::string AdService::DeclineReason(AdKind kind) const {
         if (!graceOver) return "grace";
     }
     if (_lastFullScreen && Engine::Exists() &&
-        Engine::Get().GetTime().time - *_lastFullScreen < pacing.minIntervalSeconds - 1e-9)
+        Engine::Get().GetTime().gameTicks - *_lastFullScreen < TicksFor(pacing.minIntervalSeconds))
         return "interval";
     if (pacing.capPerSession && _interstitialsShown >= *pacing.capPerSession) return "cap";
     return "";
@@ -78,7 +80,7 @@ void AdService::Request(AdKind kind, std::vector<std::string> args) {
     call.shown = call.declined.empty();
     if (!call.shown) return;
     ++_shownCounts[call.what];
-    if (kind != AdKind::TreasureBox) _lastFullScreen = call.time;
+    if (kind != AdKind::TreasureBox) _lastFullScreen = call.gameTick;
     if (kind == AdKind::Interstitial) ++_interstitialsShown;
     Show(kind, args);
 }
@@ -88,8 +90,12 @@ void AdService::ShowOwnVideo(const std::string& what, std::vector<std::string> a
     call.isAd = true;
     call.shown = true;
     ++_shownCounts[call.what];
-    _lastFullScreen = call.time;
+    _lastFullScreen = call.gameTick;
     Show(AdKind::RewardedVideo, args);
+}
+
+int64_t AdService::TicksFor(double seconds) const {
+    return salvo::TicksFor(seconds, _tickSeconds);
 }
 
 void AdService::Subscribe(const std::string& key, Handler handler) {
@@ -137,11 +143,11 @@ void ScriptedAdService::Show(AdKind kind, const std::vector<std::string>& args) 
         Closed();
         return;
     }
-    _closesAt = Clock() + adSeconds;
+    _closesAt = Clock() + TicksFor(adSeconds);
 }
 
-void ScriptedAdService::Update(double clock) {
-    if (_closesAt && clock >= *_closesAt - 1e-9) Closed();
+void ScriptedAdService::Update(int64_t clock) {
+    if (_closesAt && clock >= *_closesAt) Closed();
 }
 
 void ScriptedAdService::Closed() {

@@ -6,6 +6,7 @@
 // that key is called with it, always on the frame thread, at the frame's input step.
 #pragma once
 
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <map>
@@ -86,26 +87,28 @@ class AdService {
     void Report(std::string key) { _outbox.push_back(std::move(key)); }
     // Called by the engine on the frame thread: hands queued reports to their handlers.
     void DeliverMessages();
-    // The service's own clock: called by the engine every frame with the real seconds that passed,
-    // whether or not the game ran, so what it shows counts down while the game stands still.
-    void Advance(double seconds) {
-        _clock += seconds;
-        Update(_clock);
-    }
-    double Clock() const { return _clock; }
+    // The service's own clock counts the engine's ticks: Advance is called at every tick, whether
+    // or not the game ran, so what it shows counts down while the game stands still. Its seconds
+    // (how long an ad stays up, how far apart interstitials come) become ticks of the length the
+    // engine gives it.
+    void SetTickLength(double seconds) { _tickSeconds = seconds; }
+    void Advance() { Update(++_clock); }
+    int64_t Clock() const { return _clock; }
+    int64_t TicksFor(double seconds) const;
     // Whether a full-screen ad is on screen now: the game stands still under it.
     virtual bool CoversScreen() const { return false; }
-    // Seconds of the service's clock the full-screen ad on screen has been up (0 without one).
-    virtual double AdOpenFor() const { return 0.0; }
+    // Ticks of the service's clock the full-screen ad on screen has been up (0 without one).
+    virtual int64_t AdOpenTicks() const { return 0; }
     // This service as the one that shows its ads over the game's own screen, or null for another.
     virtual SimulatedAdService* AsSimulated() { return nullptr; }
 
     struct Call {
         std::string what;  // "interstitial", "treasure box", "rewarded video" or a page's name
         std::vector<std::string> args;
-        double time = 0.0;  // game time of the request
-        std::string scene;  // the active scene's name then
-        bool isAd = false;  // an ad request (then `shown` and `declined` say what became of it)
+        double time = 0.0;     // game time of the request, in seconds
+        int64_t gameTick = 0;  // and in game ticks
+        std::string scene;     // the active scene's name then
+        bool isAd = false;     // an ad request (then `shown` and `declined` say what became of it)
         bool shown = false;
         std::string declined;  // why not: "interval", "grace", "cap" or "scene"
     };
@@ -121,7 +124,7 @@ class AdService {
     // What the service does with a request it shows, after it has been recorded.
     virtual void Show(AdKind kind, const std::vector<std::string>& args) = 0;
     // Lets the service advance what it shows (a countdown) to its clock's reading.
-    virtual void Update(double clock) { (void)clock; }
+    virtual void Update(int64_t clock) { (void)clock; }
     // What the service shows for one of its pages: by default nothing, but the confirmation
     // before clearing the data.
     virtual void ShowPage(Page page);
@@ -145,9 +148,10 @@ class AdService {
     std::map<std::string, size_t, std::less<>> _counts;
     std::map<std::string, size_t, std::less<>> _shownCounts;
     size_t _totalCalls = 0;
-    double _clock = 0.0;
-    // Game time of the last full-screen ad shown; none yet.
-    std::optional<double> _lastFullScreen;
+    int64_t _clock = 0;
+    double _tickSeconds = 1.0 / 60.0;
+    // The game tick of the last full-screen ad shown; none yet.
+    std::optional<int64_t> _lastFullScreen;
     int _interstitialsShown = 0;
 };
 
@@ -164,13 +168,13 @@ class ScriptedAdService : public AdService {
 
   protected:
     void Show(AdKind kind, const std::vector<std::string>& args) override;
-    void Update(double clock) override;
+    void Update(int64_t clock) override;
 
   private:
     void Closed();
     Answer _answer;
-    std::optional<double> _closesAt;
-    std::string _payKey;  // the key a rewarded video being shown pays when it closes
+    std::optional<int64_t> _closesAt;  // the service's tick
+    std::string _payKey;               // the key a rewarded video being shown pays when it closes
     bool _pays = false;
 };
 

@@ -8,6 +8,7 @@
 
 #include "platform/history.h"
 #include "platform/loop.h"
+#include "platform/ticks.h"
 
 namespace salvo {
 
@@ -54,10 +55,13 @@ const std::vector<int16_t>& AudioClip::Samples() const {
 // ---- NullAudio ----
 
 bool NullAudio::Finished(const Active& a) const {
-    const double length = a.clip->Length();
-    if (length <= 0.0) return true;
-    if (a.loop) return false;
-    return a.consumed + (_now - a.since) * a.pitch >= length - 1e-9;
+    if (a.clip->Length() <= 0.0f) return true;
+    return !a.loop && _now >= a.ends;
+}
+
+int64_t NullAudio::EndOf(const Active& a) const {
+    const double left = std::max(0.0, static_cast<double>(a.clip->Length()) - a.consumed);
+    return a.since + TicksFor(left / a.pitch, _tickSeconds);
 }
 
 NullAudio::Voice NullAudio::Play(const ClipRef& clip, float volume, float pitch, bool loop) {
@@ -67,11 +71,14 @@ NullAudio::Voice NullAudio::Play(const ClipRef& clip, float volume, float pitch,
                                     std::to_string(clip->sampleRate));
     volume = SafeVolume(volume);
     pitch = SafePitch(pitch);
-    AppendKept(_history, {clip->name, volume, pitch, loop, _now, SoundOn()}, kKeptPlays);
+    AppendKept(_history, {clip->name, volume, pitch, loop, static_cast<double>(_now) * _tickSeconds, SoundOn()},
+               kKeptPlays);
     // An empty clip is asked for but never heard.
     if (clip->Empty()) return 0;
     const Voice voice = _next++;
-    _active.push_back({voice, clip, volume, pitch, loop, _now, _now, 0.0});
+    Active a{voice, clip, volume, pitch, loop, _now, 0.0, 0};
+    a.ends = EndOf(a);
+    _active.push_back(std::move(a));
     return voice;
 }
 
@@ -84,12 +91,13 @@ void NullAudio::Set(Voice voice, float volume, float pitch, bool loop) {
         if (a.voice != voice) continue;
         // A voice that has run out stays silent, as a stopped source would.
         if (Finished(a)) return;
-        a.consumed += (_now - a.since) * a.pitch;
+        a.consumed += static_cast<double>(_now - a.since) * _tickSeconds * a.pitch;
         if (a.loop) a.consumed = std::fmod(a.consumed, static_cast<double>(a.clip->Length()));
         a.since = _now;
         a.volume = SafeVolume(volume);
         a.pitch = SafePitch(pitch);
         a.loop = loop;
+        a.ends = EndOf(a);
         return;
     }
 }
@@ -100,8 +108,9 @@ bool NullAudio::IsPlaying(Voice voice) const {
     return false;
 }
 
-void NullAudio::Update(double realTime) {
-    _now = std::max(_now, realTime);
+void NullAudio::Update(int64_t realTicks, double tickSeconds) {
+    _now = std::max(_now, realTicks);
+    _tickSeconds = tickSeconds;
     std::erase_if(_active, [this](const Active& a) { return Finished(a); });
 }
 

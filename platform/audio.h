@@ -63,8 +63,12 @@ class AudioBackend {
     virtual void Stop(Voice voice) = 0;
     virtual void Set(Voice voice, float volume, float pitch, bool loop) = 0;
     virtual bool IsPlaying(Voice voice) const = 0;
-    // Called once a frame with the real time: lets the backend reclaim finished voices.
-    virtual void Update(double realTime) { (void)realTime; }
+    // Called once a tick with the engine's real tick count and the tick's length: lets the
+    // backend reclaim finished voices.
+    virtual void Update(int64_t realTicks, double tickSeconds) {
+        (void)realTicks;
+        (void)tickSeconds;
+    }
     // Silences (false) or restores (true) everything the backend plays, voices already playing
     // included: the game's sound switch. Sounds started while silenced play on unheard.
     void SetSoundOn(bool on) {
@@ -84,9 +88,10 @@ class AudioBackend {
 };
 
 // Plays nothing but keeps track of what would be heard, and for how long, so tests and headless
-// reports can tell restarts from overlaps. Its clock is the real time last given to Update, so a
-// voice started during a frame counts from the end of the frame before; the engine's real time
-// stands still while the game is held, and so do its voices.
+// reports can tell restarts from overlaps. Its clock is the real tick last given to Update, so a
+// voice started during a tick counts from that tick, and ends in the first tick at or after its
+// length over its pitch; the engine's real ticks stand still while the game is held, and so do
+// its voices.
 class NullAudio : public AudioBackend {
   public:
     struct Played {
@@ -94,7 +99,7 @@ class NullAudio : public AudioBackend {
         float volume;
         float pitch;
         bool loop;
-        double at;
+        double at;     // seconds of real time
         bool audible;  // false while the sound is switched off
     };
     Voice Play(const ClipRef& clip, float volume, float pitch, bool loop) override;
@@ -102,7 +107,7 @@ class NullAudio : public AudioBackend {
     void Set(Voice voice, float volume, float pitch, bool loop) override;
     bool IsPlaying(Voice voice) const override;
     // Moves the clock on and forgets the voices that have ended.
-    void Update(double realTime) override;
+    void Update(int64_t realTicks, double tickSeconds) override;
     // What was asked to play, oldest first: the last kKeptPlays at least, never twice as many.
     const std::vector<Played>& History() const { return _history; }
     static constexpr size_t kKeptPlays = 1024;
@@ -114,15 +119,18 @@ class NullAudio : public AudioBackend {
         ClipRef clip;
         float volume, pitch;
         bool loop;
-        double start;
-        double since;     // when the pitch or looping last changed
+        int64_t since;    // the tick the pitch or looping last changed (or it started)
         double consumed;  // seconds of the clip heard up to `since`
+        int64_t ends;     // the tick a voice that does not loop has been heard to its end by
     };
     bool Finished(const Active& a) const;
+    // The tick a voice heard up to `consumed` at `since` ends by, at its pitch.
+    int64_t EndOf(const Active& a) const;
     std::vector<Active> _active;
     std::vector<Played> _history;
     Voice _next = 1;
-    double _now = 0.0;
+    int64_t _now = 0;
+    double _tickSeconds = 1.0 / 60.0;
 };
 
 // A sound player on an entity. Play() restarts the player's own sound; PlayOneShot() overlaps

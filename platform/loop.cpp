@@ -10,6 +10,7 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/render.h"
+#include "platform/ticks.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/vibration.h"
@@ -20,9 +21,6 @@ SALVO_DEFINE_ROOT_KIND(Subsystem);
 
 namespace {
 Engine* g_current = nullptr;
-// A delayed destruction is due this much early, so that float delays and sums of frame times
-// never slip it by a frame (as the scheduler's waits).
-constexpr double kTimeTolerance = 1e-5;
 }  // namespace
 
 Engine::Engine(EngineServices services) : _scheduler(_clock) {
@@ -41,6 +39,7 @@ Engine::Engine(EngineServices services) : _scheduler(_clock) {
     _tweens = std::make_unique<TweenManager>();
     _active = std::make_unique<Scene>(*this, "", -1);
     _persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    SetTickLength(kTick);
     AddSubsystem(std::make_unique<UiSystem>());
     AddSubsystem(std::make_unique<DrawLists>());
 }
@@ -113,7 +112,7 @@ void Engine::ApplyPendingLoad() {
 
 void Engine::Destroy(Entity& entity, float delaySeconds) {
     if (delaySeconds <= 0.0f) entity._destroying = true;
-    _destroyQueue.push_back({entity.Handle(), _time.time + std::max(0.0f, delaySeconds)});
+    _destroyQueue.push_back({entity.Handle(), _time.gameTicks + TicksFor(delaySeconds)});
 }
 
 void Engine::DestroyImmediate(Entity& entity) {
@@ -385,7 +384,7 @@ void Engine::ProcessDestroyQueue() {
     for (auto& pending : queue) {
         Entity* e = pending.entity.Get();
         if (!e) continue;
-        if (pending.at <= _time.time + kTimeTolerance)
+        if (pending.atGameTick <= _time.gameTicks)
             DestroyTree(*e);
         else
             waiting.push_back(pending);
@@ -398,18 +397,32 @@ void Engine::ProcessDestroyQueue() {
 
 // ---- the tick ----
 
+void Engine::SetTickLength(double seconds) {
+    _tickLength = seconds;
+    _time.unscaledDeltaTime = static_cast<float>(seconds);
+    _time.fixedDeltaTime = static_cast<float>(seconds);
+    _clock.tickSeconds = seconds;
+    _ads->SetTickLength(seconds);
+}
+
+int64_t Engine::TicksFor(double seconds) const {
+    return salvo::TicksFor(seconds, _tickLength);
+}
+
 int Engine::AdvanceRealTime(double seconds) {
     _realTimeOwed += std::max(0.0, seconds);
+    // The host's frame times are measured seconds: they become whole ticks by the same reading
+    // as every other time (ticks.h), so 144 frames of 1/144 s are 60 ticks.
+    const int64_t owed = WholeTicksIn(_realTimeOwed, _tickLength);
     int ticks = 0;
-    // A tick is due when the time owed reaches it, give or take the rounding of a sum of floats.
-    const double due = _tickLength - 1e-9;
     // A quit asked for during a tick ends the run after that tick.
-    while (_realTimeOwed >= due && ticks < kMaxTicksPerAdvance && !_quitRequested) {
-        _realTimeOwed -= _tickLength;
-        Tick(_tickLength);
+    while (ticks < owed && ticks < kMaxTicksPerAdvance && !_quitRequested) {
+        Tick();
         ++ticks;
     }
-    if (_realTimeOwed >= due) {
+    // Less than a tick is left, but for a stall or a quit (or a rounding below zero).
+    _realTimeOwed = std::max(0.0, _realTimeOwed - static_cast<double>(ticks) * _tickLength);
+    if (ticks == kMaxTicksPerAdvance && owed > ticks) {
         // Said on standard error, the program's own log: the game's log is part of its state (a
         // report shows it), which the display's pace must not change.
         if (!_stallSaid)
@@ -420,7 +433,6 @@ int Engine::AdvanceRealTime(double seconds) {
         _stallSaid = true;
         _realTimeOwed = 0.0;
     }
-    _realTimeOwed = std::max(0.0, _realTimeOwed);
     Draw();
     return ticks;
 }
@@ -429,12 +441,11 @@ void Engine::Draw() {
     for (auto& s : _subsystems) s->Draw();
 }
 
-void Engine::Tick(double dt) {
-    dt = std::max(0.0, dt);
+void Engine::Tick() {
     // The ad service keeps its own clock. While a full-screen ad covers the screen no game tick
-    // runs: no game time passes, and no routine, tween, physics step or sound moves; only the
+    // runs: no tick is counted, and no routine, tween, physics step or sound moves; only the
     // service's ad counts down and takes its presses (and its labels rebuild).
-    _ads->Advance(dt);
+    _ads->Advance();
     const bool covered = _ads->CoversScreen();
     if (covered != _heldByAd) _audio->SetPaused(_heldByAd = covered);
     if (covered) {
@@ -446,19 +457,23 @@ void Engine::Tick(double dt) {
     }
     ApplyPendingLoad();
 
-    float scaled = static_cast<float>(dt) * _time.timeScale;
-    _time.unscaledDeltaTime = static_cast<float>(dt);
+    // The game ticks this tick makes: the time scale's shares, added up, in whole ticks (read as
+    // every other count of ticks is: a time scale of 0.7 is a float a little under 0.7, and ten
+    // ticks of it make seven game ticks).
+    _gameTickShare += std::max(0.0f, _time.timeScale);
+    const int64_t gameTicks = WholeTicksIn(_gameTickShare, 1.0);
+    _gameTickShare -= static_cast<double>(gameTicks);
+    const float scaled = static_cast<float>(_tickLength) * std::max(0.0f, _time.timeScale);
     _time.deltaTime = scaled;
     _time.smoothDeltaTime =
-        _time.frameCount == 0 ? scaled : _time.smoothDeltaTime + (scaled - _time.smoothDeltaTime) * 0.2f;
-    // Summed from the exact step, not from the float delta, so fixed steps add up exactly.
-    _time.time += dt * static_cast<double>(_time.timeScale);
-    _time.realTime += dt;
-    ++_time.frameCount;
-    _clock.gameTime = _time.time;
-    _clock.realTime = _time.realTime;
-    _clock.frame = _time.frameCount;
-    _audio->Update(_time.realTime);
+        _time.realTicks == 0 ? scaled : _time.smoothDeltaTime + (scaled - _time.smoothDeltaTime) * 0.2f;
+    _time.gameTicks += gameTicks;
+    ++_time.realTicks;
+    _time.time = static_cast<double>(_time.gameTicks) * _tickLength;
+    _time.realTime = static_cast<double>(_time.realTicks) * _tickLength;
+    _clock.gameTicks = _time.gameTicks;
+    _clock.realTicks = _time.realTicks;
+    _audio->Update(_time.realTicks, _tickLength);
 
     for (auto& s : _subsystems) s->BeforeInput();
     _input->Snapshot();
@@ -467,21 +482,18 @@ void Engine::Tick(double dt) {
 
     RunFirstFrames();
 
-    _physicsAccumulator += scaled;
-    int steps = 0;
-    const double fixed = _time.fixedDeltaTime;
-    while (_physicsAccumulator >= fixed - 1e-9 && steps < kMaxPhysicsSteps) {
-        _physicsAccumulator -= fixed;
-        ++steps;
+    // Physics steps on the tick: one step of one tick for each game tick, so every body moves
+    // every tick at scale 1, and none while the game stands still.
+    const int64_t steps = std::min<int64_t>(gameTicks, kMaxPhysicsSteps);
+    for (int64_t i = 0; i < steps; ++i) {
         RunHook(kTickPhysics, [](Component& c) { c.OnPhysicsStep(); });
-        for (auto& s : _subsystems) s->PhysicsStep(static_cast<float>(fixed));
+        for (auto& s : _subsystems) s->PhysicsStep(_time.fixedDeltaTime);
     }
-    if (steps == kMaxPhysicsSteps) _physicsAccumulator = std::min(_physicsAccumulator, fixed);
 
     RunHook(kTickFrame, [](Component& c) { c.OnFrame(); });
 
     _scheduler.Step();
-    _tweens->Step(scaled, static_cast<float>(dt));
+    _tweens->Step(gameTicks);
 
     RunHook(kTickLate, [](Component& c) { c.OnLateFrame(); });
 

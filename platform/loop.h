@@ -1,22 +1,26 @@
 // The engine and its tick.
 //
 // The game advances in ticks of a fixed length (kTick, 1/60 s; headless and scripted runs may
-// choose another with --dt): rules, routines, tweens, physics and input all move tick by tick, so
-// the display's rate never changes the game. A "frame" of the game is one tick. The window (and
-// any other host) hands the real time that passed to AdvanceRealTime, which runs as many ticks as
-// it asks and then draws the latest state once; headless and scripted runs call Frame, one tick
-// and its drawing.
+// choose another with --dt), and time in the engine is a count of them: two 64-bit counts, game
+// ticks (which stand still at time scale 0) and real ticks. Rules, routines, delayed calls,
+// tweens, delayed destruction, physics and input all move tick by tick, so the display's rate
+// never changes the game; a "frame" of the game is one tick. Seconds become ticks once, where
+// they enter (TicksFor, ticks.h); speeds stay in units a second, and Time::deltaTime (the
+// seconds of one tick) is what moves things. The window (and any other host) hands the real time
+// that passed to AdvanceRealTime, which runs as many ticks as it asks and then draws the latest
+// state once; headless and scripted runs call Frame, one tick and its drawing.
 //
 // One tick, in this order:
-//   1. the pending scene load, if one was requested during the last tick; then the clocks
-//      advance by one tick (and the sound backend learns the new time, so sounds started this
-//      tick are timed from it);
+//   1. the pending scene load, if one was requested during the last tick; then the counts
+//      advance: one real tick, and as many game ticks as the time scale gives (one at scale 1,
+//      none at 0); the sound backend learns the new time, so sounds started this tick are timed
+//      from it;
 //   2. the subsystems' input feeds (a script), the input snapshot, then the subsystems' input
 //      work (UI presses and clicks) and the ad service's queued reward messages;
 //   3. first-frame calls (OnFirstFrame) of components that have not had one;
-//   4. physics steps at a fixed 0.02 s of game time, as many as the accumulated time allows
-//      (at most kMaxPhysicsSteps a tick): components' OnPhysicsStep, the world step, then the
-//      trigger contacts of that step;
+//   4. one physics step for each game tick of this tick (so one a tick at scale 1, and every
+//      body moves every tick), of one tick's length: components' OnPhysicsStep, the world step,
+//      then the trigger contacts of that step;
 //   5. frame ticks (OnFrame);
 //   6. staged routines and delayed calls that are due;
 //   7. tweens;
@@ -27,13 +31,12 @@
 // Drawing follows the tick (Frame) or the last of the ticks (AdvanceRealTime) and changes nothing
 // in the game.
 // Components tick in the order they were added. A tween made during a tick takes its first step
-// in the next one, unless it was made in another tween's completion callback: then it runs the
-// rest of this tick first. Routine waits end on tick boundaries, one wait a tick at most
-// (routine.h). Everything that runs over time on an entity (routines, delayed calls, tweens) ends
-// when its owner is deactivated or destroyed.
+// in the next one. Routine waits end on tick boundaries, one wait a tick at most (routine.h).
+// Everything that runs over time on an entity (routines, delayed calls, tweens) ends when its
+// owner is deactivated or destroyed.
 // While the ad service covers the screen with a full-screen ad, a tick runs none of the above but
 // the input snapshot, the UI's presses (the ad's own buttons), the end of tick and destruction:
-// the game's clocks stand still and its sounds are held, and the ad's own clock runs.
+// the game's counts stand still and its sounds are held, and the ad's own clock runs.
 #pragma once
 
 #include <algorithm>
@@ -63,15 +66,21 @@ class Random;
 class TweenManager;
 class Vibration;
 
+// The engine's clocks. The tick counts are the time; the seconds beside them are read from them,
+// for reports and for code that shows a time.
 struct Time {
-    float deltaTime = 0.0f;          // scaled seconds since the last frame
-    float unscaledDeltaTime = 0.0f;  // real seconds since the last frame
+    int64_t gameTicks = 0;  // game ticks since the start: they stand still at time scale 0
+    int64_t realTicks = 0;  // ticks run since the start, whatever the time scale
+    double time = 0.0;      // game ticks in seconds
+    double realTime = 0.0;  // real ticks in seconds
+    // Seconds of this tick, for speeds: the tick's length × the time scale (0 while it is 0).
+    float deltaTime = 0.0f;
+    float unscaledDeltaTime = 0.0f;  // the tick's length
     float smoothDeltaTime = 0.0f;    // running average of deltaTime
+    // How fast game ticks come: 1, one a tick; 0, none; 0.5, one every other tick.
     float timeScale = 1.0f;
-    double time = 0.0;      // scaled seconds since start
-    double realTime = 0.0;  // real seconds since start
-    float fixedDeltaTime = 0.02f;
-    int64_t frameCount = 0;
+    // The physics step: one tick.
+    float fixedDeltaTime = static_cast<float>(1.0 / 60.0);
 };
 
 // Engine-level work that runs at fixed points of the frame: the physics world, the UI's pointer
@@ -83,6 +92,7 @@ class Subsystem {
     // Before the input snapshot: feeds that push the tick's input (a script) or read it.
     virtual void BeforeInput() {}
     virtual void AfterInput() {}
+    // One physics step of `dt` seconds (one tick).
     virtual void PhysicsStep(float dt) { (void)dt; }
     virtual void CameraStep() {}
     // The last work of a tick, before its destruction.
@@ -107,6 +117,7 @@ struct EngineServices {
 
 class Engine {
   public:
+    // The most physics steps one tick runs (a time scale above 1 asks for more than one).
     static constexpr int kMaxPhysicsSteps = 8;
     // The game's tick: one frame of the game, in seconds of real time.
     static constexpr double kTick = 1.0 / 60.0;
@@ -149,7 +160,8 @@ class Engine {
     Scene& PersistentScene() { return *_persistent; }
     bool HasPendingLoad() const { return _pendingLoad.has_value(); }
 
-    // Entities.
+    // Entities. A delayed destruction comes at the end of the first tick at or after the delay, in
+    // game ticks; none, at the end of this tick.
     void Destroy(Entity& entity, float delaySeconds = 0.0f);
     void DestroyImmediate(Entity& entity);
     void KeepAcrossLoads(Entity& entity);
@@ -230,24 +242,27 @@ class Engine {
     };
 
     // Runs as many ticks as `seconds` of real time ask (with what earlier calls left over), none
-    // once a quit is asked for, then draws once. Returns the number of ticks run. A host with a display calls it once a
-    // displayed frame, whatever the display's rate.
+    // once a quit is asked for, then draws once. Returns the number of ticks run. A host with a
+    // display calls it once a displayed frame, whatever the display's rate.
     int AdvanceRealTime(double seconds);
-    // The tick length AdvanceRealTime steps by; kTick unless a fixed-step run chose another.
-    void SetTickLength(double seconds) { _tickLength = seconds; }
+    // The tick's length in seconds: kTick unless a fixed-step run (--dt) or a test chose another.
+    // Set before the run starts: the counts already made keep the length they were made with.
+    void SetTickLength(double seconds);
     double TickLength() const { return _tickLength; }
-    // One tick of `dt` seconds of real time (game time advances by dt × time scale), then drawing:
-    // how headless and scripted runs and tests step the game.
-    void Frame(double dt) {
-        Tick(dt);
+    // The ticks `seconds` last (TicksFor, ticks.h): where seconds become ticks.
+    int64_t TicksFor(double seconds) const;
+    // One tick, then drawing: how headless and scripted runs and tests step the game.
+    void Frame() {
+        Tick();
         Draw();
     }
     // One tick, without drawing.
-    void Tick(double dt);
+    void Tick();
     // Draws the latest state.
     void Draw();
 
     Time& GetTime() { return _time; }
+    const Time& GetTime() const { return _time; }
     Scheduler& GetScheduler() { return _scheduler; }
     TweenManager& Tweens() { return *_tweens; }
     Input& GetInput() { return *_input; }
@@ -302,8 +317,10 @@ class Engine {
     Time _time;
     Scheduler::Clock _clock;
     Scheduler _scheduler;
-    double _physicsAccumulator = 0.0;
     double _tickLength = kTick;
+    // The time scale's share of a game tick not yet whole (a time scale of 0.5 makes one every
+    // other tick). Sums of a float's value, so exact.
+    double _gameTickShare = 0.0;
     double _realTimeOwed = 0.0;  // real time handed to AdvanceRealTime and not yet ticked
     bool _stallSaid = false;
     bool _heldByAd = false;  // a full-screen ad covered the screen at the last frame
@@ -336,7 +353,7 @@ class Engine {
     int _buildDepth = 0;
     struct PendingDestroy {
         Ref<Entity> entity;
-        double at;
+        int64_t atGameTick;
     };
     std::vector<PendingDestroy> _destroyQueue;
 

@@ -4,13 +4,9 @@
 #include <cstdio>
 #include <exception>
 
-namespace salvo {
+#include "platform/ticks.h"
 
-namespace {
-// Waits end this much early: delays come in as floats and game time is a sum of ticks, so a
-// wait of exactly N ticks must not slip to N + 1 on rounding. Far below any tick's length.
-constexpr double kTimeTolerance = 1e-5;
-}  // namespace
+namespace salvo {
 
 void Routine::promise_type::unhandled_exception() {
     try {
@@ -60,8 +56,8 @@ int Scheduler::Schedule(Component* owner, std::function<void()> call, double del
     entry->owner = owner;
     if (owner) entry->ownerEntity = Ref<Entity>(owner->GetEntity());
     entry->call = std::move(call);
-    entry->due = (realTime ? _clock.realTime : _clock.gameTime) + std::max(delay, 0.0);
-    entry->interval = interval;
+    entry->due = (realTime ? _clock.realTicks : _clock.gameTicks) + TicksFor(delay, _clock.tickSeconds);
+    entry->interval = interval < 0.0 ? -1 : TicksFor(interval, _clock.tickSeconds);
     entry->realTime = realTime;
     CallEntry& c = *entry;
     _calls.push_back(std::move(entry));
@@ -98,21 +94,21 @@ bool Scheduler::Resume(RoutineEntry& entry) {
 void Scheduler::ArmWait(RoutineEntry& entry) {
     const auto& promise = entry.handle.promise();
     // Never in the tick the wait began in: one wait a tick at most.
-    entry.resumeFrame = _clock.frame + 1;
+    entry.resumeFrame = _clock.realTicks + 1;
     const bool timed = promise.wait == WaitKind::Seconds || promise.wait == WaitKind::RealSeconds;
     entry.wait = timed ? promise.wait : WaitKind::NextFrame;
     if (!timed) return;
-    const double now = promise.wait == WaitKind::Seconds ? _clock.gameTime : _clock.realTime;
-    entry.resumeAt = now + std::max(promise.amount, 0.0);
+    const int64_t now = promise.wait == WaitKind::Seconds ? _clock.gameTicks : _clock.realTicks;
+    entry.resumeAt = now + TicksFor(promise.amount, _clock.tickSeconds);
 }
 
 bool Scheduler::IsDue(const RoutineEntry& r) const {
-    if (_clock.frame < r.resumeFrame) return false;
+    if (_clock.realTicks < r.resumeFrame) return false;
     switch (r.wait) {
         case WaitKind::Seconds:
-            return _clock.gameTime >= r.resumeAt - kTimeTolerance;
+            return _clock.gameTicks >= r.resumeAt;
         case WaitKind::RealSeconds:
-            return _clock.realTime >= r.resumeAt - kTimeTolerance;
+            return _clock.realTicks >= r.resumeAt;
         case WaitKind::NextFrame:
         case WaitKind::None:
             return true;
@@ -141,16 +137,16 @@ void Scheduler::Step() {
             c.stopped = _tombstones = true;
             continue;
         }
-        const double now = c.realTime ? _clock.realTime : _clock.gameTime;
+        const int64_t now = c.realTime ? _clock.realTicks : _clock.gameTicks;
         // A repeating call fires once for every interval that has come due, each counted from
-        // the last due time; zero intervals fire once a frame.
-        while (!c.stopped && now >= c.due - kTimeTolerance) {
+        // the last due tick; an interval of no ticks fires once a tick.
+        while (!c.stopped && now >= c.due) {
             if (c.interval < 0)
                 c.stopped = _tombstones = true;
             else if (c.interval > 0)
                 c.due += c.interval;
             else
-                c.due = now + kTimeTolerance * 2;
+                c.due = now + 1;
             // Copied: the call may stop itself or schedule others.
             auto call = c.call;
             call();

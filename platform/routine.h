@@ -10,13 +10,15 @@
 // ownership. Both resume in the frame's routine step (see loop.h); Seconds waits in scaled game
 // time, RealSeconds in real time.
 //
-// Waits end on tick boundaries (loop.h): a wait ends at the first routine step at or after its
-// due time, counted from the moment it began, and never in the tick it began in. So a routine
-// moves on at most one wait a tick, and a wait of zero, of less than a tick (0.01 s, 0.001 s) or
-// NextFrame lasts exactly one tick: "one row a step" is one row a tick. A 0.05 s wait lasts three
-// 1/60 s ticks, a 0.025 s one two. Delayed calls keep exact time: a call fires in the first step
-// at or after its due time, and a repeating call fires once for every interval that has come due,
-// each counted from the last due time.
+// Waits end on tick boundaries (loop.h), and their seconds become ticks as they begin (TicksFor,
+// ticks.h): a wait ends at the first routine step at or after its due tick, counted from the tick
+// it began in, and never in the tick it began in. So a routine moves on at most one wait a tick,
+// and a wait of zero, of less than a tick (0.01 s, 0.001 s) or NextFrame lasts exactly one tick:
+// "one row a step" is one row a tick. A 0.05 s wait lasts three 1/60 s ticks, a 0.025 s one two.
+// Seconds waits count game ticks, RealSeconds real ticks. A delayed call fires in the first step at
+// or after its due tick (in the same tick for no delay); a repeating call's interval is a whole
+// number of ticks too, and it fires once for every interval that has come due, each counted from
+// the last due tick (an interval of no ticks fires once a tick).
 #pragma once
 
 #include <cstdint>
@@ -101,10 +103,11 @@ inline detail::WaitAwaiter NextFrame() {
 // through their own StartRoutine / Invoke.
 class Scheduler {
   public:
+    // The engine's tick counts, and the tick's length that seconds are counted in.
     struct Clock {
-        double gameTime = 0.0;
-        double realTime = 0.0;
-        int64_t frame = 0;
+        int64_t gameTicks = 0;
+        int64_t realTicks = 0;
+        double tickSeconds = 1.0 / 60.0;
     };
 
     explicit Scheduler(const Clock& clock) : _clock(clock) {}
@@ -130,8 +133,8 @@ class Scheduler {
         Ref<Entity> ownerEntity;
         Routine::Handle handle;
         WaitKind wait;
-        double resumeAt = 0.0;   // timed waits: the due time on their clock
-        int64_t resumeFrame = 0;  // every wait: the first tick it may end in
+        int64_t resumeAt = 0;     // timed waits: the due tick on their clock
+        int64_t resumeFrame = 0;  // every wait: the first real tick it may end in
         bool stopped = false;
         bool running = false;
     };
@@ -140,8 +143,8 @@ class Scheduler {
         Component* owner;
         Ref<Entity> ownerEntity;
         std::function<void()> call;
-        double due;
-        double interval;  // < 0: once
+        int64_t due;       // the tick on its clock
+        int64_t interval;  // ticks; < 0: once
         bool realTime;
         bool stopped = false;
     };

@@ -1,7 +1,5 @@
 #include "platform/simulated_ads.h"
 
-#include <cmath>
-
 #include "platform/input.h"
 #include "platform/loop.h"
 #include "platform/ui.h"
@@ -54,7 +52,8 @@ void SimulatedAdService::Open(const std::string& title, const std::string& body,
     // The whole screen takes the presses, so nothing of the game under it can be touched.
     Fill(root, {0.02f, 0.03f, 0.06f, fullScreen ? 0.6f : 1.0f});
     // The ad itself is opaque: nothing of the game shows through it.
-    Entity& card = Child(scene, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {980, fullScreen ? 1500 : 1920});
+    Entity& card =
+        Child(scene, root, "Card", {0.5f, 0.5f}, {0.5f, 0.5f}, {0, 0}, {980, fullScreen ? 1500 : 1920});
     Fill(card, {0.05f, 0.06f, 0.1f, 1.0f}, fullScreen ? 40.0f : 0.0f);
 
     Entity& heading = Child(scene, card, "Title", {0.5f, 0.82f}, {0.5f, 0.82f}, {0, 0}, {900, 140});
@@ -90,12 +89,12 @@ void SimulatedAdService::Show(AdKind kind, const std::vector<std::string>& args)
             // A video without a reward key pays nothing, and says so.
             Open(texts.rewardedTitle, _key.empty() ? texts.noRewardBody : texts.rewardedBody, true);
             _rewarded = true;
-            _endsAt = Clock() + rewardedSeconds;
+            _endsAt = Clock() + TicksFor(rewardedSeconds);
             break;
         case AdKind::Interstitial:
             Open(texts.interstitialTitle, texts.placeholderBody, true);
             _rewarded = false;
-            _endsAt = Clock() + interstitialSeconds;
+            _endsAt = Clock() + TicksFor(interstitialSeconds);
             break;
         case AdKind::TreasureBox:
             ShowOffer();
@@ -111,7 +110,8 @@ void SimulatedAdService::ShowOffer() {
     Engine::BuildScope scope(engine);
     // Below the full-screen ads, over the game; only the chest itself takes presses.
     Entity& root = ServiceCanvas(scene, "AdOffer", 900);
-    Entity& chest = Child(scene, root, "Chest", offerAnchor, offerAnchor, offerPosition, {offerSize, offerSize});
+    Entity& chest =
+        Child(scene, root, "Chest", offerAnchor, offerAnchor, offerPosition, {offerSize, offerSize});
     Fill(chest, {0.05f, 0.06f, 0.1f, 0.85f}, offerSize * 0.2f);
     chest.AddComponent<Button>().AddListener([this] { OpenOffer(); });
     auto part = [&](const char* name, glm::vec2 at, glm::vec2 size, glm::vec4 color, float radius) {
@@ -157,16 +157,20 @@ void SimulatedAdService::ShowPage(Page page) {
     _counting = false;
 }
 
-void SimulatedAdService::Update(double clock) {
+void SimulatedAdService::Update(int64_t clock) {
     // The chest stays only in the scenes it may be shown in.
     if (_offer && !BoxAllowedHere()) CloseOffer();
     if (!_overlay || !_counting) return;
-    if (Entity* close = _closeButton.Get(); close && clock - _openedAt >= closeButtonSeconds - 1e-9)
+    if (Entity* close = _closeButton.Get(); close && clock - _openedAt >= TicksFor(closeButtonSeconds))
         close->SetActive(true);
-    double left = _endsAt - clock;
-    if (auto* label = _countdownLabel ? _countdownLabel->GetComponent<Label>() : nullptr)
-        label->SetText(left > 0 ? std::to_string(static_cast<int>(std::ceil(left - 1e-9))) : "");
-    if (left > 1e-9) return;
+    const int64_t left = _endsAt - clock;
+    if (auto* label = _countdownLabel ? _countdownLabel->GetComponent<Label>() : nullptr) {
+        // The whole seconds left, counted down as the ticks of each second run out.
+        int seconds = 0;
+        while (left > 0 && TicksFor(seconds) < left) ++seconds;
+        label->SetText(left > 0 ? std::to_string(seconds) : "");
+    }
+    if (left > 0) return;
     _counting = false;
     // A rewarded video watched to the end pays out (on the frame thread); either kind then closes.
     if (_rewarded) Report(_key);

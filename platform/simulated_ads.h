@@ -37,7 +37,7 @@ class SimulatedAdService : public AdService {
     bool Showing() const { return static_cast<bool>(_overlay); }
     bool CoversScreen() const override { return _overlay && _fullScreen; }
     bool OfferShowing() const { return static_cast<bool>(_offer); }
-    double AdOpenFor() const override { return CoversScreen() ? Clock() - _openedAt : 0.0; }
+    int64_t AdOpenTicks() const override { return CoversScreen() ? Clock() - _openedAt : 0; }
     SimulatedAdService* AsSimulated() override { return this; }
     // Closes what is shown, as the close button does (a rewarded video closed early pays nothing).
     void Close();
@@ -47,7 +47,7 @@ class SimulatedAdService : public AdService {
   protected:
     void Show(AdKind kind, const std::vector<std::string>& args) override;
     void ShowPage(Page page) override;
-    void Update(double clock) override;
+    void Update(int64_t clock) override;
 
   private:
     void Open(const std::string& title, const std::string& body, bool fullScreen);
@@ -57,8 +57,8 @@ class SimulatedAdService : public AdService {
     Ref<Entity> _countdownLabel;
     Ref<Entity> _closeButton;
     Ref<Entity> _offer;
-    double _openedAt = 0.0;
-    double _endsAt = 0.0;
+    int64_t _openedAt = 0;  // ticks of the service's clock
+    int64_t _endsAt = 0;
     bool _fullScreen = false;
     bool _rewarded = false;
     bool _counting = false;

@@ -72,12 +72,6 @@ float Evaluate(Ease ease, float t) {
 
 // ---- Tween ----
 
-namespace {
-// Delays and loops end within a hair of their length: float steps (0.02f is a little under 0.02)
-// must not push an end to one more frame.
-constexpr double kTimeTolerance = 1e-5;
-}  // namespace
-
 Tween& Tween::From() {
     _from = true;
     // Applied at once, as a "from" tween shows its start value before it starts moving.
@@ -98,42 +92,46 @@ bool Tween::IsAlive() const {
     return !_killed && !_complete && _target && (!_hasOwner || _owner);
 }
 
-bool Tween::Step(float scaledDt, float realDt) {
+Tween& Tween::SetDelay(float seconds) {
+    _delay = static_cast<double>(Engine::Get().TicksFor(seconds));
+    return *this;
+}
+
+bool Tween::Step(double ticks) {
     if (_killed || !_target || (_hasOwner && !_owner)) return true;
     if (_paused) return false;
-    float dt = _realTime ? realDt : scaledDt;
-    if (_windDown > 0.0f) {
-        // The speed falls evenly over the frame: the frame moves the tween by its mean speed.
-        float next = std::max(0.0f, _speed - dt / _windDown);
-        dt *= (_speed + next) * 0.5f;
+    if (_windDown > 0.0) {
+        // The speed falls evenly over the tick: the tick moves the tween by its mean speed.
+        double next = std::max(0.0, _speed - ticks / _windDown);
+        ticks *= (_speed + next) * 0.5;
         _speed = next;
-        if (_speed <= 0.0f) _paused = true;
+        if (_speed <= 0.0) _paused = true;
     }
-    if (_delay > 0.0f) {
-        _delay -= dt;
-        if (_delay > kTimeTolerance) return false;
-        dt = std::max(-_delay, 0.0f);
-        _delay = 0.0f;
+    if (_delay > 0.0) {
+        const double waited = std::min(_delay, ticks);
+        _delay -= waited;
+        ticks -= waited;
+        if (_delay > 0.0) return false;
     }
     if (!_started) {
         _started = true;
         _capture(false);
     }
-    _elapsed += dt;
+    _elapsed += ticks;
+    const double duration = static_cast<double>(_duration);
     while (true) {
-        float t = _duration > 0.0f && _elapsed < _duration - kTimeTolerance
-                      ? static_cast<float>(_elapsed / _duration)
-                      : 1.0f;
+        float t = _elapsed < duration ? static_cast<float>(_elapsed / duration) : 1.0f;
         bool backwards = _loopType == LoopType::Yoyo && (_loopsDone % 2 == 1);
         float progress = backwards ? 1.0f - t : t;
         _apply(Evaluate(_ease, progress));
         if (t < 1.0f) return false;
         ++_loopsDone;
         if (_loops >= 0 && _loopsDone >= _loops) break;
-        _elapsed -= _duration;
-        if (_duration <= 0.0f) return false;  // an endless loop of no length holds its end value
-        if (_elapsed < _duration - kTimeTolerance) {
-            float t2 = static_cast<float>(std::max(_elapsed, 0.0) / _duration);
+        // The next loop starts with what this one left over.
+        _elapsed -= duration;
+        if (_duration <= 0) return false;  // an endless loop of no length holds its end value
+        if (_elapsed < duration) {
+            float t2 = static_cast<float>(std::max(_elapsed, 0.0) / duration);
             bool back2 = _loopType == LoopType::Yoyo && (_loopsDone % 2 == 1);
             _apply(Evaluate(_ease, back2 ? 1.0f - t2 : t2));
             return false;
@@ -143,13 +141,7 @@ bool Tween::Step(float scaledDt, float realDt) {
     if (_onComplete) {
         auto callback = std::move(_onComplete);
         _onComplete = nullptr;
-        // Tweens the callback makes start with what is left of this frame.
-        const double outerShare = _manager->_leftShare;
-        _manager->Completed(*this);
-        ++_manager->_completionDepth;
         callback();
-        --_manager->_completionDepth;
-        _manager->_leftShare = outerShare;
     }
     return true;
 }
@@ -160,11 +152,11 @@ Tween& TweenManager::Add(Entity& target, float duration) {
     auto tween = std::make_unique<Tween>();
     tween->_manager = this;
     tween->_id = _nextId++;
-    tween->_bornFrame = Engine::Get().GetTime().frameCount;
-    if (_completionDepth > 0) tween->_frameShare = _leftShare;
+    Engine& engine = Engine::Get();
+    tween->_bornTick = engine.GetTime().realTicks;
     tween->_target = target.Handle();
     tween->_targetKey = &target;
-    tween->_duration = std::max(0.0f, duration);
+    tween->_duration = engine.TicksFor(duration);
     Tween& t = *tween;
     _tweens.push_back(std::move(tween));
     _byTarget[&target].push_back(&t);
@@ -184,12 +176,6 @@ void TweenManager::SetOwner(Tween& tween, Component& owner) {
     _byOwner[&owner].push_back(&tween);
     // An owner that is not running would never stop it: the tween ends at once.
     if (!owner.IsActiveAndEnabled()) tween._killed = true;
-}
-
-void TweenManager::Completed(const Tween& tween) {
-    const double frame = tween._realTime ? _frameReal : _frameScaled;
-    const double left = std::max(0.0, tween._elapsed - static_cast<double>(tween._duration));
-    _leftShare = frame > 0.0 ? std::clamp(left / frame, 0.0, 1.0) : 0.0;
 }
 
 void TweenManager::Unindex(const Tween& tween) {
@@ -360,25 +346,15 @@ Tween& TweenManager::Fade(Entity& target, float alpha, float duration) {
     return t;
 }
 
-void TweenManager::Step(float scaledDt, float realDt) {
-    // A tween made during this frame starts with the next frame's time step, so one of d seconds
-    // ends d seconds after the moment it was made, like a routine's wait; one made in a
-    // completion callback of this step runs the rest of this frame first. Tweens added during
-    // the step are visited too, as the loop reads the size afresh.
-    const int64_t frame = Engine::Get().GetTime().frameCount;
-    _frameScaled = scaledDt;
-    _frameReal = realDt;
+void TweenManager::Step(int64_t gameTicks) {
+    // A tween made during this tick takes its first step in the next, so one of d ticks ends d
+    // ticks after the one it was made in, like a routine's wait. Tweens made during the step (in
+    // a completion callback) are visited too, as the loop reads the size afresh, and wait so.
+    const int64_t tick = Engine::Get().GetTime().realTicks;
     for (size_t i = 0; i < _tweens.size(); ++i) {
         Tween& t = *_tweens[i];
-        if (t._complete || t._killed) continue;
-        float scaled = scaledDt, real = realDt;
-        if (t._bornFrame == frame) {
-            if (t._frameShare <= 0.0) continue;
-            scaled = static_cast<float>(scaledDt * t._frameShare);
-            real = static_cast<float>(realDt * t._frameShare);
-            t._frameShare = 0.0;
-        }
-        if (t.Step(scaled, real) && !t._complete) t._killed = true;
+        if (t._complete || t._killed || t._bornTick == tick) continue;
+        if (t.Step(t._realTime ? 1.0 : static_cast<double>(gameTicks)) && !t._complete) t._killed = true;
     }
     std::erase_if(_tweens, [this](const auto& t) {
         if (!t->_complete && !t->_killed) return false;
@@ -498,11 +474,12 @@ void TweenAnimation::WindDown(float seconds) {
 
 void Tween::WindDown(float seconds) {
     if (_paused) return;
-    if (seconds <= 0.0f) {
+    const int64_t ticks = Engine::Get().TicksFor(seconds);
+    if (ticks <= 0) {
         Pause();
         return;
     }
-    _windDown = seconds;
+    _windDown = static_cast<double>(ticks);
 }
 
 bool TweenAnimation::IsPaused() const {

@@ -7,8 +7,10 @@
 // deactivated, or the component disabled) or destroyed. A dead tween never moves its target again
 // and never calls its completion callback. Tweens run in the frame's tween step, after routines.
 // The start value is read when the tween starts (after its delay); From() swaps start and target
-// at once. A tween made in another's completion callback starts in the same step with what was
-// left of the frame after that completion, so chained tweens keep exact time at any frame rate.
+// at once. A tween counts ticks: its duration and delay become whole ticks as they are given
+// (TicksFor, ticks.h), so one of d seconds made in a tick ends in the first tick at or after d
+// seconds later, and one made in another's completion callback (a chain) starts counting at the
+// next tick, as any other tween made during a tick: a chain of two lasts the ticks of both.
 #pragma once
 
 #include <cstdint>
@@ -65,10 +67,7 @@ class Tween {
         _ease = ease;
         return *this;
     }
-    Tween& SetDelay(float seconds) {
-        _delay = seconds;
-        return *this;
-    }
+    Tween& SetDelay(float seconds);
     // -1 loops forever.
     Tween& SetLoops(int loops, LoopType type = LoopType::Restart) {
         _loops = loops;
@@ -90,8 +89,8 @@ class Tween {
     void Pause() { _paused = true; }
     void Play() {
         _paused = false;
-        _speed = 1.0f;
-        _windDown = 0.0f;
+        _speed = 1.0;
+        _windDown = 0.0;
     }
     // Slows the tween evenly to a stop over `seconds` of its own time, then pauses it (a spinning
     // part that winds down); Play() brings it back to full speed.
@@ -102,35 +101,36 @@ class Tween {
     bool IsComplete() const { return _complete; }
     Entity* Target() const { return _target.Get(); }
     int Id() const { return _id; }
-    float Elapsed() const { return static_cast<float>(_elapsed); }
-    float Duration() const { return _duration; }
+    // The ticks the tween lasts, each loop.
+    int64_t DurationTicks() const { return _duration; }
 
   private:
     friend class TweenManager;
-    // Returns true when the tween has finished (completed or died).
-    bool Step(float scaledDt, float realDt);
+    // One step of `ticks` ticks of the tween's clock (game or real). Returns true when the tween
+    // has finished (completed or died).
+    bool Step(double ticks);
 
     TweenManager* _manager = nullptr;
     int _id = 0;
-    int64_t _bornFrame = 0;
-    // The part of its first frame a tween made in a completion callback gets (0 for others).
-    double _frameShare = 0.0;
+    int64_t _bornTick = 0;  // the real tick it was made in
     Ref<Entity> _target;
     const Entity* _targetKey = nullptr;
     Ref<Entity> _owner;
     const Component* _ownerKey = nullptr;
     bool _hasOwner = false;
-    float _duration = 0.0f;
-    float _delay = 0.0f;
-    double _elapsed = 0.0;  // double: a long tween sums many float steps
+    // In ticks. The elapsed count and the delay left are whole but while the tween winds down or
+    // the time scale is a fraction.
+    int64_t _duration = 0;
+    double _delay = 0.0;
+    double _elapsed = 0.0;
     int _loops = 1;
     int _loopsDone = 0;
     LoopType _loopType = LoopType::Restart;
     Ease _ease = Ease::OutQuad;
     bool _realTime = false;
     bool _paused = false;
-    float _speed = 1.0f;     // the share of the frame's time the tween takes
-    float _windDown = 0.0f;  // seconds from full speed to a stop, while winding down
+    double _speed = 1.0;     // the share of the tick the tween takes
+    double _windDown = 0.0;  // ticks from full speed to a stop, while winding down
     bool _killed = false;
     bool _started = false;
     bool _complete = false;
@@ -162,8 +162,9 @@ class TweenManager {
     // A float driven from `from` to `to`, written through `set`.
     Tween& Value(Entity& target, float from, float to, float duration, std::function<void(float)> set);
 
-    // Steps every live tween.
-    void Step(float scaledDt, float realDt);
+    // Steps every live tween: those on game time by the game ticks of this tick, those on real
+    // time by one.
+    void Step(int64_t gameTicks);
     // Kills the tweens that drive `target` (the engine calls it when the target is deactivated
     // or destroyed).
     void KillAll(const Entity& target);
@@ -179,8 +180,6 @@ class TweenManager {
     Tween& Add(Entity& target, float duration);
     void SetOwner(Tween& tween, Component& owner);
     void Unindex(const Tween& tween);
-    // Called by a tween as it completes, before its callback: what is left of this frame.
-    void Completed(const Tween& tween);
 
     std::vector<std::unique_ptr<Tween>> _tweens;
     // Live tweens by target, by owner and by id, so teardown costs what it kills.
@@ -188,10 +187,6 @@ class TweenManager {
     std::unordered_map<const Component*, std::vector<Tween*>> _byOwner;
     std::unordered_map<int, Tween*> _byId;
     int _nextId = 1;
-    // The frame being stepped, and the share of it left after the completion being called back.
-    float _frameScaled = 0.0f, _frameReal = 0.0f;
-    int _completionDepth = 0;
-    double _leftShare = 0.0;
 };
 
 // A tween configured on an entity: it plays when the entity is activated and can be paused.

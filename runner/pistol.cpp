@@ -16,9 +16,19 @@ void Pistol::OnFirstFrame() {
 
 void Pistol::OnFrame() {
     Player* player = pl.Get();
-    if (!player || !player->gamerun) return;
-    if (counter <= cnt) {
+    if (!player || !player->gamerun) {
+        _countFrom.reset();
+        return;
+    }
+    const Engine& engine = GetEngine();
+    const int64_t now = engine.GetTime().gameTicks;
+    // `cnt` grows by a tick in every frame of the run but one that ends an interval: it counts the
+    // ticks from the first frame of the run, and from the frame after an interval ends.
+    if (!_countFrom) _countFrom = now;
+    cnt = static_cast<float>(static_cast<double>(now - *_countFrom) * engine.TickLength());
+    if (now - *_countFrom >= engine.TicksFor(counter)) {
         cnt = 0.0f;
+        _countFrom = now + 1;
         counter = RandomRange(0.1f, 0.4f);
         if (!active) return;
         Entity* muzzle = pos_bullet.Get();
@@ -26,8 +36,6 @@ void Pistol::OnFrame() {
         Entity* bullet = GetEngine().Spawn(bullet_pref, from.Position(), from.Rotation());
         if (!bullet) return;
         if (auto* body = bullet->GetComponent<RigidBody>()) body->AddImpulse({0.0f, 0.0f, speed_bullet});
-    } else {
-        cnt += GetEngine().GetTime().deltaTime;
     }
 }
 

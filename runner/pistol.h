@@ -1,6 +1,8 @@
 // A pistol of the runner's row: fires by itself at random intervals while the run is on.
 #pragma once
 
+#include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/entity.h"
@@ -19,7 +21,8 @@ class Pistol : public Component {
     // The bullet template's name.
     std::string bullet_pref;
     Ref<Player> pl;
-    // The current firing interval, and the seconds since the last one ended.
+    // The current firing interval, and the seconds since the last one ended (read from the game's
+    // ticks, never summed).
     float counter = 0.25f;
     float cnt = 0.0f;
     // The pistol fires when its interval ends.
@@ -27,6 +30,10 @@ class Pistol : public Component {
 
     void OnFirstFrame() override;
     void OnFrame() override;
+
+  private:
+    // The game tick `cnt` counts from, while the run goes on.
+    std::optional<int64_t> _countFrom;
 };
 
 }  // namespace salvo

@@ -117,10 +117,19 @@ void Player::OnPhysicsStep() {
 void Player::OnFrame() {
     if (!gamerun) return;
     if (is_final) {
-        final_counter -= 100.0f * GetEngine().GetTime().smoothDeltaTime;
+        // The countdown falls by 100 a second, read from the game's ticks: it reaches 0 in the
+        // first tick at or after counter / 100 seconds.
+        const Engine& engine = GetEngine();
+        const int64_t now = engine.GetTime().gameTicks;
+        if (!_finalFrom) _finalFrom = now - 1;
+        const int64_t ticks = now - *_finalFrom;
+        const bool over = ticks >= engine.TicksFor(counter / 100.0);
+        final_counter =
+            over ? 0.0f
+                 : static_cast<float>(counter - 100.0 * static_cast<double>(ticks) * engine.TickLength());
         // The countdown reads down to 0, never below.
         ShowCount(std::max(0, static_cast<int>(final_counter)));
-        if (final_counter <= 0.0f) {
+        if (over) {
             stop_run();
             is_final = false;
             if (UiManager::instance) UiManager::instance->show_win();
@@ -158,6 +167,7 @@ void Player::OnTriggerContact(Collider& other) {
     } else if (e.CompareTag("finish")) {
         is_final = true;
         final_counter = static_cast<float>(counter);
+        _finalFrom.reset();
         if (Car* car = car_final.Get()) {
             if (Animator* animator = car->anim.Get()) animator->Play("escape");
             car->active = true;

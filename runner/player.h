@@ -2,7 +2,9 @@
 // whose number is the count, and meets gates, obstacles, the devil and the finish line.
 #pragma once
 
+#include <cstdint>
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -59,6 +61,8 @@ class Player : public Component {
   private:
     // A door's change said over the runner as it rises: "+12", "-5", "×3", "÷2".
     void show_change(type_operation type, int number);
+    // The game tick before the finale's first frame: its countdown counts the ticks since.
+    std::optional<int64_t> _finalFrom;
     void pistols_visible();
     void player_movements();
     void apply_gate(OperationType& gate);

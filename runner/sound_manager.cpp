@@ -39,18 +39,24 @@ void SoundManager::Play(const std::string& name) {
     if (still_pitch) {
         if (name == "collect_cube") {
             timer = 0.0f;
+            _seriesFrom = GetEngine().GetTime().gameTicks;
             entry->audio->pitch += 0.01f;
         }
     } else if (name == "collect_cube") {
         entry->audio->pitch = 1.0f;
         still_pitch = true;
+        timer = 0.0f;
+        _seriesFrom = GetEngine().GetTime().gameTicks;
     }
     entry->audio->Play();
 }
 
 void SoundManager::OnFrame() {
-    if (timer <= 1.0f && still_pitch) {
-        timer += GetEngine().GetTime().deltaTime;
+    const Engine& engine = GetEngine();
+    const int64_t since = engine.GetTime().gameTicks - _seriesFrom;
+    // The series holds while its last play is at most a second ago.
+    if (still_pitch && since <= engine.TicksFor(1.0)) {
+        timer = static_cast<float>(static_cast<double>(since) * engine.TickLength());
     } else {
         timer = 0.0f;
         still_pitch = false;

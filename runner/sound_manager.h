@@ -2,6 +2,7 @@
 // rises in pitch by 0.01 a play while the plays come less than about a second apart.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -27,7 +28,7 @@ class SoundManager : public Component {
     ~SoundManager() override;
 
     std::vector<Sounds> sounds;
-    // Seconds since the last "collect_cube" of a series.
+    // Seconds since the last "collect_cube" of a series (read from the game's ticks, never summed).
     float timer = 0.0f;
     // A "collect_cube" series is running.
     bool still_pitch = false;
@@ -44,6 +45,7 @@ class SoundManager : public Component {
 
   private:
     bool adIsplay = false;
+    int64_t _seriesFrom = 0;  // the game tick of the series' last "collect_cube"
 };
 
 }  // namespace salvo

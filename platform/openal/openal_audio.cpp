@@ -215,8 +215,9 @@ bool OpenALAudio::IsPlaying(Voice voice) const {
     return slot && _impl->SourcePlaying(*slot);
 }
 
-void OpenALAudio::Update(double realTime) {
-    (void)realTime;
+void OpenALAudio::Update(int64_t realTicks, double tickSeconds) {
+    (void)realTicks;
+    (void)tickSeconds;
     for (Impl::Slot& s : _impl->slots)
         if (s.voice != 0 && !_impl->SourcePlaying(s)) _impl->Release(s);
 }

@@ -30,7 +30,7 @@ class OpenALAudio : public AudioBackend {
     void Set(Voice voice, float volume, float pitch, bool loop) override;
     bool IsPlaying(Voice voice) const override;
     // Frees the sources whose voices have ended.
-    void Update(double realTime) override;
+    void Update(int64_t realTicks, double tickSeconds) override;
     void SetPaused(bool paused) override;
 
     std::string DeviceName() const;

@@ -112,7 +112,7 @@ TEST_F(AutoEventTest, RegisterWithAnActionListsOneSubscribedEvent) {
     EXPECT_EQ(Ads().SubscriptionCount(), 1u);
     EXPECT_EQ(LogOf(event->EventId()), (std::vector<std::string>{"register", "unregister", "register"}));
     AdEventUtils::PostEvent(*event);
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_EQ(runs, 1);
 }
 
@@ -128,16 +128,16 @@ TEST_F(AutoEventTest, ARewardRunsTheActionOnTheFrameThreadAtTheNextFrame) {
     EXPECT_EQ(Ads().Calls().back().what, "rewarded video");
     EXPECT_EQ(Ads().Calls().back().args, std::vector<std::string>{event->EventId()});
     EXPECT_EQ(runs, 0) << "the reward arrives with the next frame";
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_EQ(runs, 1);
     // No record of use: every report while subscribed runs the action again.
     AdEventUtils::PostEvent(*event);
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_EQ(runs, 2);
     // An event without an action takes its reward quietly.
     auto empty = AutoEvent::Create(nullptr);
     AdEventUtils::PostEvent(*empty);
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_EQ(runs, 2);
 }
 
@@ -146,7 +146,7 @@ TEST_F(AutoEventTest, AReportAfterUnregisterRunsNothing) {
     auto event = AutoEvent::Create([&runs] { ++runs; });
     AdEventUtils::PostEvent(*event);  // the report is queued for the next frame
     event->Unregister();
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_EQ(runs, 0);
     EXPECT_FALSE(Ads().IsSubscribed(event->EventId()));
     EXPECT_EQ(Listed(), std::vector<std::string>{event->EventId()}) << "unregistering leaves it listed";
@@ -162,13 +162,13 @@ TEST_F(AutoEventTest, DeactivatingTheManagerEmptiesItAndLaterEventsRegisterNorma
     EXPECT_TRUE(AdEventManager::Instance().events.empty());
     EXPECT_EQ(Ads().SubscriptionCount(), 0u);
     EXPECT_EQ(LogOf(a->EventId()), (std::vector<std::string>{"register", "unregister"}));
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_EQ(runs, 0);
 
     auto c = AutoEvent::Create([&runs] { ++runs; });
     EXPECT_EQ(Listed(), std::vector<std::string>{c->EventId()});
     AdEventUtils::PostEvent(*c);
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_EQ(runs, 1);
 }
 

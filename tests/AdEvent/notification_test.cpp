@@ -16,11 +16,12 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 0.02;
+constexpr double kFrame = Engine::kTick;
 
+// The ticks `seconds` last.
 void RunFor(Engine& engine, double seconds) {
-    double end = engine.GetTime().time + seconds - 1e-9;
-    while (engine.GetTime().time < end) engine.Frame(kFrame);
+    const int64_t end = engine.GetTime().gameTicks + engine.TicksFor(seconds);
+    while (engine.GetTime().gameTicks < end) engine.Frame();
 }
 
 class NotificationTest : public ::testing::Test {
@@ -88,7 +89,7 @@ TEST(NotificationWithoutTemplate, WritesALogLineAndDoesNothingElse) {
     EXPECT_EQ(engine.EntityCount(), entities);
     ASSERT_EQ(engine.GetLog().Lines().size(), 2u);
     EXPECT_NE(engine.GetLog().Lines().front().find("Notification"), std::string::npos);
-    engine.Frame(kFrame);
+    engine.Frame();
 }
 
 TEST(ShowAdSrc, AsksForAnInterstitialOnEachActivation) {

@@ -35,7 +35,7 @@
 namespace salvo {
 namespace {
 
-constexpr double kStep = 0.02;
+constexpr double kStep = Engine::kTick;
 constexpr int kRows = 4;
 
 class OfferTest : public ::testing::Test {
@@ -81,18 +81,18 @@ class OfferTest : public ::testing::Test {
 
             offers = &BuildRewardOffers(scene, hud, game);
         }
-        engine.Frame(kStep);
+        engine.Frame();
     }
 
     void Answer(ScriptedAdService::Answer answer) {
         static_cast<ScriptedAdService&>(engine.Ads()).SetAnswer(answer);
     }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine.Frame(kStep);
+        for (int i = 0; i < count; ++i) engine.Frame();
     }
-    // Frames until `seconds` of game time have passed since `from`.
-    void RunUntil(double from, double seconds) {
-        while (engine.GetTime().time < from + seconds - 1e-9) engine.Frame(kStep);
+    // Ticks until `seconds` of game time have passed since the game tick `from`.
+    void RunUntil(int64_t from, double seconds) {
+        while (engine.GetTime().gameTicks < from + engine.TicksFor(seconds)) engine.Frame();
     }
     Entity& At(const std::string& path) {
         Entity* e = engine.Find(path);
@@ -297,7 +297,7 @@ TEST_F(OfferTest, AClaimStoresTheCoinsAtOnceAndMovesOn) {
     EXPECT_EQ(offers->rewardType, PowerUpController::RewardType::Money);
     EXPECT_FALSE(tick->IsActiveAndEnabled());
     Frames(1);
-    const double rewardAt = engine.GetTime().time;
+    const int64_t rewardAt = engine.GetTime().gameTicks;
     EXPECT_EQ(engine.Prefs().GetInt("TotalMoney", -1), 310) << "the default of 10 plus the claim";
     EXPECT_TRUE(Shown("Canvas/MoneyFx")) << "the coin burst runs";
     EXPECT_FLOAT_EQ(offers->coinMultiplierArrow->AnchoredPosition().x, -147.0f)
@@ -378,7 +378,7 @@ TEST_F(OfferTest, AClaimWithTheVideoClosedPaysNothing) {
 TEST_F(OfferTest, TheWinViewShowsTheTotalAndTheNoThanksButtonLater) {
     engine.Prefs().SetInt("TotalMoney", 42);
     At(kWin).SetActive(true);
-    const double openedAt = engine.GetTime().time;
+    const int64_t openedAt = engine.GetTime().gameTicks;
     EXPECT_EQ(At(kWin).GetComponent<WinView>()->totalMoneyEarnedUiText->Text(), "42");
     EXPECT_FALSE(Shown(kWin + "/NoThanks/NoThanksButton"));
     RunUntil(openedAt, 2.95);

@@ -13,7 +13,7 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 0.02;
+constexpr double kFrame = Engine::kTick;
 
 // Game times (to the frame) of every request of a kind.
 std::vector<int> RequestSeconds(const std::vector<double>& at) {
@@ -41,8 +41,9 @@ class TreasureBoxTest : public ::testing::Test {
     // Runs to `time`, noting when each request came.
     void Watch(double time) {
         size_t seen = engine.Ads().Calls().size();
-        while (engine.GetTime().time < time - 1e-9) {
-            engine.Frame(kFrame);
+        const int64_t until = engine.TicksFor(time);
+        while (engine.GetTime().gameTicks < until) {
+            engine.Frame();
             const auto& calls = engine.Ads().Calls();
             for (; seen < calls.size(); ++seen) {
                 if (calls[seen].what == "treasure box") boxes.push_back(engine.GetTime().time);
@@ -76,7 +77,7 @@ TEST_F(TreasureBoxTest, TheFirstSurvivesLoadsAndALaterOneRunsItsOwnTimers) {
     EXPECT_EQ(&first.GetEntity().GetScene(), &engine.PersistentScene());
     Watch(2.0);
     engine.LoadScene(1);
-    engine.Frame(kFrame);
+    engine.Frame();
     TreasureBox& second = Make(true, 2, 4, false, 0, 0);
     EXPECT_EQ(TreasureBox::Instance, &first);
     EXPECT_EQ(&second.GetEntity().GetScene(), &engine.ActiveScene());
@@ -107,10 +108,10 @@ class BoxPanelTest : public ::testing::Test {
 
 TEST_F(BoxPanelTest, FiveQuickTapsOpenTheBoxWithTheEmptyKey) {
     panel->SetActive(true);
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_FLOAT_EQ(slider->maxValue, 10.0f);
     for (int i = 0; i < 5; ++i) box->OnClickOpenBox();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_TRUE(box->IsFinish);
     EXPECT_FALSE(panel->ActiveSelf());
     ASSERT_EQ(Rewards(), 1u);
@@ -123,21 +124,21 @@ TEST_F(BoxPanelTest, FiveQuickTapsOpenTheBoxWithTheEmptyKey) {
 
 TEST_F(BoxPanelTest, SlowTapsLoseTwoASecondAndAnUntappedBoxNeverOpens) {
     panel->SetActive(true);
-    engine.Frame(kFrame);
+    engine.Frame();
     // A tap every half second adds 1 and loses 1 in between: the bar never reaches 5.
     for (int i = 0; i < 20; ++i) {
         box->OnClickOpenBox();
-        for (int f = 0; f < 25; ++f) engine.Frame(kFrame);
+        for (int f = 0; f < 30; ++f) engine.Frame();
     }
     EXPECT_FALSE(box->IsFinish);
     EXPECT_LT(slider->Value(), 1.0f);
     // Four taps, then a second without: 4 − 2.
     for (int i = 0; i < 4; ++i) box->OnClickOpenBox();
-    engine.Frame(kFrame);
+    engine.Frame();
     float full = slider->Value();
-    for (int f = 0; f < 50; ++f) engine.Frame(kFrame);
+    for (int f = 0; f < 60; ++f) engine.Frame();
     EXPECT_NEAR(slider->Value(), full - 2.0f, 0.05f);
-    for (int f = 0; f < 500; ++f) engine.Frame(kFrame);
+    for (int f = 0; f < 600; ++f) engine.Frame();
     EXPECT_FLOAT_EQ(slider->Value(), 0.0f);
     EXPECT_EQ(Rewards(), 0u);
     EXPECT_TRUE(panel->ActiveSelf());

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -41,10 +42,9 @@ TEST(Autoplay, TheBotPlaysLevelTwoFromLoadToTheFinish) {
         SCOPED_TRACE(mode);
         BotRun run("2", mode);
         Engine& engine = run.engine;
-        const double dt = 1.0 / 60.0;
         int lengthAtStart = -1;
         while (engine.GetTime().time < 120.0) {
-            engine.Frame(dt);
+            engine.Frame();
             GameState state = MainController::instance->GameState();
             if (state == GameState::Gameplay && lengthAtStart < 0)
                 lengthAtStart = BulletsController::instance->l;
@@ -71,7 +71,7 @@ TEST(Autoplay, AWatchingBotIsPaidOnlyWhenTheVideosEndWithTheReward) {
         BotRun run("2", "watch", ads);
         Engine& engine = run.engine;
         while (engine.GetTime().time < 20.0 && MainController::instance->GameState() != GameState::Gameplay)
-            engine.Frame(1.0 / 60.0);
+            engine.Frame();
         ASSERT_EQ(MainController::instance->GameState(), GameState::Gameplay);
         EXPECT_GT(engine.Ads().CountCalls("rewarded video"), 0u) << "the bot watched";
         EXPECT_EQ(BulletsController::instance->l, std::string(ads) == "close" ? 8 : 16);
@@ -83,7 +83,7 @@ TEST(Autoplay, FromTheStartSceneTheBotAgreesAndStartsTheStoredLevel) {
     Engine& engine = run.engine;
     std::vector<std::string> scenes;
     while (engine.GetTime().time < 8.0) {
-        engine.Frame(1.0 / 60.0);
+        engine.Frame();
         if (scenes.empty() || scenes.back() != engine.ActiveScene().Name())
             scenes.push_back(engine.ActiveScene().Name());
     }
@@ -92,10 +92,10 @@ TEST(Autoplay, FromTheStartSceneTheBotAgreesAndStartsTheStoredLevel) {
     EXPECT_EQ(MainController::instance->GameState(), GameState::Gameplay) << "the level bot took over";
 }
 
-// The bot's run of level 2 on a display of one rate: when it reached the finish, and the army's
-// count.
+// The bot's run of level 2 on a display of one rate: the tick it reached the finish in, and the
+// army's count.
 struct FinishAt {
-    double time = -1.0;
+    int64_t tick = -1;
     int bullets = -1;
 };
 FinishAt PlayToTheFinish(double displayHz) {
@@ -104,7 +104,7 @@ FinishAt PlayToTheFinish(double displayHz) {
     while (engine.GetTime().time < 120.0) {
         engine.AdvanceRealTime(1.0 / displayHz);
         if (MainController::instance->GameState() == GameState::FinishReached)
-            return {engine.GetTime().time, BulletsController::instance->_totalBullets};
+            return {engine.GetTime().gameTicks, BulletsController::instance->_totalBullets};
     }
     return {};
 }
@@ -113,13 +113,14 @@ FinishAt PlayToTheFinish(double displayHz) {
 // (seen within the displayed frame that ran it) with the same army.
 TEST(Autoplay, TheBotPlaysLevelTwoAlikeAtAnyFrameRate) {
     const FinishAt reference = PlayToTheFinish(60);
-    ASSERT_GT(reference.time, 0.0) << "no finish at 60 Hz";
+    ASSERT_GT(reference.tick, 0) << "no finish at 60 Hz";
     for (double hz : {30.0, 144.0}) {
         SCOPED_TRACE(std::to_string(static_cast<int>(hz)) + " Hz");
         const FinishAt run = PlayToTheFinish(hz);
-        ASSERT_GT(run.time, 0.0) << "never reached the finish";
-        EXPECT_GE(run.time, reference.time - 1e-9);
-        EXPECT_LT(run.time, reference.time + 1.0 / hz);
+        ASSERT_GT(run.tick, 0) << "never reached the finish";
+        // A displayed frame of 1/30 s runs two ticks, and the finish is seen after the second.
+        EXPECT_GE(run.tick, reference.tick);
+        EXPECT_LT(run.tick, reference.tick + std::max<int64_t>(1, static_cast<int64_t>(60 / hz)));
         EXPECT_EQ(run.bullets, reference.bullets);
     }
 }
@@ -129,15 +130,14 @@ TEST(Autoplay, WithReplayTheBotRetriesALostLevel) {
         SCOPED_TRACE(mode);
         BotRun run("2", mode);
         Engine& engine = run.engine;
-        const double dt = 1.0 / 60.0;
         while (engine.GetTime().time < 60.0 && MainController::instance->GameState() != GameState::Gameplay)
-            engine.Frame(dt);
+            engine.Frame();
         ASSERT_EQ(MainController::instance->GameState(), GameState::Gameplay);
         MainController::instance->SetActionType(GameState::Levelfail);  // as when the army runs out
         const double lostAt = engine.GetTime().time;
         bool playedAgain = false;
         while (engine.GetTime().time < lostAt + 20.0 && !playedAgain) {
-            engine.Frame(dt);
+            engine.Frame();
             playedAgain =
                 MainController::instance && MainController::instance->GameState() == GameState::Gameplay;
         }
@@ -153,7 +153,7 @@ TEST(Autoplay, TheBotWinsEachShootingFinaleAndPlaysOnToTheWin) {
         Engine& engine = run.engine;
         bool shot = false, backToGameplay = false, finished = false;
         while (engine.GetTime().time < 200.0) {
-            engine.Frame(1.0 / 60.0);
+            engine.Frame();
             GameState state = MainController::instance->GameState();
             shot = shot || state == GameState::Shooting;
             backToGameplay = backToGameplay || (shot && state == GameState::Gameplay);

@@ -303,11 +303,12 @@ TEST_F(CommandLine, TheSameScriptEndsInTheSameReportInTheWindowAtAnyRateAndHeadl
     const char* display = std::getenv("DISPLAY");
     if (!display || !*display) GTEST_SKIP() << "no display (run the tests under xvfb-run)";
     std::ofstream(work / "play.json") << kPlay;
-    Outcome headless = Run({}, "--headless --scene 2 --prefs :memory: --input play.json --report headless.json");
+    Outcome headless =
+        Run({}, "--headless --scene 2 --prefs :memory: --input play.json --report headless.json");
     ASSERT_EQ(headless.exitCode, 0) << headless.err;
     auto h = nlohmann::json::parse(Read(work / "headless.json"));
     EXPECT_EQ(h["state"], "Gameplay");
-    EXPECT_NEAR(h["time"].get<double>(), 4.0, 1e-9) << "the script's end ends the run";
+    EXPECT_EQ(h["frames"], 240) << "the script's end ends the run after the tick at 4 s";
     for (int fps : {30, 60, 144}) {
         SCOPED_TRACE(std::to_string(fps) + " fps");
         const std::string report = "window" + std::to_string(fps) + ".json";
@@ -317,7 +318,8 @@ TEST_F(CommandLine, TheSameScriptEndsInTheSameReportInTheWindowAtAnyRateAndHeadl
         ExpectSameGame(nlohmann::json::parse(Read(work / report)), h);
     }
     // A picture asked for after the script's end is never taken: said, not passed over.
-    Outcome late = Run({}, "--scene 2 --prefs :memory: --input play.json --size 180x320 --screenshot late.png --at 5");
+    Outcome late =
+        Run({}, "--scene 2 --prefs :memory: --input play.json --size 180x320 --screenshot late.png --at 5");
     EXPECT_EQ(late.exitCode, 2);
     EXPECT_NE(late.err.find("salvo: --screenshot late.png: the run ended at 4.00 s, before --at 5.00\n"),
               std::string::npos)
@@ -330,8 +332,10 @@ TEST_F(CommandLine, ARecordingReplaysToTheSameReportHeadlessAndInTheWindow) {
     const char* display = std::getenv("DISPLAY");
     const bool window = display && *display;
     std::ofstream(work / "play.json") << kPlay;
-    Outcome made = Run({}, "--headless --scene 2 --prefs :memory: --pref TotalMoney=40 --seed 7 --input play.json "
-                           "--record headless.rec --report made.json");
+    Outcome made =
+        Run({},
+            "--headless --scene 2 --prefs :memory: --pref TotalMoney=40 --seed 7 --input play.json "
+            "--record headless.rec --report made.json");
     ASSERT_EQ(made.exitCode, 0) << made.err;
     const auto original = nlohmann::json::parse(Read(work / "made.json"));
     const auto recorded = nlohmann::json::parse(Read(work / "headless.rec"));
@@ -346,8 +350,9 @@ TEST_F(CommandLine, ARecordingReplaysToTheSameReportHeadlessAndInTheWindow) {
     ASSERT_EQ(shown.exitCode, 0) << shown.err;
     ExpectSameGame(nlohmann::json::parse(Read(work / "shown.json")), original);
     // Made in the window (with its own ad service), replayed headless.
-    Outcome windowMade = Run({}, "--scene 2 --prefs :memory: --input play.json --size 180x320 "
-                                 "--record window.rec --report window.json");
+    Outcome windowMade = Run({},
+                             "--scene 2 --prefs :memory: --input play.json --size 180x320 "
+                             "--record window.rec --report window.json");
     ASSERT_EQ(windowMade.exitCode, 0) << windowMade.err;
     Outcome windowReplayed = Run({}, "--headless --input window.rec --report window-replayed.json");
     ASSERT_EQ(windowReplayed.exitCode, 0) << windowReplayed.err;

@@ -21,7 +21,7 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = Engine::kTick;
 
 Options SceneOptions(const char* scene) {
     Options o;
@@ -43,7 +43,7 @@ class FirstSession : public ::testing::Test {
         Frames(2);
     }
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine->Frame(kFrame);
+        for (int i = 0; i < n; ++i) engine->Frame();
     }
     Entity* Find(const std::string& path) { return engine->ActiveScene().Find(path); }
     // A tap on the centre of a UI entity of the active scene, lifted a frame later.
@@ -120,7 +120,7 @@ TEST_F(FirstSession, EndScreensSayWhyAndWhat) {
     Open("2");
     BulletsController::instance->UpdateLength(-1000);
     EXPECT_EQ(MainController::instance->GameState(), GameState::Levelfail);
-    for (int i = 0; i < 120; ++i) engine->Frame(kFrame);
+    for (int i = 0; i < 120; ++i) engine->Frame();
     EXPECT_TRUE(Shown("Canvas/FailCanvas"));
     EXPECT_EQ(Find("Canvas/FailCanvas/Panel/Reason")->GetComponent<Label>()->Text(),
               "长度门拿走了全部子弹行");

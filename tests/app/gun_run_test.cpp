@@ -19,7 +19,7 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = Engine::kTick;
 
 Options BotOptions(const char* mode, const char* ads) {
     Options o;
@@ -42,7 +42,7 @@ TEST(GunRun, TheBotFliesTheGunFromTheFinishToTheWin) {
     engine.LoadSceneNow(session.FirstScene());
     bool yearsCounted = false;
     while (engine.GetTime().time < 120.0 && MainController::instance->GameState() != GameState::Levelwin) {
-        engine.Frame(kFrame);
+        engine.Frame();
         EvolutionController* evolution = EvolutionController::instance;
         yearsCounted = yearsCounted || (evolution && evolution->CurrentYear() == evolution->targetYear);
         ASSERT_NE(MainController::instance->GameState(), GameState::Levelfail);
@@ -74,7 +74,7 @@ TEST(GunRun, TheBotFliesTheGunFromTheFinishToTheWin) {
     EXPECT_NEAR(stopper->GetEntity().Position().z - gun->GetEntity().Position().z, 1.5f, 1.0f);
 
     // The win screen 1.5 s on; the bot says no thanks once its button shows and the next level loads.
-    while (engine.GetTime().time < 140.0 && engine.ActiveScene().BuildIndex() == 2) engine.Frame(kFrame);
+    while (engine.GetTime().time < 140.0 && engine.ActiveScene().BuildIndex() == 2) engine.Frame();
     EXPECT_EQ(engine.ActiveScene().BuildIndex(), 3);
     EXPECT_EQ(engine.Prefs().GetInt("level", 0), 3);
     EXPECT_TRUE(Logged(engine, "no thanks to the multiplier"));
@@ -86,7 +86,7 @@ TEST(GunRun, AWatchedMultiplierStoresTheClaimedCoinsOnceAndTheNextLevelPlays) {
     engine.LoadSceneNow(session.FirstScene());
     int moneyAtWin = -1, claimed = 0;
     while (engine.GetTime().time < 120.0 && engine.ActiveScene().BuildIndex() == 2) {
-        engine.Frame(kFrame);
+        engine.Frame();
         if (engine.ActiveScene().BuildIndex() != 2) break;
         if (MainController::instance->GameState() == GameState::Levelwin) {
             if (moneyAtWin < 0) moneyAtWin = engine.Prefs().GetInt("TotalMoney", 0);
@@ -97,14 +97,14 @@ TEST(GunRun, AWatchedMultiplierStoresTheClaimedCoinsOnceAndTheNextLevelPlays) {
     EXPECT_TRUE(claimed == 200 || claimed == 300 || claimed == 500) << claimed;
     EXPECT_EQ(engine.Prefs().GetInt("TotalMoney", 0), moneyAtWin + claimed);
     EXPECT_EQ(engine.Prefs().GetInt("level", 0), 3);
-    engine.Frame(kFrame);
+    engine.Frame();
     if (!HasLevelFile(3)) {
         EXPECT_TRUE(Logged(engine, "level scene 3 has no level file: playing the default level"));
         EXPECT_EQ(session.Report()["levelFile"], DefaultLevelFilePath() + " (the default level)");
     }
     // The default level plays on: offer, army, run.
     while (engine.GetTime().time < 140.0 && MainController::instance->GameState() != GameState::Gameplay)
-        engine.Frame(kFrame);
+        engine.Frame();
     EXPECT_EQ(MainController::instance->GameState(), GameState::Gameplay);
 }
 

@@ -3,9 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/input_feed.h"
@@ -54,8 +56,8 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
         {R"([{"t": 0, "touch": "up", "at": [1, 2], "finger": 0.5}])",
          "s.json: event 0: \"finger\" is an integer"},
         {R"([{"t": 0, "jump": true}])",
-         "s.json: event 0: unknown field \"jump\" (an event has t and one of press, move, release, click, "
-         "touch, back or end)"},
+         "s.json: event 0: unknown field \"jump\" (an event has t (or tick) and one of press, move, release, "
+         "click, touch, back or end)"},
         {R"([{"t": 0, "back": true}, {"t": 1, "pres": [1, 2]}])", "s.json: event 1: unknown field \"pres\""},
         {R"([{"time": 1, "back": true}])", "s.json: event 0: unknown field \"time\""},
         {R"([{"t": 0, "finger": 1}])",
@@ -72,9 +74,9 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
          "s.json: not JSON: line 1, column 21: the number 5e308 is too large"},
         {R"([{"t": 0, "t": 1, "back": true}])", "s.json: [0].t: is given twice"},
         {R"([{"t": 0, "press": [1, 2], "move": [3, 4]}])",
-         "s.json: event 0: unknown field \"move\" (a press event has t, press)"},
+         "s.json: event 0: unknown field \"move\" (a press event has t or tick, press)"},
         {R"([{"t": 0, "touch": "up", "at": [1, 2], "fnger": 1}])",
-         "s.json: event 0: unknown field \"fnger\" (a touch event has t, touch, finger, at)"},
+         "s.json: event 0: unknown field \"fnger\" (a touch event has t or tick, touch, finger, at)"},
         {R"([{"t": 0, "touch": "up", "at": [1, 2], "finger": 12}])",
          "s.json: event 0: \"finger\" is an integer from 0 to 9"},
         {R"([{"t": 0, "press": [1e300, 2]}])", "s.json: event 0: the position [1e+300,2] is outside"},
@@ -90,6 +92,7 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
     }
 }
 
+// An event goes into the first tick at or after its time: at 1/60 s ticks, 0.1 s is tick 6.
 TEST(InputScript, EventsAreFedInTimeOrderWhenDue) {
     Options o;
     o.prefsPath = ":memory:";
@@ -98,16 +101,57 @@ TEST(InputScript, EventsAreFedInTimeOrderWhenDue) {
     InputScript script = InputScript::Parse(
         R"([{"t": 0.1, "press": [10, 20]}, {"t": 0.3, "move": [20, 30]}, {"t": 0.5, "release": [30, 40]}])",
         "s.json");
-    script.Feed(engine, 0.2);
-    engine.Frame(0.2);
+    script.CountTicks(engine.TickLength());
+    script.Feed(engine, 5);
+    EXPECT_EQ(script.Remaining(), 3u) << "fed before its tick";
+    script.Feed(engine, 6);
+    engine.Frame();
     EXPECT_TRUE(engine.GetInput().GetMouseButtonDown());
     EXPECT_EQ(engine.GetInput().MousePosition(), glm::vec2(10, 20));
     EXPECT_EQ(script.Remaining(), 2u);
-    script.Feed(engine, 0.6);
-    engine.Frame(0.4);
+    script.Feed(engine, 36);
+    engine.Frame();
     EXPECT_TRUE(engine.GetInput().GetMouseButtonUp());
     EXPECT_EQ(engine.GetInput().MousePosition(), glm::vec2(30, 40));
     EXPECT_TRUE(script.Done());
+}
+
+// A script gives its times as seconds or as tick numbers, one or the other throughout; seconds
+// are counted in the run's tick, from the seconds as written.
+TEST(InputScript, TimesAreSecondsOrTicksAndSecondsBecomeTicksOnce) {
+    InputScript ticks =
+        InputScript::Parse(R"([{"tick": 3, "back": true}, {"tick": 7, "end": true}])", "s.json");
+    ticks.CountTicks(1.0 / 30);
+    EXPECT_EQ(ticks.EndTick(), 7) << "a tick's number is the tick whatever its length";
+    InputScript seconds =
+        InputScript::Parse(R"([{"t": 0.05, "back": true}, {"t": 0.3, "end": true}])", "s.json");
+    const std::pair<double, int64_t> counts[] = {{1.0 / 60, 18}, {1.0 / 30, 9}, {0.02, 15}, {1.0 / 60, 18}};
+    for (auto [tick, end] : counts) {
+        seconds.CountTicks(tick);
+        EXPECT_EQ(seconds.EndTick(), end) << tick;
+    }
+    const struct {
+        const char* json;
+        const char* error;
+    } cases[] = {
+        {R"([{"t": 1, "back": true}, {"tick": 90, "back": true}])",
+         "s.json: event 1: \"tick\" where event 0 gives \"t\" (a script gives one or the other throughout)"},
+        {R"([{"t": 1, "tick": 60, "back": true}])",
+         "s.json: event 0: an event has \"t\" or \"tick\", not both"},
+        {R"([{"tick": 1.5, "back": true}])", "s.json: event 0: \"tick\" is a tick's number, from 0, not 1.5"},
+        {R"([{"tick": -1, "back": true}])", "s.json: event 0: \"tick\" is a tick's number, from 0, not -1"},
+        {R"([{"tick": 5, "back": true}, {"tick": 4, "back": true}])",
+         "s.json: event 1: \"tick\" is 4, before event 0's 5 (events come in time order)"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.json);
+        try {
+            InputScript::Parse(c.json, "s.json");
+            ADD_FAILURE() << "no error";
+        } catch (const InputScriptError& e) {
+            EXPECT_EQ(std::string(e.what()), c.error);
+        }
+    }
 }
 
 TEST(InputScript, AClickPressesTheCentreOfTheElementAndReleasesItAFrameLater) {
@@ -127,19 +171,19 @@ TEST(InputScript, AClickPressesTheCentreOfTheElementAndReleasesItAFrameLater) {
         ui::MakeButton(scene, canvas, "Other", "no", {0.7f, 0.2f}, {0, 0}, {200, 120}, ui::kRed,
                        [&] { ++others; });
     }
-    engine.Frame(0.02);
+    engine.Frame();
     const glm::vec2 centre = engine.Find("Overlay/Panel/Tap")->GetComponent<RectTransform>()->ScreenCenter();
 
     InputScript script = InputScript::Parse(R"([{"t": 0, "click": "Overlay/Panel/Tap"}])", "s.json");
-    script.Feed(engine, 0.02);
-    engine.Frame(0.02);
+    script.Feed(engine, 2);
+    engine.Frame();
     EXPECT_TRUE(engine.GetInput().Raw().pressed);
     EXPECT_TRUE(engine.GetInput().PointerClaimed()) << "the button takes the press";
     EXPECT_EQ(engine.GetInput().MousePosition(), centre);
     EXPECT_FALSE(script.Done());
     EXPECT_EQ(taps, 0);
-    script.Feed(engine, 0.04);
-    engine.Frame(0.02);
+    script.Feed(engine, 3);
+    engine.Frame();
     EXPECT_TRUE(engine.GetInput().Raw().released);
     EXPECT_EQ(engine.GetInput().MousePosition(), centre);
     EXPECT_TRUE(script.Done());
@@ -149,15 +193,15 @@ TEST(InputScript, AClickPressesTheCentreOfTheElementAndReleasesItAFrameLater) {
     // A click on something hidden or absent presses nothing and says so.
     engine.Find("Overlay/Panel")->SetActive(false);
     InputScript hidden = InputScript::Parse(R"([{"t": 0, "click": "Overlay/Panel/Tap"}])", "s.json");
-    hidden.Feed(engine, 0.1);
-    engine.Frame(0.02);
+    hidden.Feed(engine, 6);
+    engine.Frame();
     EXPECT_FALSE(engine.GetInput().Raw().pressed);
     EXPECT_EQ(engine.GetLog().Lines().back(), "input: no active UI entity \"Overlay/Panel/Tap\" to click");
 }
 
-// The window's events go in at the next tick and are written down with that tick's time (moves
+// The window's events go in at the next tick and are written down with that tick's number (moves
 // that a later move of the same tick replaces are left out); the recording, read back as a script,
-// feeds the same events into the same ticks.
+// feeds the same events into the same ticks, and so does one of the seconds the game wrote before.
 TEST(InputScript, ARecordingFeedsWhatTheRunReceivedIntoTheSameTicks) {
     struct Seen {
         int64_t tick;
@@ -185,9 +229,9 @@ TEST(InputScript, ARecordingFeedsWhatTheRunReceivedIntoTheSameTicks) {
                            {InputEvent::Kind::PointerMove, {160, 210}, 0},
                            {InputEvent::Kind::Back, {}, 0}});
             if (host && tick == 9) feed.Host({{InputEvent::Kind::PointerUp, {170, 210}, 0}});
-            engine.Frame(1.0 / 60);
+            engine.Frame();
             const Input& in = engine.GetInput();
-            seen.push_back({engine.GetTime().frameCount, in.GetMouseButtonDown(), in.GetMouseButton(),
+            seen.push_back({engine.GetTime().realTicks, in.GetMouseButtonDown(), in.GetMouseButton(),
                             in.GetMouseButtonUp(), in.MousePosition(), in.GetAxis("Mouse X")});
         }
         if (recording) *recording = feed.Recording();
@@ -198,18 +242,30 @@ TEST(InputScript, ARecordingFeedsWhatTheRunReceivedIntoTheSameTicks) {
     const auto& events = recording["events"];
     ASSERT_EQ(events.size(), 5u) << events.dump();  // press, one move, back, release, end
     EXPECT_EQ(events[0]["press"], nlohmann::json::array({100.0, 200.0}));
-    EXPECT_NEAR(events[0]["t"].get<double>(), 3.0 / 60, 1e-9);
+    EXPECT_EQ(events[0]["tick"], 3);
     EXPECT_EQ(events[1]["move"], nlohmann::json::array({160.0, 210.0}));
     EXPECT_EQ(events[2]["back"], true);
     EXPECT_EQ(events[4]["end"], true);
-    EXPECT_NEAR(events[4]["t"].get<double>(), 12.0 / 60, 1e-9);
+    EXPECT_EQ(events[4]["tick"], 12);
     EXPECT_EQ(recording["run"]["scene"], "0");
     EXPECT_EQ(recording["run"]["seed"], 1);
 
-    const InputScript replay = InputScript::Parse(recording.dump(), "recording.json");
+    InputScript replay = InputScript::Parse(recording.dump(), "recording.json");
     ASSERT_TRUE(replay.RecordedRun());
-    EXPECT_EQ(replay.End(), events[4]["t"].get<double>());
+    replay.CountTicks(replay.RecordedRun()->dt);
+    EXPECT_EQ(replay.EndTick(), 12);
     EXPECT_EQ(play(replay, false, nullptr), live);
+
+    // The same recording as the game wrote it in seconds: each tick's time, to the microsecond
+    // where that still fell in the same tick, and the exact time otherwise.
+    nlohmann::json inSeconds = recording;
+    for (auto& e : inSeconds["events"]) {
+        const double now = static_cast<double>(e["tick"].get<int64_t>()) / 60.0;
+        const double rounded = std::round(now * 1e6) / 1e6;
+        e["t"] = rounded * 60.0 <= static_cast<double>(e["tick"].get<int64_t>()) ? rounded : now;
+        e.erase("tick");
+    }
+    EXPECT_EQ(play(InputScript::Parse(inSeconds.dump(), "old.json"), false, nullptr), live);
 }
 
 TEST(InputScript, AFolderIsNotAScript) {

@@ -43,7 +43,7 @@ TEST_P(EveryLevel, IsWonByTheBot) {
     bool shot = false;
     GameState state = GameState::None;
     while (engine.GetTime().time < 300.0) {
-        engine.Frame(1.0 / 30.0);
+        engine.Frame();
         state = MainController::instance->GameState();
         shot = shot || state == GameState::Shooting;
         if (state == GameState::Levelwin || state == GameState::Levelfail) break;
@@ -77,7 +77,7 @@ TEST(LevelSet, PlayingOnWalksTheLevelsInOrderThenAtRandom) {
     engine.LoadSceneNow(session.FirstScene());
     ASSERT_EQ(scenes.size(), 1u);
     while (scenes.size() < 18 && engine.GetTime().time < 3000.0) {
-        engine.Frame(1.0 / 30.0);
+        engine.Frame();
         ASSERT_NE(MainController::instance, nullptr);
         ASSERT_NE(MainController::instance->GameState(), GameState::Levelfail)
             << "level " << scenes.back() << " was lost";

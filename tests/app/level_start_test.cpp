@@ -19,7 +19,7 @@ inline void PrintTo(const vec3& v, std::ostream* out) {
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = Engine::kTick;
 
 class LevelStartTest : public ::testing::Test {
   protected:
@@ -32,9 +32,10 @@ class LevelStartTest : public ::testing::Test {
         o.scene = "2";
         return o;
     }
+    // The ticks `seconds` of game time last.
     void RunFor(double seconds) {
-        double until = engine.GetTime().time + seconds;
-        while (engine.GetTime().time < until - 1e-9) engine.Frame(kFrame);
+        const int64_t until = engine.GetTime().gameTicks + engine.TicksFor(seconds);
+        while (engine.GetTime().gameTicks < until) engine.Frame();
     }
     GameState State() const { return MainController::instance->GameState(); }
     Entity& Find(const std::string& path) {
@@ -54,7 +55,7 @@ class LevelStartTest : public ::testing::Test {
     void Tap(glm::vec2 at) {
         engine.GetInput().PointerDown(at);
         engine.GetInput().PointerUp(at);
-        engine.Frame(kFrame);
+        engine.Frame();
     }
 
     Session session;

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -11,6 +12,8 @@
 
 #include "app/options.h"
 #include "platform/ad_pacing.h"
+#include "platform/loop.h"
+#include "platform/ticks.h"
 #include "scenes/level_data.h"
 
 namespace salvo {
@@ -48,7 +51,8 @@ TEST(Headless, FirstLevelForOneSecond) {
     EXPECT_EQ(r["scene"]["index"], 2);
     EXPECT_EQ(r["scene"]["name"], "Level1");
     EXPECT_EQ(r["state"], "None");
-    EXPECT_NEAR(r["time"].get<double>(), 1.0, 1e-6);
+    EXPECT_EQ(r["frames"], 60);
+    EXPECT_DOUBLE_EQ(r["time"].get<double>(), 1.0);
     EXPECT_EQ(TextOf(r, "Canvas/HUD/MissionText"), "任务 1");
     EXPECT_EQ(TextOf(r, "Canvas/HUD/Money/MoneyCountText"), "0");
     std::vector<std::string> requests;
@@ -61,8 +65,8 @@ TEST(Headless, FirstLevelForOneSecond) {
 TEST(Headless, AShownAdStopsTheGameAndTheLevelEndsAtTheSameGameTime) {
     // Past the new player's grace, so level 2's first interstitial is shown.
     auto run = [](const char* adSeconds) {
-        return RunAndReport({"--headless", "--scene", "2", "--autoplay", "--until-state", "Levelwin", "--prefs",
-                             ":memory:", "--pref", "levelnumber=3", "--ad-seconds", adSeconds});
+        return RunAndReport({"--headless", "--scene", "2", "--autoplay", "--until-state", "Levelwin",
+                             "--prefs", ":memory:", "--pref", "levelnumber=3", "--ad-seconds", adSeconds});
     };
     nlohmann::json none = run("0"), five = run("5");
     ASSERT_EQ(none["state"], "Levelwin");
@@ -81,7 +85,7 @@ TEST(Headless, TheServicePacesABotSessionFromTheConsentForm) {
     const AdPacing pacing = ReadAdPacing(ContentDir() + "/ad_service.json", "ad_service.json");
     nlohmann::json r = RunAndReport(
         {"--headless", "--autoplay=replay", "--seconds", "600", "--prefs", ":memory:", "--seed", "3"});
-    std::optional<double> lastFullScreen;
+    std::optional<int64_t> lastFullScreen;
     int shown = 0, declined = 0;
     for (const auto& call : r["ads"]) {
         if (!call.contains("shown")) continue;
@@ -99,9 +103,10 @@ TEST(Headless, TheServicePacesABotSessionFromTheConsentForm) {
             continue;
         }
         ++shown;
-        double at = call["time"];
+        // The report gives seconds of whole ticks.
+        const int64_t at = std::llround(call["time"].get<double>() / Engine::kTick);
         if (lastFullScreen) {
-            EXPECT_GE(at - *lastFullScreen, pacing.minIntervalSeconds - 1e-6);
+            EXPECT_GE(at - *lastFullScreen, TicksFor(pacing.minIntervalSeconds, Engine::kTick));
         }
         lastFullScreen = at;
     }

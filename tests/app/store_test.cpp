@@ -242,7 +242,7 @@ TEST_F(StoreTest, ALockTakenMidGameEndsNothingAndTheCoinsLandAfterwards) {
     };
     bool toastSeen = false;
     for (int frame = 0; frame < 60 * 8 && engine.Prefs().Unsaved() < 2; ++frame) {
-        engine.Frame(1.0 / 60.0);
+        engine.Frame();
         toastSeen = toastSeen || label("Notification/Body/Text") == texts::kSaveFailed;
     }
     const int earned = engine.Prefs().GetInt("TotalMoney");

@@ -23,7 +23,7 @@
 
 namespace salvo::testing {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+inline constexpr double kFrame = Engine::kTick;
 
 class ArmyTest : public ::testing::Test {
   protected:
@@ -58,11 +58,11 @@ class ArmyTest : public ::testing::Test {
                 r.SetLocalPosition({0.0f, 0.0f, -0.7f * static_cast<float>(i + 1)});
             }
         }
-        engine.Frame(kFrame);
+        engine.Frame();
     }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame(kFrame);
+        for (int i = 0; i < n; ++i) engine.Frame();
     }
 
     int Rows() const { return static_cast<int>(army->_bulletRowsList.size()); }

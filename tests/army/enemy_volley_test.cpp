@@ -134,41 +134,45 @@ TEST_F(VolleyTest, TheGroupWalksItsTowerSinksAndItFadesOut) {
     const std::vector<Ref<Entity>> enemies = group._enemiesList;
     const glm::vec3 start = group.GetEntity().Position();
     const float rangeScale = range->LocalScale().x;
-    const double t0 = engine.GetTime().time;
+    const int64_t t0 = engine.GetTime().gameTicks;
     group.canMove = true;
 
-    double sunkAt = -1.0, goneAt = -1.0;
+    // Game ticks.
+    int64_t sunkAt = -1, goneAt = -1;
     for (int frame = 0; frame < 200 && goneAt < 0; ++frame) {
         Frames(1);
-        const double now = engine.GetTime().time;
+        const int64_t now = engine.GetTime().gameTicks;
         if (!groupEntity) {
             goneAt = now;
             break;
         }
         if (sunkAt < 0 && tower->Position().y <= EnemiesGroup::kTowerSunkHeight) {
             sunkAt = now;
-            EXPECT_NEAR(start.z - group.GetEntity().Position().z, speed * (now - t0), 1e-3)
+            EXPECT_NEAR(start.z - group.GetEntity().Position().z,
+                        speed * static_cast<double>(now - t0) * kFrame, 1e-3)
                 << "walking toward the army at its speed";
         }
     }
-    ASSERT_GT(sunkAt, 0.0);
-    ASSERT_GT(goneAt, 0.0);
-    EXPECT_NEAR(sunkAt - t0, 5.0 / (2.0 * speed), kFrame) << "the tower sinks at twice the walking speed";
-    EXPECT_NEAR(goneAt - sunkAt, EnemiesGroup::kFadeSeconds, kFrame + 1e-6);
+    ASSERT_GT(sunkAt, 0);
+    ASSERT_GT(goneAt, 0);
+    EXPECT_NEAR(static_cast<double>(sunkAt - t0) * kFrame, 5.0 / (2.0 * speed), kFrame)
+        << "the tower sinks at twice the walking speed";
+    // The fade's ticks, counted from the tick the tower sank in or the one after.
+    EXPECT_NEAR(goneAt - sunkAt, engine.TicksFor(EnemiesGroup::kFadeSeconds), 1);
     EXPECT_FALSE(tower);
     for (const Ref<Entity>& enemy : enemies) EXPECT_FALSE(enemy);
 
     // The marker's tweens outlive the group: it is last seen nearly faded, at least twice its size.
     float lastScale = 0.0f, lastAlpha = 1.0f;
-    double freedAt = -1.0;
+    int64_t freedAt = -1;
     for (int frame = 0; frame < 120 && freedAt < 0; ++frame) {
         lastScale = range->LocalScale().x;
         lastAlpha = range->GetComponent<SpriteRenderer>()->color.a;
         Frames(1);
-        if (!range) freedAt = engine.GetTime().time;
+        if (!range) freedAt = engine.GetTime().gameTicks;
     }
-    ASSERT_GT(freedAt, 0.0);
-    EXPECT_NEAR(freedAt - goneAt, EnemiesGroup::kFadeSeconds, kFrame + 1e-6);
+    ASSERT_GT(freedAt, 0);
+    EXPECT_NEAR(freedAt - goneAt, engine.TicksFor(EnemiesGroup::kFadeSeconds), 1);
     EXPECT_GE(lastScale, 2.0f * rangeScale - 1e-3f);
     EXPECT_LT(lastAlpha, 0.05f);
 }

@@ -41,7 +41,7 @@ TEST(FinishArch, FadesWithTheCamerasDistanceFromItsPlane) {
                    Case{100.0f + middle, 0.5f}, Case{100.0f + 30.0f, 1.0f}}) {
         SCOPED_TRACE(c.z);
         camera->SetPosition({3.0f, 6.0f, c.z});
-        engine.Frame(1.0 / 60.0);
+        engine.Frame();
         EXPECT_NEAR(arch->Opacity(), c.opacity, 1e-4f);
         EXPECT_NEAR(beam->material.color.a, c.opacity, 1e-4f);
         EXPECT_NEAR(banner->color.a, 0.8f * c.opacity, 1e-4f) << "each part keeps its own opacity";

@@ -35,7 +35,7 @@ TEST_P(GateLooks, LabelAndPanelShowTheKindAndSignedValue) {
     Scene& scene = engine.ActiveScene();
     LevelGate data{{0.0f, 0.0f}, c.type, c.value};
     Entity& gate = BuildGate(scene, data, 3.0f);
-    engine.Frame(kFrame);
+    engine.Frame();
     auto& element = *gate.GetComponent<GateElement>();
     EXPECT_EQ(element.valueText->Text(), c.valueText);
     EXPECT_EQ(element.gateTypeText->Text(), c.typeText);
@@ -97,7 +97,7 @@ TEST_F(HeadTest, MoneyPaysTwoAndTheFinishActsOnceAndAfterAFailOnlyMoneyAndDecora
         hud.canvas = canvas;
         engine.ActiveScene().CreateEntity("EffectsController").AddComponent<EffectsController>();
     }
-    engine.Frame(kFrame);
+    engine.Frame();
     Entity& dollar = Thing("Dollar", "Dollar");
     Touch(dollar);
     EXPECT_FALSE(dollar.ActiveSelf());

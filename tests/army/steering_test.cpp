@@ -10,7 +10,7 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = Engine::kTick;
 
 class SteeringTest : public ::testing::Test {
   protected:
@@ -26,7 +26,7 @@ class SteeringTest : public ::testing::Test {
         movement->movingNode = node;
         movement->moveSpeed = 8.0f;
     }
-    void Frame() { engine.Frame(kFrame); }
+    void Frame() { engine.Frame(); }
 
     Engine engine;
     MainController* main = nullptr;
@@ -121,13 +121,13 @@ TEST(FollowerTest, ChasesThePreviousSiblingFromBeyondItsStoppingDistance) {
         second->stoppingDist = 1.0f;
         second->GetEntity().SetLocalPosition({0, 0, -0.5f});
     }
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_FALSE(first->target);  // the first child has no one to chase, and stands
     EXPECT_EQ(second->target.Get(), lead);
     EXPECT_EQ(second->GetEntity().Position(), glm::vec3(0, 0, -0.5f));  // within its stopping distance
 
     lead->SetPosition({0, 0, 3.0f});
-    engine.Frame(kFrame);
+    engine.Frame();
     // k = 6 × 1/60: a tenth of the 3.5 gap.
     EXPECT_NEAR(second->GetEntity().Position().z, -0.5f + 0.35f, 1e-4f);
 }

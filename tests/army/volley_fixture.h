@@ -26,7 +26,7 @@
 
 namespace salvo::testing::volley {
 
-inline constexpr double kFrame = 0.02;
+inline constexpr double kFrame = Engine::kTick;
 inline constexpr int kStartBullets = 100;
 inline constexpr float kArmySpeed = 10.0f;
 
@@ -44,15 +44,15 @@ class VolleyTest : public ::testing::Test {
             Entity& head = S().CreateEntity("Head", &army);
             shooter = &AddVolleyShooter(S(), head);
         }
-        engine.Frame(kFrame);
+        engine.Frame();
         controller->_totalBullets = kStartBullets;
     }
 
     Scene& S() { return engine.ActiveScene(); }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine.Frame(kFrame);
+        for (int i = 0; i < count; ++i) engine.Frame();
     }
-    void RunFor(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+    void RunFor(double seconds) { Frames(static_cast<int>(engine.TicksFor(seconds))); }
 
     // Keeps the first `count` muzzles, or adds more across the army's front.
     void SetShootPoints(int count) {

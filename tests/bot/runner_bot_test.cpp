@@ -25,8 +25,8 @@ class RunnerSceneTest : public ::testing::Test {
 
 TEST_F(RunnerSceneTest, TheBotPlaysARunToAnEndPanel) {
     for (int i = 0; i < 90 * 60 && !(UiManager::instance && UiManager::instance->Ended()); ++i)
-        engine.Frame(kFrame);
-    for (int i = 0; i < 4 * 60; ++i) engine.Frame(kFrame);
+        engine.Frame();
+    for (int i = 0; i < 4 * 60; ++i) engine.Frame();
     UiManager& ui = *UiManager::instance;
     EXPECT_TRUE(ui.winpanel->ActiveSelf() || ui.losepanel->ActiveSelf());
     EXPECT_FALSE(ui.ingame->ActiveSelf());
@@ -63,10 +63,9 @@ TEST_F(RunnerReplayTest, TenRunsInARowKeepTheProgressConsistent) {
     PrefStore& prefs = engine.Prefs();
     int wins = 0, games = 0;
     bool ended = false;
-    // At 30 frames a second, as on a slow phone: ten runs are some seven minutes of play.
-    const double dt = 1.0 / 30.0;
-    for (int frame = 0; frame < 30 * 60 * 20 && games < 10; ++frame) {
-        engine.Frame(dt);
+    // Ten runs are some seven minutes of play.
+    for (int frame = 0; frame < 60 * 60 * 20 && games < 10; ++frame) {
+        engine.Frame();
         ASSERT_GE(prefs.GetInt("coin"), 0);
         UiManager* ui = UiManager::instance;
         if (!ui) continue;
@@ -79,7 +78,7 @@ TEST_F(RunnerReplayTest, TenRunsInARowKeepTheProgressConsistent) {
         ASSERT_LE(prefs.GetInt("level_general"), wins);
     }
     ASSERT_EQ(games, 10);
-    for (int i = 0; i < 6 * 30; ++i) engine.Frame(dt);
+    for (int i = 0; i < 6 * 60; ++i) engine.Frame();
     EXPECT_EQ(prefs.GetInt("level_general"), wins);
     int owned = 0;
     for (int s = 0; s < 6; ++s) owned += prefs.GetInt("skin" + std::to_string(s));

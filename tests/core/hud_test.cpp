@@ -147,7 +147,6 @@ TEST_F(HudTest, MoneyPickupKeepsCoinsStoredMeanwhileByOthers) {
 
 TEST_F(HudTest, CoinBurstFliesEachCoinAndHidesItWhenItsOwnFlightEnds) {
     OpenLevel();
-    constexpr double dt = 0.01;
     UIController& hud = Hud();
     const auto& coins = hud.moneyParticlesRect;
     ASSERT_EQ(coins.size(), 10u);
@@ -156,29 +155,30 @@ TEST_F(HudTest, CoinBurstFliesEachCoinAndHidesItWhenItsOwnFlightEnds) {
     const glm::vec3 icon = hud.moneyCountIcon->Position();
     const glm::vec3 center = hud.centerParticleRect->LocalPosition();
 
-    const double t0 = engine.GetTime().time;
+    const int64_t t0 = engine.GetTime().gameTicks;
     hud.StartRoutine(hud.PlayCoinCollectionFx());
     EXPECT_TRUE(hud.moneyFxParent->ActiveSelf());
     for (const auto& coin : coins) {
         EXPECT_TRUE(coin->ActiveSelf());
         EXPECT_EQ(coin->LocalPosition(), center);
     }
-    RunFor(engine, 0.6, dt);
+    RunFor(engine, 0.6);
     for (size_t i = 0; i < coins.size(); ++i) {
         EXPECT_NEAR(coins[i]->LocalPosition().x, own[i].x, 1e-3) << i;
         EXPECT_NEAR(coins[i]->LocalPosition().y, own[i].y, 1e-3) << i;
     }
 
-    std::vector<double> hidden(coins.size(), -1.0);
-    while (engine.GetTime().time < t0 + 2.0) {
-        engine.Frame(dt);
+    std::vector<int64_t> hidden(coins.size(), -1);
+    while (engine.GetTime().gameTicks < t0 + 120) {
+        engine.Frame();
         for (size_t i = 0; i < coins.size(); ++i)
-            if (hidden[i] < 0 && !coins[i]->ActiveSelf()) hidden[i] = engine.GetTime().time - t0;
+            if (hidden[i] < 0 && !coins[i]->ActiveSelf()) hidden[i] = engine.GetTime().gameTicks - t0;
     }
     for (size_t i = 0; i < coins.size(); ++i) {
         SCOPED_TRACE(i);
-        // Flight i starts 0.85 s + i × 0.02 s in and lasts 0.4 s.
-        EXPECT_NEAR(hidden[i], 0.85 + 0.02 * static_cast<double>(i) + 0.4, dt + 1e-6);
+        // Flight i is made 0.85 s + i × 0.02 s in (51 ticks, then two a coin: a wait ends on a tick),
+        // starts at the next tick and lasts 0.4 s (24 ticks).
+        EXPECT_EQ(hidden[i], 51 + 2 * static_cast<int64_t>(i) + 24);
         EXPECT_NEAR(coins[i]->Position().x, icon.x, 1e-3);
         EXPECT_NEAR(coins[i]->Position().y, icon.y, 1e-3);
     }

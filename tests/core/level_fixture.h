@@ -19,18 +19,18 @@
 
 namespace salvo::testing {
 
-inline constexpr double kFrame = 0.02;
+inline constexpr double kFrame = Engine::kTick;
 
 // Opens a scene at once and runs its first frame.
 inline void Open(Engine& engine, int buildIndex) {
     engine.LoadSceneNow(buildIndex);
-    engine.Frame(kFrame);
+    engine.Frame();
 }
 
-// Frames of `dt` until `seconds` of real time have passed.
-inline void RunFor(Engine& engine, double seconds, double dt = kFrame) {
-    double end = engine.GetTime().realTime + seconds - 1e-9;
-    while (engine.GetTime().realTime < end) engine.Frame(dt);
+// Ticks until `seconds` of real time have passed: the ticks those seconds last.
+inline void RunFor(Engine& engine, double seconds) {
+    const int64_t end = engine.GetTime().realTicks + engine.TicksFor(seconds);
+    while (engine.GetTime().realTicks < end) engine.Frame();
 }
 
 inline Entity& Must(Engine& engine, std::string_view path) {
@@ -65,8 +65,8 @@ class LevelTest : public ::testing::Test {
     Engine engine;
 
     void OpenLevel(int buildIndex = kFirstLevelScene) { Open(engine, buildIndex); }
-    void Frames(int count, double dt = kFrame) {
-        for (int i = 0; i < count; ++i) engine.Frame(dt);
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) engine.Frame();
     }
     MainController& Main() { return *MainController::instance; }
     UIController& Hud() { return *UIController::instance; }

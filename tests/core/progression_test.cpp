@@ -17,7 +17,7 @@ int Key(PrefStore& prefs, const char* key) {
 // Calls next in the open level and returns the build index that the next frame opens.
 int NextAndFollow(Engine& engine) {
     GameController::instance->On_NextButtonClicked();
-    engine.Frame(kFrame);
+    engine.Frame();
     return engine.ActiveScene().BuildIndex();
 }
 
@@ -78,7 +78,7 @@ TEST(Progression, NextFromStoredKeys) {
         GameController::instance->On_NextButtonClicked();
         // The load waits for the next frame: the writes are made while the old scene is open.
         EXPECT_EQ(engine.ActiveScene().BuildIndex(), c.scene);
-        engine.Frame(kFrame);
+        engine.Frame();
         int loaded = engine.ActiveScene().BuildIndex();
         if (c.loads == kRandom) {
             EXPECT_GE(loaded, 2);
@@ -139,7 +139,7 @@ TEST(Progression, AWinIsStoredWhenItIsWonAndNextDoesNotCountItAgain) {
         GameController& flow = *GameController::instance;
         if (c.claim) {
             Must(engine, "Canvas/WinCanvas/ClaimButton").GetComponent<Button>()->Click();
-            engine.Frame(kFrame);
+            engine.Frame();
             const int paid = 10 + PowerUpController::instance->_claimedCoins;
             EXPECT_EQ(Key(engine.Prefs(), "TotalMoney"), paid);
             RunFor(engine, 1.5);
@@ -150,7 +150,7 @@ TEST(Progression, AWinIsStoredWhenItIsWonAndNextDoesNotCountItAgain) {
         } else {
             flow.On_NextButtonClicked();
             flow.On_NextButtonClicked();
-            engine.Frame(kFrame);
+            engine.Frame();
         }
         const int loaded = engine.ActiveScene().BuildIndex();
         if (c.loads == kRandom) {
@@ -202,7 +202,7 @@ TEST_F(LevelTest, ASecondNextInTheSameSceneDoesNothing) {
     OpenLevel(5);
     GameController::instance->On_NextButtonClicked();
     GameController::instance->On_NextButtonClicked();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(engine.ActiveScene().BuildIndex(), 6);
     EXPECT_EQ(Key(Prefs(), "level"), 6);
     EXPECT_EQ(Key(Prefs(), "levelnumber"), 6);
@@ -223,7 +223,7 @@ TEST_F(LevelTest, RetryAndResetReloadTheSceneAndKeepTheKeys) {
         GameController::instance->StartGame();
         ASSERT_EQ(Main().GameState(), GameState::Gameplay);
         (GameController::instance->*reload)();
-        engine.Frame(kFrame);
+        engine.Frame();
         EXPECT_EQ(engine.ActiveScene().BuildIndex(), 8);
         EXPECT_EQ(Prefs().All(),
                   (std::map<std::string, int>{{"lastLevelPlayed", 7}, {"level", 8}, {"levelnumber", 8}}));
@@ -237,7 +237,7 @@ TEST_F(LevelTest, RetryAndResetReloadTheSceneAndKeepTheKeys) {
 TEST_F(LevelTest, TapStartsTheLevelOnlyInCreateAndOnlyOnce) {
     OpenLevel();
     Press();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(Main().GameState(), GameState::None) << "a tap while the offer is open";
     EXPECT_FALSE(GameController::instance->_isGameStarted);
 
@@ -245,17 +245,17 @@ TEST_F(LevelTest, TapStartsTheLevelOnlyInCreateAndOnlyOnce) {
     engine.Find("Canvas/PowerUpCanvas/DoubleBulletRvPanel")->SetActive(false);
     Main().SetActionType(GameState::Create);
     Press();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(Main().GameState(), GameState::Gameplay);
     EXPECT_FALSE(Active(engine, "Canvas/GameStartTutorial"));
 
     // Holding, or pressing again, changes nothing; nor does a press back in Create once started.
     Press();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(Main().GameState(), GameState::Gameplay);
     Main().SetActionType(GameState::Create);
     Press();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(Main().GameState(), GameState::Create);
 }
 
@@ -280,7 +280,7 @@ TEST_F(LevelTest, DumpUnUsedEndsWithItsScene) {
     Entity& e = engine.ActiveScene().CreateEntity("Enemy");
     int id = GameController::instance->StartRoutine(GameController::instance->DumpUnUsed(e, 1.0f));
     GameController::instance->On_RetryButtonClicked();
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_FALSE(engine.GetScheduler().IsRunning(id));
     RunFor(engine, 1.5);
 }
@@ -290,7 +290,7 @@ TEST_F(LevelTest, ClipsOverlapInsteadOfCuttingEachOtherOff) {
     SoundsController& sounds = *SoundsController::instance;
     auto& audio = static_cast<NullAudio&>(engine.Audio());
     sounds.PlayClip(sounds.money);
-    engine.Frame(kFrame);
+    engine.Frame();
     sounds.PlayClip(sounds.money);
     sounds.PlayClip(sounds.click);
     ASSERT_EQ(audio.History().size(), 3u);

@@ -57,7 +57,7 @@ class StateTest : public ::testing::Test {
 TEST_F(StateTest, ChangesReachEveryListenerInOrderWithTheOldState) {
     Make("A");
     Make("B");
-    engine.Frame(0.02);  // the first frame asks for None, which it already is
+    engine.Frame();  // the first frame asks for None, which it already is
     EXPECT_EQ(main->GameState(), GameState::None);
     EXPECT_EQ(Take(), Lines{});
 

@@ -29,7 +29,7 @@
 
 namespace salvo::testing {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+inline constexpr double kFrame = Engine::kTick;
 
 class FinaleTest : public ::testing::Test {
   protected:
@@ -64,16 +64,16 @@ class FinaleTest : public ::testing::Test {
             button->GetComponent<Button>()->passPressToGame = true;
         }
         // The controller's own first frame (which asks for None) is behind the tests.
-        engine.Frame(kFrame);
+        engine.Frame();
     }
 
     void SetState(GameState s) { MainController::instance->SetActionType(s); }
     GameState State() const { return MainController::instance->GameState(); }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame(kFrame);
+        for (int i = 0; i < n; ++i) engine.Frame();
     }
-    void Seconds(double s) { Frames(static_cast<int>(s / kFrame + 0.5)); }
+    void Seconds(double s) { Frames(static_cast<int>(engine.TicksFor(s))); }
 
     Input& In() { return engine.GetInput(); }
     glm::vec2 ButtonPoint() const { return button->GetComponent<RectTransform>()->ScreenCenter(); }

@@ -47,7 +47,7 @@ TEST(AdOffer, TheChestSitsClearOfTheMenusButtonsOpensItsVideoAndStaysOnTheMenu) 
     EXPECT_TRUE(ads.CoversScreen());
     EXPECT_EQ(ads.Calls().back().what, "treasure box video");
     const double time = engine.GetTime().time;
-    for (int i = 0; i < 50; ++i) engine.Frame(kFrame);  // the game's clocks stand: count frames
+    for (int i = 0; i < 50; ++i) engine.Frame();  // the game's clocks stand: count frames
     EXPECT_EQ(engine.GetTime().time, time);
     ads.Close();
 

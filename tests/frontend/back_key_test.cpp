@@ -46,7 +46,7 @@ class BackKey : public ::testing::Test {
         Frames(1);
     }
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine.Frame(kFrame);
+        for (int i = 0; i < count; ++i) engine.Frame();
     }
     void Tap(const std::string& path) {
         glm::vec2 at = Must(engine, path).GetComponent<RectTransform>()->ScreenCenter();
@@ -178,14 +178,14 @@ TEST_F(BackKey, ClosesTheTopmostThingFirstEverywhere) {
          [](BackKey& t) {
              UiManager::instance->hide_swipe_panel();
              UiManager::instance->show_win();
-             RunFor(t.engine, 3.1, kFrame);
+             RunFor(t.engine, 3.1);
          },
          S{"runner win"}, S{"runner win", "question"}, "levels"},
         {"runner: lose panel", kRunnerScene,
          [](BackKey& t) {
              UiManager::instance->hide_swipe_panel();
              UiManager::instance->show_lose();
-             RunFor(t.engine, 2.1, kFrame);
+             RunFor(t.engine, 2.1);
          },
          S{"runner lose"}, S{"runner lose", "question"}, "levels"},
     };
@@ -220,7 +220,7 @@ TEST_F(BackKey, WhatItClosesIsClosedAsItsOwnButtonCloses) {
     const int money = engine.Prefs().GetInt("TotalMoney", 0);
     Tap("Canvas/WinCanvas/ClaimButton");
     engine.GetInput().Back();
-    RunFor(engine, 10.0, kFrame);
+    RunFor(engine, 10.0);
     EXPECT_EQ(engine.Prefs().GetInt("TotalMoney", 0), money) << "the video was closed before its end";
     EXPECT_TRUE(Shown("Canvas/WinCanvas/ClaimButton")) << "the claim can be pressed again";
 
@@ -230,7 +230,7 @@ TEST_F(BackKey, WhatItClosesIsClosedAsItsOwnButtonCloses) {
     Tap("Canvas/Swipe/ShopButton");
     Tap("Canvas/Shop/RewardCoins");
     engine.GetInput().Back();
-    RunFor(engine, 10.0, kFrame);
+    RunFor(engine, 10.0);
     EXPECT_EQ(GameManager::instance->getcoin(), 30);
     engine.GetInput().Back();
     Frames(2);
@@ -263,7 +263,7 @@ TEST_F(BackKey, TheMenuButtonIsThereThroughFinalesEndScreensAndTheRunner) {
     auto* sniper = engine.FindComponent<SniperColliderElement>();
     ASSERT_TRUE(head && sniper);
     head->OnTriggerContact(*sniper->GetEntity().GetComponent<BoxCollider>());
-    RunFor(engine, 2.0, kFrame);
+    RunFor(engine, 2.0);
     ASSERT_EQ(MainController::instance->GameState(), GameState::Shooting);
     EXPECT_FALSE(Shown("Canvas/HUD"));
     asks("finale");
@@ -277,7 +277,7 @@ TEST_F(BackKey, TheMenuButtonIsThereThroughFinalesEndScreensAndTheRunner) {
     UiManager::instance->hide_swipe_panel();
     asks("runner running");
     UiManager::instance->show_lose();
-    RunFor(engine, 2.1, kFrame);
+    RunFor(engine, 2.1);
     asks("runner lose panel");
     Tap("Canvas/MenuButton");
     Tap("LeaveCanvas/LeaveQuestion/Panel/Confirm");

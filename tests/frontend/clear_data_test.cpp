@@ -21,7 +21,7 @@ TEST(ClearData, OnlyAConfirmationEmptiesTheStoreAndRestartsOnTheConsentForm) {
         engine.Prefs().SetInt("TotalMoney", 900);
         Open(engine, kMainScene);
         Must(engine, "Canvas/Links/Clean").GetComponent<Button>()->Click();
-        engine.Frame(kFrame);
+        engine.Frame();
         ASSERT_TRUE(Active(engine, "ClearDataDialog"));
         EXPECT_EQ(engine.Prefs().All().size(), 2u);
         // Either service writes the dialog in the game's words.
@@ -38,7 +38,7 @@ TEST(ClearData, OnlyAConfirmationEmptiesTheStoreAndRestartsOnTheConsentForm) {
         EXPECT_EQ(engine.ActiveScene().Name(), "Main");
 
         Must(engine, "Canvas/Links/Clean").GetComponent<Button>()->Click();
-        engine.Frame(kFrame);
+        engine.Frame();
         Must(engine, "ClearDataDialog/Panel/Confirm").GetComponent<Button>()->Click();
         RunFor(engine, 0.1);
         EXPECT_TRUE(engine.Prefs().All().empty());

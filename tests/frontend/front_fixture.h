@@ -21,19 +21,19 @@ class FrontEndTest : public ::testing::Test {
     Engine engine;
 
     void Frames(int count) {
-        for (int i = 0; i < count; ++i) engine.Frame(kFrame);
+        for (int i = 0; i < count; ++i) engine.Frame();
     }
     // Taps the UI entity at `path` as a player would: a press on its centre, a release a frame later.
     void Tap(std::string_view path) {
         glm::vec2 at = Must(engine, path).GetComponent<RectTransform>()->ScreenCenter();
         engine.GetInput().PointerDown(at);
-        engine.Frame(kFrame);
+        engine.Frame();
         engine.GetInput().PointerUp(at);
-        engine.Frame(kFrame);
+        engine.Frame();
     }
     void Back() {
         engine.GetInput().Back();
-        engine.Frame(kFrame);
+        engine.Frame();
     }
     const std::string& SceneName() { return engine.ActiveScene().Name(); }
 };

@@ -41,7 +41,7 @@ TEST(MainMenuLevel, TheStoredLevelNumberChoosesTheScene) {
         if (c.stored) engine.Prefs().SetInt("levelnumber", *c.stored);
         Open(engine, kMainScene);
         Must(engine, "Canvas/StartButton").GetComponent<Button>()->Click();
-        engine.Frame(kFrame);
+        engine.Frame();
         int opened = engine.ActiveScene().BuildIndex();
         EXPECT_GE(opened, c.from);
         EXPECT_LE(opened, c.to);
@@ -116,13 +116,13 @@ TEST(MainMenuPages, TheWindowsServiceCoversTheMenuWithEachPageInTheGamesWords) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.link);
         Must(engine, std::string("Canvas/Links/") + c.link).GetComponent<Button>()->Click();
-        engine.Frame(kFrame);
+        engine.Frame();
         auto text = [&](const char* path) { return Must(engine, path).GetComponent<Label>()->Text(); };
         EXPECT_EQ(text("AdOverlay/Card/Title"), c.title);
         EXPECT_EQ(text("AdOverlay/Card/Body"), c.body);
         EXPECT_EQ(text("AdOverlay/Card/Close/Text"), "关闭");
         static_cast<SimulatedAdService&>(engine.Ads()).Close();
-        engine.Frame(kFrame);
+        engine.Frame();
     }
 }
 
@@ -178,7 +178,7 @@ TEST_F(FrontEndTest, ALevelAsksBeforeItGoesBackToTheMenu) {
                 Back();
             else
                 Must(engine, "Canvas/MenuButton").GetComponent<Button>()->Click();
-            engine.Frame(kFrame);
+            engine.Frame();
         };
         ask();
         EXPECT_TRUE(Active(engine, question));
@@ -197,7 +197,7 @@ TEST_F(FrontEndTest, ALevelAsksBeforeItGoesBackToTheMenu) {
         EXPECT_EQ(SceneName(), "Level1");
         ask();
         Tap(std::string(question) + "/Panel/Confirm");
-        engine.Frame(kFrame);
+        engine.Frame();
         EXPECT_EQ(SceneName(), "Main");
         EXPECT_EQ(engine.GetTime().timeScale, 1.0f);
     }

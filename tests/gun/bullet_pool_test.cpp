@@ -26,7 +26,7 @@ class PoolTest : public ::testing::Test {
 };
 
 TEST_F(PoolTest, MakesItsCopiesInactiveAndHandsOutFreeOnesFirst) {
-    engine.Frame(0.02);
+    engine.Frame();
     ASSERT_EQ(built, 20);
     const auto& copies = pool->bulletPools.at("Shot");
     for (const auto& copy : copies) {

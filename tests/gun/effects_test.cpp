@@ -36,7 +36,7 @@ TEST(EffectsTest, MoneyPaysAtOnceAndItsCoinsArriveByTens) {
         effects = &scene.CreateEntity("Effects").AddComponent<EffectsController>();
         effects->moneyUiBundlePrefab = kMoneyUiBundleTemplate;
     }
-    engine.Frame(0.02);
+    engine.Frame();
     glm::vec3 world{0.0f, 0.0f, 10.0f};
     effects->PlayMoneyCollectionEffect(world);
     EXPECT_EQ(engine.Prefs().GetInt("TotalMoney", 0), 502);
@@ -47,14 +47,13 @@ TEST(EffectsTest, MoneyPaysAtOnceAndItsCoinsArriveByTens) {
     // The coins start around the collector's place on screen.
     glm::vec3 screen = Camera::Main()->WorldToScreenPoint(world);
     EXPECT_EQ(bundle->Position(), glm::vec3(screen.x, screen.y, 0.0f));
-    for (int i = 0; i < 26; ++i) engine.Frame(0.02);  // 0.52 s
+    for (int i = 0; i < 31; ++i) engine.Frame();  // 0.52 s
     for (int i = 0; i < 12; ++i) EXPECT_EQ(bundle->Child(i)->ActiveSelf(), i >= 10) << i;
-    for (int i = 0; i < 50; ++i) engine.Frame(0.02);  // 1.52 s
+    for (int i = 0; i < 61; ++i) engine.Frame();  // 1.52 s
     for (int i = 0; i < 12; ++i) EXPECT_FALSE(bundle->Child(i)->ActiveSelf()) << i;
     EXPECT_TRUE(bundle->ActiveSelf());  // the group stays on the canvas
     EXPECT_EQ(engine.Prefs().GetInt("TotalMoney", 0), 502);
 }
-
 
 // The finish's stream: one group of bullet icons every two ticks (a 0.02 s wait ends on the second
 // tick after it began), fifty in all, and every group stays on the canvas, its icons off once they
@@ -75,7 +74,7 @@ TEST(EffectsTest, BulletIconGroupsComeEveryTwoTicksAndStayUntilTheSceneEnds) {
         effects->bulletBundlePrefab = kBulletUiBundleTemplate;
         effects->bulletIcon = bulletIcon;
     }
-    engine.Frame(1.0 / 60);
+    engine.Frame();
     auto groups = [&] {
         std::vector<Ref<Entity>> found;
         for (Entity* child : canvas->Children())
@@ -84,12 +83,13 @@ TEST(EffectsTest, BulletIconGroupsComeEveryTwoTicksAndStayUntilTheSceneEnds) {
     };
     effects->StartRoutine(effects->PlayBulletsCollectionEffect(12));
     for (int tick = 0; tick < 110; ++tick) {
-        EXPECT_EQ(groups().size(), std::min<size_t>(static_cast<size_t>(tick / 2 + 1), 50)) << "tick " << tick;
-        engine.Frame(1.0 / 60);
+        EXPECT_EQ(groups().size(), std::min<size_t>(static_cast<size_t>(tick / 2 + 1), 50))
+            << "tick " << tick;
+        engine.Frame();
     }
     std::vector<Ref<Entity>> spawned = groups();
     ASSERT_EQ(spawned.size(), 50u);
-    for (int i = 0; i < 600; ++i) engine.Frame(1.0 / 60);  // ten seconds on: every icon has landed
+    for (int i = 0; i < 600; ++i) engine.Frame();  // ten seconds on: every icon has landed
     for (const Ref<Entity>& group : spawned) {
         ASSERT_TRUE(group) << "a group was freed before the scene ended";
         EXPECT_TRUE(group->ActiveSelf());

@@ -53,7 +53,7 @@ TEST_P(YearCount, CountsTheYearsThenStartsTheGunAndClosesTheScreen) {
     const Ref<Entity> rowRef = row->Handle();
     evolution->slidingVal = 300.0f;
     evolution->targetYear = c.target;
-    engine.Frame(kFrame);
+    engine.Frame();
 
     std::vector<std::string> shown;
     auto watch = [&] {
@@ -62,28 +62,29 @@ TEST_P(YearCount, CountsTheYearsThenStartsTheGunAndClosesTheScreen) {
     };
     evolution->StartRoutine(evolution->FinishLineCalculateYears());
     watch();
-    double start = engine.GetTime().time;
-    double gunAt = -1.0;
+    const int64_t start = engine.GetTime().gameTicks;
+    auto since = [&] { return engine.GetTime().gameTicks - start; };
+    int64_t gunAt = -1;
     bool skipped = false;
-    while (engine.GetTime().time - start < c.gunStartsAt + 1.0) {
-        engine.Frame(kFrame);
-        if (c.skipAt >= 0 && !skipped && engine.GetTime().time - start >= c.skipAt - 1e-9) {
+    while (since() < engine.TicksFor(c.gunStartsAt + 1.0)) {
+        engine.Frame();
+        if (c.skipAt >= 0 && !skipped && since() >= engine.TicksFor(c.skipAt)) {
             evolution->SkipCount();
             skipped = true;
             EXPECT_EQ(yearsRef->Text(), std::to_string(c.target)) << "the last year shows at once";
         }
         watch();
         if (gunAt < 0 && gun->currentGun->ActiveSelf()) {
-            gunAt = engine.GetTime().time - start;
+            gunAt = since();
             EXPECT_FALSE(screenRef) << "the evolution screen closes for good as the gun starts";
             EXPECT_EQ(evolution->yearsText, nullptr);
         }
         // The slide ends at 1.5 s; a screen that closes at that moment takes its tween with it.
-        if (engine.GetTime().time - start >= 1.5 - 1e-9 && screenRef) {
+        if (since() >= engine.TicksFor(1.5) && screenRef) {
             EXPECT_NEAR(rowRef->Position().x, 200.0f, 1e-3f) << "the row has slid";
         }
     }
-    EXPECT_NEAR(gunAt, c.gunStartsAt, 1e-6);
+    EXPECT_EQ(gunAt, engine.TicksFor(c.gunStartsAt));
     EXPECT_EQ(evolution->CurrentYear(), c.lastYear);
     if (c.skipAt >= 0) {
         EXPECT_EQ(shown.back(), std::to_string(c.target));
@@ -121,18 +122,18 @@ TEST_F(GunTest, TheRowFollowsTheCountPictureByPicture) {
     evolution->eraSpacing = 100.0f;
     evolution->slidingVal = 150.0f;
     evolution->targetYear = 1850;
-    engine.Frame(kFrame);
+    engine.Frame();
     evolution->StartRoutine(evolution->FinishLineCalculateYears());
     auto runUntil = [&](int year) {
-        while (evolution->CurrentYear() < year) engine.Frame(kFrame);
-        for (int i = 0; i < 30; ++i) engine.Frame(kFrame);  // the slide to a picture takes 0.35 s
+        while (evolution->CurrentYear() < year) engine.Frame();
+        for (int i = 0; i < 30; ++i) engine.Frame();  // the slide to a picture takes 0.35 s
     };
     runUntil(1613);
     EXPECT_FLOAT_EQ(row->Position().x, 500.0f) << "still on the first picture";
     runUntil(1702);
     EXPECT_NEAR(row->Position().x, 400.0f, 1e-3f);
     evolution->SkipCount();
-    for (int i = 0; i < 30; ++i) engine.Frame(kFrame);
+    for (int i = 0; i < 30; ++i) engine.Frame();
     EXPECT_NEAR(row->Position().x, 350.0f, 1e-3f) << "the last picture is as far as slidingVal goes";
 }
 

@@ -25,7 +25,7 @@
 
 namespace salvo::testing {
 
-inline constexpr double kFrame = 1.0 / 50.0;
+inline constexpr double kFrame = Engine::kTick;
 inline constexpr const char* kShot = "Shot";
 inline constexpr const char* kSplitShot = "Split Shot";
 
@@ -94,13 +94,13 @@ class GunTest : public ::testing::Test {
     }
 
     void Frames(int n) {
-        for (int i = 0; i < n; ++i) engine.Frame(kFrame);
+        for (int i = 0; i < n; ++i) engine.Frame();
     }
     // Starts the gun and runs past its swing-in.
     void StartGun() {
-        engine.Frame(kFrame);
+        engine.Frame();
         gun->StartMovement();
-        Frames(20);
+        Frames(24);  // 0.4 s
         ASSERT_TRUE(gun->_canMove);
     }
     GameState State() const { return MainController::instance->GameState(); }
@@ -129,7 +129,7 @@ class GunTest : public ::testing::Test {
             visual.SetActive(false);
             gate->splitVisual = visual;
         }
-        engine.Frame(kFrame);
+        engine.Frame();
         return *gate;
     }
 };

@@ -13,33 +13,33 @@ TEST_F(GunTest, IgnoresTheFingerUntilItHasSwungInThenFollowsItWithinItsBounds) {
     Entity& g = gun->GetEntity();
     Input& input = engine.GetInput();
     input.PointerDown({540, 600});
-    engine.Frame(kFrame);
+    engine.Frame();
     input.PointerMove({900, 600});
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_EQ(g.Position(), glm::vec3(0.0f));  // not started
 
     gun->StartMovement();
     EXPECT_TRUE(gun->currentGun->ActiveSelf());
     input.PointerMove({540, 600});
-    Frames(10);  // 0.2 s into the 0.35 s swing
+    Frames(12);  // 0.2 s into the 0.35 s swing
     EXPECT_EQ(g.Position(), glm::vec3(0.0f));
     EXPECT_FALSE(shooter->_canShoot);
-    Frames(10);
+    Frames(12);
     ASSERT_TRUE(gun->_canMove);
     EXPECT_TRUE(shooter->_canShoot);
 
-    // Forward: 10 units a second at 50 frames a second is 0.2 a frame.
+    // Forward: 10 units a second, a tick's worth a tick.
     float z = g.Position().z;
-    engine.Frame(kFrame);
-    EXPECT_NEAR(g.Position().z - z, 0.2f, 1e-4f);
+    engine.Frame();
+    EXPECT_NEAR(g.Position().z - z, 10.0f / 60.0f, 1e-4f);
 
     // Sideways: "Mouse X" × xSpeed × π/180 per frame, however fast the finger.
     input.PointerMove({576, 600});  // one axis unit
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_NEAR(g.Position().x, 30.0f * 0.017453292f, 1e-4f);
     for (float x : {1080.0f, 0.0f}) {  // a whole screen's width in one frame
         input.PointerMove({x, 600});
-        engine.Frame(kFrame);
+        engine.Frame();
         EXPECT_FLOAT_EQ(g.Position().x, x > 0.0f ? 4.85f : -4.85f);
     }
 }
@@ -49,13 +49,13 @@ TEST_F(GunTest, ATouchMovedThisFrameStepsTheGunByItsOwnDelta) {
     StartGun();
     Input& input = engine.GetInput();
     input.TouchDown(0, {540, 600});
-    engine.Frame(kFrame);
+    engine.Frame();
     float x = gun->GetEntity().Position().x;
     input.TouchMove(0, {612, 600});
-    engine.Frame(kFrame);
+    engine.Frame();
     EXPECT_NEAR(gun->GetEntity().Position().x - x, 30.0f * 72.0f * 0.017453292f / 36.0f, 1e-4f);
     x = gun->GetEntity().Position().x;
-    engine.Frame(kFrame);  // the finger held still
+    engine.Frame();  // the finger held still
     EXPECT_NEAR(gun->GetEntity().Position().x, x, 1e-5f);
 }
 
@@ -94,7 +94,7 @@ TEST_F(GunTest, APillarStopsTheGunAndWinsOnce) {
     int wins = 0;
     MainController::GameStateChanged.Subscribe(
         this, [&](GameState n, GameState) { wins += n == GameState::Levelwin; });
-    Frames(100);
+    Frames(120);
     MainController::GameStateChanged.Unsubscribe(this);
     EXPECT_EQ(State(), GameState::Levelwin);
     EXPECT_EQ(wins, 1);
@@ -111,7 +111,7 @@ TEST_F(GunTest, TheEndOfTheTrackStopsAGunThatMetNoStandingPillar) {
     Build();
     gun->trackEndZ = 8.0f;
     StartGun();
-    Frames(100);
+    Frames(120);
     EXPECT_EQ(State(), GameState::Levelwin);
     EXPECT_FLOAT_EQ(gun->GetEntity().Position().z, 8.0f);
     EXPECT_EQ(Played("collision"), 1);

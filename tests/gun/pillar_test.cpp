@@ -33,7 +33,7 @@ class PillarTest : public GunTest {
             pillar->moneyFx = money;
         }
         pillar->SetupValue(health);
-        engine.Frame(kFrame);
+        engine.Frame();
         return *pillar;
     }
     void Hit(PillarElement& pillar) {
@@ -97,11 +97,13 @@ TEST_F(PillarTest, ShakesAboutItsPlaceForAMomentAndSettlesBack) {
     glm::vec3 home = pillar.originalPosition;
     EXPECT_EQ(pillar.GetEntity().LocalPosition(), home);
     pillar.Shake();
-    engine.Frame(kFrame);
+    engine.Frame();
     glm::vec3 moved = pillar.GetEntity().LocalPosition();
     EXPECT_NE(moved, home);
     EXPECT_LE(glm::length(moved - home), 0.5f + 1e-5f);
     Frames(8);
+    EXPECT_NE(pillar.GetEntity().LocalPosition(), home) << "0.15 s is nine ticks of shake";
+    Frames(1);
     EXPECT_EQ(pillar.GetEntity().LocalPosition(), home);
 }
 
@@ -120,7 +122,7 @@ TEST_F(PillarTest, TheRunGetsItsHealthInStepsOfThreeAndLeavesItsLastChildAlone) 
         }
         pillars.back()->health = 777;  // as the scene set it
     }
-    engine.Frame(kFrame);
+    engine.Frame();
     std::vector<int> health;
     for (PillarElement* p : pillars) health.push_back(p->health);
     EXPECT_EQ(health, (std::vector<int>{1, 1, 1, 21, 21, 21, 777}));

@@ -64,16 +64,16 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST_F(GunTest, FiresItsFirstVolleyOneIntervalAfterTheSwingInAndAtMostOneAFrame) {
     Build();
-    StartGun();  // 20 frames = 0.4 s past the start: the swing (0.35 s) is over
+    StartGun();  // 0.4 s past the start: the swing (0.35 s) is over
     const auto& copies = pool->bulletPools.at(kShot);
     auto flying = [&] {
         int n = 0;
         for (const auto& c : copies) n += c->ActiveInHierarchy();
         return n;
     };
-    Frames(40);
+    Frames(48);
     EXPECT_EQ(flying(), 0);
-    Frames(15);
+    Frames(18);
     EXPECT_EQ(flying(), 1);     // 1 s after shooting was allowed
     shooter->fireRate = -1.0f;  // after twenty-odd fire-rate gates
     Frames(5);
@@ -82,17 +82,17 @@ TEST_F(GunTest, FiresItsFirstVolleyOneIntervalAfterTheSwingInAndAtMostOneAFrame)
 
 TEST_F(GunTest, ABulletThatHitsNothingIsSpentAfterItsRangeEveryTimeItIsUsed) {
     Build();
-    engine.Frame(kFrame);
+    engine.Frame();
     for (int use = 0; use < 3; ++use) {
         Entity* bullet = pool->GetBullet(kShot);
         ASSERT_EQ(bullet, pool->bulletPools.at(kShot).front().Get()) << "the same copy comes back";
         bullet->SetPosition({0, 0, 0});
         bullet->SetActive(true);
         bullet->GetComponent<BulletElement>()->StartMovement({0, 0, 1}, 0.4f);
-        Frames(19);
+        Frames(23);
         EXPECT_TRUE(bullet->ActiveSelf()) << use;
-        EXPECT_NEAR(bullet->Position().z, 11.4f, 0.05f);
-        Frames(2);
+        EXPECT_NEAR(bullet->Position().z, 11.5f, 0.05f);  // 30 units a second for 23 ticks
+        Frames(1);
         EXPECT_FALSE(bullet->ActiveSelf()) << use;
     }
     EXPECT_EQ(engine.GetLog().Last(1).front(), "disabling..");
@@ -128,18 +128,18 @@ TEST_F(GunTest, ALongBurstIntoNothingKeepsThePoolBounded) {
     for (int splitType : {1, 2}) {
         shooter->bulletSplitType = splitType;
         const std::string& name = names[splitType - 1];
-        Frames(50 * 60);
+        Frames(60 * 60);
         size_t copies = pool->bulletPools.at(name).size();
-        // 0.4 s of flight at 50 frames a second: about 21 in the air at once.
-        EXPECT_LE(copies, 24u) << name;
-        Frames(50 * 20);
+        // 0.4 s of flight at a volley a tick: about 25 in the air at once.
+        EXPECT_LE(copies, 28u) << name;
+        Frames(60 * 20);
         EXPECT_EQ(pool->bulletPools.at(name).size(), copies) << name;
     }
 }
 
 TEST_F(GunTest, AReusedSplitBulletFliesWithEveryChildFromItsTemplatePlace) {
     Build();
-    engine.Frame(kFrame);
+    engine.Frame();
     Entity* split = pool->GetBullet(kSplitShot);
     Entity* first = split;
     for (int use = 0; use < 2; ++use) {
@@ -153,10 +153,10 @@ TEST_F(GunTest, AReusedSplitBulletFliesWithEveryChildFromItsTemplatePlace) {
             child->GetComponent<BulletElement>()->StartMovement({0, 0, 1}, 0.4f);
         }
         split->Child(0)->SetActive(false);  // spent on a gate
-        Frames(10);
+        Frames(12);
         EXPECT_TRUE(split->ActiveSelf()) << "in use while a child flies";
         EXPECT_GT(split->Child(2)->LocalPosition().z, 5.0f);
-        Frames(12);
+        Frames(14);
         EXPECT_FALSE(split->ActiveSelf()) << "freed with its last child";
         split = pool->GetBullet(kSplitShot);
     }

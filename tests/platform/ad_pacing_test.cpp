@@ -19,7 +19,7 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 0.02;
+constexpr double kFrame = Engine::kTick;
 
 struct Step {
     double at;  // game time of the request
@@ -53,7 +53,8 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
          Pacing(60, "", 0, std::nullopt),
          {{1, I, "shown"},
           {30, I, "interval"},
-          {61.5, I, "shown"},
+          {60.98, I, "interval"},  // a tick short of the minute
+          {61, I, "shown"},
           {70, R, "shown"},  // asked for by the player: shown whatever the pacing
           {100, I, "interval"},
           {131, I, "shown"}}},
@@ -80,9 +81,10 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
         for (const char* scene : {"Main", "Level1"}) engine.Build().Add(scene, nullptr);
         engine.Ads().pacing = c.pacing;
         for (const Step& step : c.steps) {
-            if (step.scene != engine.ActiveScene().Name()) engine.LoadSceneNow(engine.Build().IndexOf(step.scene));
+            if (step.scene != engine.ActiveScene().Name())
+                engine.LoadSceneNow(engine.Build().IndexOf(step.scene));
             if (step.storedProgress >= 0) engine.Prefs().SetInt("progress", step.storedProgress);
-            while (engine.GetTime().time < step.at - 1e-9) engine.Frame(kFrame);
+            while (engine.GetTime().gameTicks < engine.TicksFor(step.at)) engine.Frame();
             engine.Ads().Request(step.kind, {});
             const AdService::Call& call = engine.Ads().Calls().back();
             SCOPED_TRACE(std::string(AdKindName(step.kind)) + " at " + std::to_string(step.at));
@@ -98,7 +100,8 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
 
 TEST(AdPacing, TheSettingsFileIsReadStrictly) {
     namespace fs = std::filesystem;
-    const fs::path file = fs::temp_directory_path() / ("salvo-ad-pacing-" + std::to_string(::getpid()) + ".json");
+    const fs::path file =
+        fs::temp_directory_path() / ("salvo-ad-pacing-" + std::to_string(::getpid()) + ".json");
     auto read = [&](const std::string& text) {
         std::ofstream(file) << text;
         return ReadAdPacing(file.string(), "ad_service.json");
@@ -116,7 +119,8 @@ TEST(AdPacing, TheSettingsFileIsReadStrictly) {
     EXPECT_FALSE(empty.capPerSession);
 
     const std::pair<const char*, const char*> bad[] = {
-        {R"({"minIntervalSeconds": -1})", "ad_service.json: minIntervalSeconds: -1 is out of range (0 to 86400)"},
+        {R"({"minIntervalSeconds": -1})",
+         "ad_service.json: minIntervalSeconds: -1 is out of range (0 to 86400)"},
         {R"({"interval": 60})", "ad_service.json: interval: unknown field"},
         {R"({"grace": {"preference": "levelnumber"}})", "ad_service.json: grace.endsAt: is missing"},
         {R"({"grace": {"preference": "", "endsAt": 3}})", "ad_service.json: grace.preference: must name"},
@@ -169,7 +173,7 @@ TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
         Engine::BuildScope scope(engine);
         clock = &engine.ActiveScene().CreateEntity("Clock").AddComponent<Clockwork>();
     }
-    for (int i = 0; i < 100; ++i) engine.Frame(kFrame);  // 2 s
+    for (int i = 0; i < 120; ++i) engine.Frame();  // 2 s
     const double time = engine.GetTime().time;
     const int frames = clock->frames, steps = clock->steps;
     const float x = clock->GetEntity().Position().x;
@@ -178,7 +182,7 @@ TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
     AudioBackend::Voice voice = engine.Audio().Play(clip, 1.0f, 1.0f, false);
 
     engine.Ads().Request(AdKind::RewardedVideo, {"key"});
-    for (int i = 0; i < 240; ++i) engine.Frame(kFrame);  // 4.8 s of the ad's 5
+    for (int i = 0; i < 288; ++i) engine.Frame();  // 4.8 s of the ad's 5
     EXPECT_TRUE(engine.Ads().CoversScreen());
     EXPECT_EQ(engine.GetTime().time, time);
     EXPECT_EQ(clock->frames, frames);
@@ -186,7 +190,7 @@ TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
     EXPECT_EQ(clock->GetEntity().Position().x, x);
     EXPECT_TRUE(paid.empty()) << "a rewarded video pays when it has been watched";
 
-    for (int i = 0; i < 11; ++i) engine.Frame(kFrame);
+    for (int i = 0; i < 13; ++i) engine.Frame();
     EXPECT_FALSE(engine.Ads().CoversScreen());
     EXPECT_EQ(paid, std::vector<std::string>{"key"});
     // The game goes on where it stood.
@@ -194,7 +198,7 @@ TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
     EXPECT_LT(engine.GetTime().time - time, 0.1);
     EXPECT_NEAR(clock->GetEntity().Position().x, x, 1.0f);
     EXPECT_TRUE(engine.Audio().IsPlaying(voice));
-    for (int i = 0; i < 55; ++i) engine.Frame(kFrame);
+    for (int i = 0; i < 60; ++i) engine.Frame();
     EXPECT_FALSE(engine.Audio().IsPlaying(voice));
 }
 

@@ -22,7 +22,7 @@
 namespace salvo {
 namespace {
 
-constexpr double kFrame = 1.0 / 60.0;
+constexpr double kFrame = Engine::kTick;
 
 // A clip of `seconds` of a constant non-zero level: only its length matters here.
 ClipRef TestClip(std::string name, double seconds) {
@@ -32,17 +32,24 @@ ClipRef TestClip(std::string name, double seconds) {
 
 // ---- the null backend on its own ----
 
+// The null backend's clock is the engine's real tick: Update(tick) with ticks of 1/60 s.
+void At(NullAudio& audio, int64_t tick) {
+    audio.Update(tick, kFrame);
+}
+
+// A voice ends in the first tick at or after its length over its pitch, counted from the tick it
+// started in.
 TEST(NullAudio, OneShotLastsItsLengthOverPitch) {
-    for (float pitch : {1.0f, 2.0f, 0.5f}) {
+    for (float pitch : {1.0f, 2.0f, 0.5f, 3.0f}) {
         SCOPED_TRACE(pitch);
         NullAudio audio;
-        audio.Update(10.0);
+        At(audio, 600);
         const auto voice = audio.Play(TestClip("a", 1.0), 1.0f, pitch, false);
         ASSERT_NE(voice, 0);
-        const double ends = 10.0 + 1.0 / pitch;
-        audio.Update(ends - 0.01);
+        const int64_t ends = 600 + static_cast<int64_t>(std::ceil(60.0 / pitch));  // 20, 30, 60 or 120 ticks
+        At(audio, ends - 1);
         EXPECT_TRUE(audio.IsPlaying(voice));
-        audio.Update(ends + 0.01);
+        At(audio, ends);
         EXPECT_FALSE(audio.IsPlaying(voice));
         EXPECT_EQ(audio.PlayingCount(), 0);
     }
@@ -51,7 +58,7 @@ TEST(NullAudio, OneShotLastsItsLengthOverPitch) {
 TEST(NullAudio, LoopPlaysUntilStopped) {
     NullAudio audio;
     const auto voice = audio.Play(TestClip("a", 0.1), 1.0f, 1.0f, true);
-    audio.Update(100.0);
+    At(audio, 6000);
     EXPECT_TRUE(audio.IsPlaying(voice));
     audio.Stop(voice);
     EXPECT_FALSE(audio.IsPlaying(voice));
@@ -62,20 +69,20 @@ TEST(NullAudio, ChangesWhilePlayingMoveTheEnd) {
     NullAudio audio;
     // Half a second in at normal speed, then double speed: the other half takes 0.25 s.
     const auto faster = audio.Play(TestClip("a", 1.0), 1.0f, 1.0f, false);
-    audio.Update(0.5);
+    At(audio, 30);
     audio.Set(faster, 1.0f, 2.0f, false);
-    audio.Update(0.74);
+    At(audio, 44);
     EXPECT_TRUE(audio.IsPlaying(faster));
-    audio.Update(0.76);
+    At(audio, 45);
     EXPECT_FALSE(audio.IsPlaying(faster));
 
     // A loop let go of 0.3 s into its third pass plays that pass out and ends.
     const auto loop = audio.Play(TestClip("b", 1.0), 1.0f, 1.0f, true);
-    audio.Update(0.76 + 2.3);
+    At(audio, 45 + 138);
     audio.Set(loop, 1.0f, 1.0f, false);
-    audio.Update(0.76 + 2.95);
+    At(audio, 45 + 179);
     EXPECT_TRUE(audio.IsPlaying(loop));
-    audio.Update(0.76 + 3.05);
+    At(audio, 45 + 180);
     EXPECT_FALSE(audio.IsPlaying(loop));
 
     // A voice that has ended is not brought back by turning looping on.
@@ -85,7 +92,7 @@ TEST(NullAudio, ChangesWhilePlayingMoveTheEnd) {
 
 TEST(NullAudio, HistoryKeepsThePlaysAndBadClipsAreTold) {
     NullAudio audio;
-    audio.Update(2.0);
+    At(audio, 120);
     audio.Play(TestClip("a", 1.0), 0.5f, 1.5f, true);
     EXPECT_EQ(audio.Play(nullptr, 1.0f, 1.0f, false), 0);
     EXPECT_EQ(audio.Play(TestClip("empty", 0.0), 1.0f, 1.0f, false), 0);
@@ -115,7 +122,7 @@ TEST(Records, SoundsAndPulsesKeepTheLastOfALongGame) {
     const ClipRef clip = TestClip("coin", 0.1);
     const size_t plays = 5 * NullAudio::kKeptPlays + 3;
     for (size_t i = 0; i < plays; ++i) {
-        audio.Update(static_cast<double>(i));
+        audio.Update(static_cast<int64_t>(i), 1.0);
         audio.Play(clip, 1.0f, 1.0f, false);
     }
     EXPECT_GE(audio.History().size(), NullAudio::kKeptPlays);
@@ -163,7 +170,7 @@ class SoundPlayerTest : public ::testing::Test {
         return p;
     }
     void Run(double seconds) {
-        for (int i = 0, n = static_cast<int>(std::lround(seconds / kFrame)); i < n; ++i) engine.Frame(kFrame);
+        for (int64_t n = engine.TicksFor(seconds); n > 0; --n) engine.Frame();
     }
 
     Engine engine;
@@ -307,11 +314,11 @@ TEST(AudioClip, SamplesAreMadeOnceOnFirstUseAndNotForSilentPlay) {
     EXPECT_FALSE(clip->Made());
 
     NullAudio audio;
-    audio.Update(0.0);
+    At(audio, 0);
     AudioBackend::Voice v = audio.Play(clip, 1.0f, 1.0f, false);
-    audio.Update(0.2);
+    At(audio, 12);
     EXPECT_TRUE(audio.IsPlaying(v));
-    audio.Update(0.3);
+    At(audio, 18);
     EXPECT_FALSE(audio.IsPlaying(v));
     EXPECT_EQ(made, 0) << "the silent backend needs only the length";
 

@@ -59,8 +59,9 @@ class EngineTest : public ::testing::Test {
     Engine engine;
 
     Scene& SceneNow() { return engine.ActiveScene(); }
-    void Frames(int count, double dt = 0.02) {
-        for (int i = 0; i < count; ++i) engine.Frame(dt);
+    // `count` ticks of the engine's tick (Engine::kTick unless a test chose another).
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) engine.Frame();
     }
     // An entity of the active scene with one recorder named `name`, made in a build scope.
     Recorder& Make(const std::string& name, Entity* parent = nullptr, bool ticks = true) {

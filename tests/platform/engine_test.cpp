@@ -157,13 +157,14 @@ TEST_F(EngineTest, FrameRunsItsStagesInOrder) {
     };
     journal.Take();
 
-    engine.Frame(0.04);  // two physics steps
+    // Physics steps on the tick: one step a tick.
+    engine.Frame();
     EXPECT_EQ(journal.Take(), (Lines{"feed", "input", "A.firstframe", "B.firstframe", "A.physics", "world",
-                                     "A.physics", "world", "A.frame", "routine", "call", "tween", "A.late",
-                                     "camera", "end", "B.deactivate", "B.destroy", "draw"}));
-    engine.Frame(0.04);
-    EXPECT_EQ(journal.Take(), (Lines{"feed", "input", "A.physics", "world", "A.physics", "world", "A.frame",
-                                     "routine", "call", "tween", "A.late", "camera", "end", "draw"}));
+                                     "A.frame", "routine", "call", "tween", "A.late", "camera", "end",
+                                     "B.deactivate", "B.destroy", "draw"}));
+    engine.Frame();
+    EXPECT_EQ(journal.Take(), (Lines{"feed", "input", "A.physics", "world", "A.frame", "routine", "tween",
+                                     "A.late", "camera", "end", "draw"}));
 }
 
 // Real time handed over at once runs the ticks it asks for, and only the last state is drawn.
@@ -179,21 +180,32 @@ TEST_F(EngineTest, AdvancingRealTimeRunsWholeTicksThenDrawsOnce) {
     EXPECT_EQ(engine.AdvanceRealTime(0.5 * Engine::kTick), 1) << "the half tick left over was kept";
 }
 
-TEST(EngineFrame, PhysicsStepsFollowTheFixedStep) {
+// Physics steps once for each game tick, of one tick's length: every tick at time scale 1 (at any
+// tick length), none while the game stands still, every other tick at half speed, and no more than
+// kMaxPhysicsSteps however fast the game runs.
+TEST(EngineFrame, PhysicsStepsOnceAGameTick) {
     struct Case {
-        double dt;
-        int frames;
+        double tick;
+        float timeScale;
+        int ticks;
         int steps;
     };
     for (Case c :
-         {Case{0.02, 10, 10}, Case{0.01, 10, 5}, Case{0.05, 4, 10}, Case{1.0, 1, Engine::kMaxPhysicsSteps}}) {
-        SCOPED_TRACE(c.dt);
+         {Case{Engine::kTick, 1.0f, 10, 10}, Case{0.05, 1.0f, 4, 4}, Case{Engine::kTick, 0.0f, 10, 0},
+          Case{Engine::kTick, 0.5f, 10, 5}, Case{Engine::kTick, 2.0f, 10, 20},
+          Case{Engine::kTick, 100.0f, 1, Engine::kMaxPhysicsSteps}}) {
+        SCOPED_TRACE(std::to_string(c.tick) + " s ticks at time scale " + std::to_string(c.timeScale));
         Journal journal;
         Engine engine;
+        engine.SetTickLength(c.tick);
+        engine.GetTime().timeScale = c.timeScale;
         auto& r = engine.ActiveScene().CreateEntity("r").AddComponent<Recorder>(journal, "r");
         int steps = 0;
-        r.on["physics"] = [&] { ++steps; };
-        for (int i = 0; i < c.frames; ++i) engine.Frame(c.dt);
+        r.on["physics"] = [&] {
+            ++steps;
+            EXPECT_EQ(engine.GetTime().fixedDeltaTime, static_cast<float>(c.tick));
+        };
+        for (int i = 0; i < c.ticks; ++i) engine.Frame();
         EXPECT_EQ(steps, c.steps);
     }
 }
@@ -354,20 +366,24 @@ TEST_F(EngineTest, DestroyTakesEffectAtTheEndOfTheFrame) {
     EXPECT_EQ(SceneNow().EntityCount(), 1u);
 }
 
+// A delay becomes ticks of the tick length it is given at: the destruction comes at the end of the
+// first tick at or after it.
 TEST_F(EngineTest, DelayedDestroyWaitsItsGameTime) {
     struct Case {
-        double dt;
+        double tick;
         float delay;
         int frames;
     };
-    for (Case c : {Case{0.02, 1.0f, 50}, Case{1.0 / 60, 0.5f, 30}, Case{0.1, 0.3f, 3}}) {
-        SCOPED_TRACE(c.dt);
+    for (Case c : {Case{0.02, 1.0f, 50}, Case{Engine::kTick, 0.5f, 30}, Case{Engine::kTick, 0.3f, 18},
+                   Case{0.1, 0.3f, 3}, Case{Engine::kTick, 0.001f, 1}}) {
+        SCOPED_TRACE(std::to_string(c.tick) + " s ticks, " + std::to_string(c.delay) + " s");
+        engine.SetTickLength(c.tick);
         Entity& e = SceneNow().CreateEntity("doomed");
         Ref<Entity> ref = e;
         Destroy(e, c.delay);
-        Frames(c.frames - 1, c.dt);
+        Frames(c.frames - 1);
         EXPECT_TRUE(ref) << "destroyed early";
-        Frames(1, c.dt);
+        Frames(1);
         EXPECT_FALSE(ref) << "not destroyed on time";
     }
 }
@@ -498,7 +514,7 @@ class Counter : public Component {
     int calls = 0;
     void OnCreate() override {
         StartRoutine(Count());
-        InvokeRepeating([this] { ++calls; }, 0.0f, 0.02f);
+        InvokeRepeating([this] { ++calls; }, 0.0f, static_cast<float>(Engine::kTick));
     }
     Routine Count() {
         while (true) {

@@ -72,12 +72,12 @@ TEST(PathFollower, MovesAtItsSpeedInUnitsPerSecondWithinOnePercent) {
     auto& follower = e.AddComponent<PathFollower>();
     follower.path = BendyPath();
     follower.speed = 6.0f;
-    const float dt = 1.0f / 60.0f;
-    engine.Frame(dt);  // first frame: placed at the start, then the first step
+    const auto dt = static_cast<float>(Engine::kTick);
+    engine.Frame();  // first frame: placed at the start, then the first step
     glm::vec3 last = e.Position();
     float worst = 0.0f;
     while (!follower.AtEnd()) {
-        engine.Frame(dt);
+        engine.Frame();
         if (follower.AtEnd()) break;
         float step = glm::length(e.Position() - last) / dt;
         worst = std::max(worst, std::abs(step - follower.speed) / follower.speed);
@@ -123,7 +123,7 @@ TEST(PathFollower, StopsAtTheEndOnceAndHoldsStillWhileDisabled) {
     follower.speed = 10.0f;
     int ends = 0;
     follower.onEnd = [&] { ++ends; };
-    for (int i = 0; i < 30; ++i) engine.Frame(0.02);
+    for (int i = 0; i < 36; ++i) engine.Frame();
     EXPECT_TRUE(follower.AtEnd());
     EXPECT_FLOAT_EQ(follower.distance, 3.0f);
     EXPECT_EQ(ends, 1);
@@ -132,12 +132,12 @@ TEST(PathFollower, StopsAtTheEndOnceAndHoldsStillWhileDisabled) {
     follower.distance = 1.0f;
     follower.Place();
     follower.enabled = false;
-    for (int i = 0; i < 5; ++i) engine.Frame(0.02);
+    for (int i = 0; i < 5; ++i) engine.Frame();
     EXPECT_FLOAT_EQ(follower.distance, 1.0f);
 
     follower.enabled = true;
     follower.endBehaviour = PathFollower::EndBehaviour::Loop;
-    for (int i = 0; i < 15; ++i) engine.Frame(0.02);  // 3 units: wraps from 1 to 1
+    for (int i = 0; i < 18; ++i) engine.Frame();  // 3 units: wraps from 1 to 1
     EXPECT_NEAR(follower.distance, 1.0f, 1e-3f);
 }
 

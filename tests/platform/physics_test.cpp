@@ -55,7 +55,7 @@ class PhysicsTest : public ::testing::Test {
 
     Scene& S() { return engine.ActiveScene(); }
     void Step(int n = 1) {
-        for (int i = 0; i < n; ++i) engine.Frame(0.02);
+        for (int i = 0; i < n; ++i) engine.Frame();
     }
     Entity& Make(const std::string& name, glm::vec3 position) {
         Entity& e = S().CreateEntity(name);
@@ -828,7 +828,7 @@ TEST_F(PhysicsTest, ConstantForceAccelerates) {
     body.mass = 2.0f;
     body.useGravity = false;
     rocket.AddComponent<ConstantForce>().force = {0.0f, 0.0f, 4.0f};
-    Step(50);
+    Step(60);
     EXPECT_NEAR(body.Velocity().z, 2.0f, 0.01f);  // 2 units/s² for 1 s
 }
 
@@ -842,7 +842,7 @@ TEST(PhysicsNoWorld, CollidersAndBodiesDoNothing) {
     EXPECT_EQ(body.Velocity(), glm::vec3(2.0f, 0.0f, 0.0f));
     EXPECT_FALSE(box.InWorld());
     EXPECT_EQ(FindPhysics(), nullptr);
-    for (int i = 0; i < 5; ++i) engine.Frame(0.02);
+    for (int i = 0; i < 5; ++i) engine.Frame();
     box.SetEnabled(false);
     box.SetEnabled(true);
     engine.DestroyImmediate(e);

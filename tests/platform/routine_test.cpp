@@ -97,7 +97,8 @@ TEST(RoutineTime, WaitsEndOnTheFrameTheirClockReaches) {
         {"Invoke at half speed", invoke1, 0.5f, 0.125, 16},
         {"Invoke while paused", invoke1, 0.0f, 0.125, 0},
         {"InvokeRealtime while paused", realtime1, 0.0f, 0.125, 8},
-        // Steps whose float value is a little off must not slip the end by a frame.
+        // Seconds and time scales written as floats are a rounding off the value meant: the end
+        // does not slip by a tick.
         {"Seconds at 50 fps", seconds1, 1.0f, 0.02, 50},
         {"Seconds at 60 fps", seconds1, 1.0f, 1.0 / 60, 60},
         {"Invoke(0.3f) at 10 fps", [](Component& c, bool* done) { c.Invoke([done] { *done = true; }, 0.3f); },
@@ -108,13 +109,14 @@ TEST(RoutineTime, WaitsEndOnTheFrameTheirClockReaches) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         Engine engine;
+        engine.SetTickLength(c.dt);
         engine.GetTime().timeScale = c.timeScale;
         auto& owner = engine.ActiveScene().CreateEntity("owner").AddComponent<Component>();
         bool done = false;
         c.start(owner, &done);
         int endedAt = 0;
         for (int frame = 1; frame <= 80 && !endedAt; ++frame) {
-            engine.Frame(c.dt);
+            engine.Frame();
             if (done) endedAt = frame;
         }
         EXPECT_EQ(endedAt, c.frame);
@@ -124,15 +126,15 @@ TEST(RoutineTime, WaitsEndOnTheFrameTheirClockReaches) {
 TEST_F(EngineTest, DelayedCallsFireOnceOrRepeatUntilCancelled) {
     Recorder& r = Make("r", nullptr, false);
     std::vector<int> once, repeating;
-    auto frame = [this] { return static_cast<int>(engine.GetTime().frameCount); };
+    auto frame = [this] { return static_cast<int>(engine.GetTime().realTicks); };
     r.Invoke([&] { once.push_back(frame()); }, 0.25f);
     int id = r.InvokeRepeating([&] { repeating.push_back(frame()); }, 0.5f, 0.25f);
-    Frames(16, 0.125);
-    EXPECT_EQ(once, (std::vector<int>{2}));
-    EXPECT_EQ(repeating, (std::vector<int>{4, 6, 8, 10, 12, 14, 16}));
+    Frames(120);
+    EXPECT_EQ(once, (std::vector<int>{15}));
+    EXPECT_EQ(repeating, (std::vector<int>{30, 45, 60, 75, 90, 105, 120}));
     r.CancelInvoke(id);
     EXPECT_FALSE(engine.GetScheduler().IsRunning(id));
-    Frames(4, 0.125);
+    Frames(30);
     EXPECT_EQ(repeating.size(), 7u);
     EXPECT_EQ(engine.GetScheduler().DelayedCallCount(), 0u);
 }
@@ -147,7 +149,8 @@ class Owned : public Component {
     bool routineEnded = false;
     void OnCreate() override {
         StartRoutine(Forever(&beats, &routineEnded));
-        InvokeRepeating([this] { ++calls; }, 0.02f, 0.02f);
+        InvokeRepeating([this] { ++calls; }, static_cast<float>(Engine::kTick),
+                        static_cast<float>(Engine::kTick));
     }
 };
 SALVO_DEFINE_KIND(Owned);
@@ -179,19 +182,19 @@ TEST(RoutineOwnership, RoutinesAndCallsEndWithTheirOwner) {
         engine.LoadSceneNow(0);
         Entity& e = *engine.Find("parent/owner");
         Ref<Owned> owned = *e.GetComponent<Owned>();
-        engine.Frame(0.02);
-        engine.Frame(0.02);
+        engine.Frame();
+        engine.Frame();
         ASSERT_EQ(owned->beats, 2);
         ASSERT_EQ(owned->calls, 2);
 
         c.end(engine, e);
-        engine.Frame(0.02);  // a destruction or a load completes in this frame
+        engine.Frame();  // a destruction or a load completes in this frame
         if (owned) {
             EXPECT_TRUE(owned->routineEnded) << "the routine's frame was not freed";
             int beats = owned->beats, calls = owned->calls;
             if (c.undo) c.undo(engine, e);
-            engine.Frame(0.02);
-            engine.Frame(0.02);
+            engine.Frame();
+            engine.Frame();
             EXPECT_EQ(owned->beats, beats) << "resumed on reactivation";
             EXPECT_EQ(owned->calls, calls);
         }

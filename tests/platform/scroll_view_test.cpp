@@ -31,16 +31,16 @@ TEST(ScrollView, ADragScrollsTheContentWithinItsBoundsAndItsViewportClips) {
         view = &viewport.AddComponent<ScrollView>();
         view->content = *content;
     }
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_FLOAT_EQ(view->MaxOffset(), 400.0f);
     Input& input = engine.GetInput();
     auto drag = [&](glm::vec2 from, float dy) {
         input.PointerDown(from);
-        engine.Frame(0.02);
+        engine.Frame();
         input.PointerMove(from + glm::vec2(0, dy));
-        engine.Frame(0.02);
+        engine.Frame();
         input.PointerUp(from + glm::vec2(0, dy));
-        engine.Frame(0.02);
+        engine.Frame();
     };
     glm::vec2 centre(kScreenWidth / 2, kScreenHeight / 2);
     drag(centre, 150.0f);  // up: shows what lies below

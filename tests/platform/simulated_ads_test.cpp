@@ -27,8 +27,9 @@ class SimulatedAdsTest : public ::testing::Test {
         s.ads = std::move(ads);
         return s;
     }
+    // The ticks `seconds` last.
     void Run(double seconds) {
-        for (double t = 0; t < seconds - 1e-9; t += 0.02) engine.Frame(0.02);
+        for (int64_t n = engine.TicksFor(seconds); n > 0; --n) engine.Frame();
     }
     Entity* Overlay() { return engine.PersistentScene().Find("AdOverlay"); }
 
@@ -39,7 +40,7 @@ class SimulatedAdsTest : public ::testing::Test {
 
 TEST_F(SimulatedAdsTest, ARewardedVideoWatchedToTheEndPaysOnceAndCloses) {
     ads.Request(AdKind::RewardedVideo, {"key-1"});
-    engine.Frame(0.02);
+    engine.Frame();
     ASSERT_NE(Overlay(), nullptr);
     EXPECT_TRUE(ads.Showing());
     Run(ads.rewardedSeconds - 0.1);
@@ -59,14 +60,18 @@ TEST_F(SimulatedAdsTest, ARewardedVideoClosedEarlyPaysNothing) {
     Entity* close = Overlay()->Find("Card/Close");
     ASSERT_NE(close, nullptr);
     EXPECT_FALSE(close->ActiveSelf()) << "the close button comes after a few seconds";
+    // The countdown shows the whole seconds left: 8 s from the request, one has passed.
+    EXPECT_EQ(Overlay()->Find("Card/Countdown")->GetComponent<Label>()->Text(), "7");
+    engine.Frame();
+    EXPECT_EQ(Overlay()->Find("Card/Countdown")->GetComponent<Label>()->Text(), "7");
     Run(ads.closeButtonSeconds);
     ASSERT_TRUE(close->ActiveInHierarchy());
     // The close button, pressed and released over it.
     glm::vec2 at = close->GetComponent<RectTransform>()->ScreenCenter();
     engine.GetInput().PointerDown(at);
-    engine.Frame(0.02);
+    engine.Frame();
     engine.GetInput().PointerUp(at);
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_FALSE(ads.Showing());
     Run(ads.rewardedSeconds);
     EXPECT_TRUE(rewards.empty());
@@ -79,7 +84,7 @@ TEST_F(SimulatedAdsTest, InterstitialsAndPagesAreShownAndRecorded) {
     EXPECT_FALSE(ads.Showing());
 
     ads.OpenPrivacyPolicy();
-    engine.Frame(0.02);
+    engine.Frame();
     ASSERT_NE(Overlay(), nullptr);
     // Written in the words it was given.
     EXPECT_EQ(Overlay()->Find("Card/Title")->GetComponent<Label>()->Text(), "Privacy");
@@ -88,7 +93,7 @@ TEST_F(SimulatedAdsTest, InterstitialsAndPagesAreShownAndRecorded) {
     Run(5.0);
     EXPECT_TRUE(ads.Showing()) << "a page stays until it is closed";
     ads.Close();
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_EQ(Overlay(), nullptr);
     EXPECT_EQ(ads.CountCalls("interstitial"), 1u);
     EXPECT_EQ(ads.CountCalls("privacy policy"), 1u);
@@ -100,7 +105,7 @@ TEST_F(SimulatedAdsTest, TheTreasureBoxOfferIsASmallChestOnlyWhereItMayBe) {
     ads.pacing.treasureBoxScenes = {"Main"};
     engine.LoadSceneNow(0);
     ads.Request(AdKind::TreasureBox, {});
-    engine.Frame(0.02);
+    engine.Frame();
     Entity* chest = engine.PersistentScene().Find("AdOffer/Chest");
     ASSERT_NE(chest, nullptr);
     EXPECT_FALSE(ads.CoversScreen()) << "the game goes on beside the offer";
@@ -110,9 +115,9 @@ TEST_F(SimulatedAdsTest, TheTreasureBoxOfferIsASmallChestOnlyWhereItMayBe) {
     // Tapped: the chest goes and its video opens, with the empty key, over the game.
     glm::vec2 at = chest->GetComponent<RectTransform>()->ScreenCenter();
     engine.GetInput().PointerDown(at);
-    engine.Frame(0.02);
+    engine.Frame();
     engine.GetInput().PointerUp(at);
-    engine.Frame(0.02);
+    engine.Frame();
     EXPECT_FALSE(ads.OfferShowing());
     EXPECT_TRUE(ads.CoversScreen());
     EXPECT_EQ(ads.Calls().back().what, "treasure box video");
@@ -123,8 +128,8 @@ TEST_F(SimulatedAdsTest, TheTreasureBoxOfferIsASmallChestOnlyWhereItMayBe) {
     ads.Request(AdKind::TreasureBox, {});
     EXPECT_TRUE(ads.OfferShowing());
     engine.LoadScene("Level1");
-    engine.Frame(0.02);
-    engine.Frame(0.02);
+    engine.Frame();
+    engine.Frame();
     EXPECT_FALSE(ads.OfferShowing());
     ads.Request(AdKind::TreasureBox, {});
     EXPECT_FALSE(ads.OfferShowing());

@@ -1,6 +1,7 @@
 // The display never changes the game: the engine runs fixed ticks whatever the pace real time is
 // handed to it at, so waits, chained tweens, repeating calls, real-time waits and physics steps
-// end on the same tick at steady and ragged paces. Waits end on tick boundaries, one a tick at most.
+// end on the same tick at steady and ragged paces. Waits end on tick boundaries, one a tick at most,
+// and physics steps once a tick.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -53,7 +54,6 @@ void Chain(Entity& e, int left, Done done) {
 struct Behaviour {
     const char* what;
     int ticks;  // the tick `done` is called in, counted from the start
-    bool realClock;
     float timeScale;
     std::function<void(PhysicsProbe& owner, Done done)> start;
 };
@@ -66,20 +66,21 @@ struct Pace {
 TEST(Timing, EveryTimedThingEndsOnTheSameTickAtAnyDisplayPace) {
     const Behaviour behaviours[] = {
         // 0.05 s is three ticks: twenty of them are sixty.
-        {"twenty 0.05 s waits", 60, false, 1.0f,
+        {"twenty 0.05 s waits", 60, 1.0f,
          [](PhysicsProbe& o, Done done) { o.StartRoutine(Waits(20, 0.05, false, done)); }},
         // Each wait ends on the first tick at or after its due time: 0.025 s takes two.
-        {"twenty 0.025 s waits", 40, false, 1.0f,
+        {"twenty 0.025 s waits", 40, 1.0f,
          [](PhysicsProbe& o, Done done) { o.StartRoutine(Waits(20, 0.025, false, done)); }},
         // A wait shorter than a tick is one tick.
-        {"ten 0.001 s waits", 10, false, 1.0f,
+        {"ten 0.001 s waits", 10, 1.0f,
          [](PhysicsProbe& o, Done done) { o.StartRoutine(Waits(10, 0.001, false, done)); }},
-        {"twenty 0.05 s real-time waits at half speed", 60, true, 0.5f,
+        {"twenty 0.05 s real-time waits at half speed", 60, 0.5f,
          [](PhysicsProbe& o, Done done) { o.StartRoutine(Waits(20, 0.05, true, done)); }},
-        // Tweens hand their leftover time on: ten of 0.11 s end at 1.1 s, the 66th tick.
-        {"ten chained 0.11 s tweens", 66, false, 1.0f,
+        // A tween lasts whole ticks, and one chained from another's end starts at the next tick:
+        // 0.11 s is seven ticks, and ten of them end in the 70th.
+        {"ten chained 0.11 s tweens", 70, 1.0f,
          [](PhysicsProbe& o, Done done) { Chain(o.GetEntity(), 10, done); }},
-        {"the tenth call of a 0.1 s repeating call", 60, false, 1.0f,
+        {"the tenth call of a 0.1 s repeating call", 60, 1.0f,
          [](PhysicsProbe& o, Done done) {
              auto calls = std::make_shared<int>(0);
              o.InvokeRepeating(
@@ -88,12 +89,12 @@ TEST(Timing, EveryTimedThingEndsOnTheSameTickAtAnyDisplayPace) {
                  },
                  0.1f, 0.1f);
          }},
-        // Steps of 0.02 s accumulate over ticks of 1/60 s: the fiftieth comes in the sixtieth tick.
-        {"the fiftieth physics step", 60, false, 1.0f,
+        // Physics steps on the tick: the sixtieth step comes in the sixtieth tick.
+        {"the sixtieth physics step", 60, 1.0f,
          [](PhysicsProbe& o, Done done) {
              auto steps = std::make_shared<int>(0);
              o.onStep = [steps, done] {
-                 if (++*steps == 50) done();
+                 if (++*steps == 60) done();
              };
          }},
     };
@@ -108,20 +109,18 @@ TEST(Timing, EveryTimedThingEndsOnTheSameTickAtAnyDisplayPace) {
             Engine engine;
             engine.GetTime().timeScale = b.timeScale;
             auto& owner = engine.ActiveScene().CreateEntity("owner").AddComponent<PhysicsProbe>();
-            int64_t doneIn = -1;
-            double doneAt = -1.0;
+            int64_t doneIn = -1, doneInGame = -1;
             int calls = 0;
             b.start(owner, [&] {
-                doneIn = engine.GetTime().frameCount;
-                doneAt = b.realClock ? engine.GetTime().realTime : engine.GetTime().time;
+                doneIn = engine.GetTime().realTicks;
+                doneInGame = engine.GetTime().gameTicks;
                 ++calls;
             });
             for (size_t i = 0; doneIn < 0 && i < 2000; ++i)
                 engine.AdvanceRealTime(pace.frames[i % pace.frames.size()]);
             EXPECT_EQ(calls, 1);
             EXPECT_EQ(doneIn, b.ticks);
-            const double clockRate = b.realClock ? 1.0 : b.timeScale;
-            EXPECT_NEAR(doneAt, b.ticks * Engine::kTick * clockRate, 1e-9);
+            EXPECT_EQ(doneInGame, static_cast<int64_t>(b.ticks * b.timeScale));
         }
     }
 }
@@ -131,15 +130,16 @@ TEST(Timing, AVolleyFiresTheSameShotsAtThirtyAsAtAHundredFortyFourHz) {
     auto shotsBy = [](double hz, double seconds) {
         Engine engine;
         auto& owner = engine.ActiveScene().CreateEntity("gun").AddComponent<PhysicsProbe>();
-        auto shots = std::make_shared<std::vector<double>>();
-        owner.StartRoutine([](std::shared_ptr<std::vector<double>> at) -> Routine {
+        auto shots = std::make_shared<std::vector<int64_t>>();
+        owner.StartRoutine([](std::shared_ptr<std::vector<int64_t>> at) -> Routine {
             for (int i = 0; i < 100; ++i) {
-                at->push_back(GetTime().time);
+                at->push_back(GetTime().gameTicks);
                 co_await Seconds(0.05);
             }
         }(shots));
         while (engine.GetTime().time < seconds + 0.1) engine.AdvanceRealTime(1.0 / hz);
-        return std::count_if(shots->begin(), shots->end(), [&](double t) { return t <= seconds + 1e-9; });
+        const int64_t by = engine.TicksFor(seconds);
+        return std::count_if(shots->begin(), shots->end(), [&](int64_t t) { return t <= by; });
     };
     EXPECT_EQ(shotsBy(30, 1.0), 21);  // at 0, 0.05, …, 1.0
     EXPECT_EQ(shotsBy(144, 1.0), 21);
@@ -153,14 +153,15 @@ TEST(Timing, RealTimeAddsUpToTicksAndAStallIsCappedAndSaidOnce) {
     int ticks = 0;
     for (int i = 0; i < 144; ++i) ticks += engine.AdvanceRealTime(1.0 / 144);
     EXPECT_EQ(ticks, 60);
-    EXPECT_EQ(engine.GetTime().frameCount, 60);
+    EXPECT_EQ(engine.GetTime().realTicks, 60);
     EXPECT_EQ(engine.AdvanceRealTime(0.0), 0);
     ::testing::internal::CaptureStderr();
     EXPECT_EQ(engine.AdvanceRealTime(3.0), Engine::kMaxTicksPerAdvance);
     EXPECT_EQ(engine.AdvanceRealTime(1.0 / 60), 1) << "the stall's rest was not dropped";
     EXPECT_EQ(engine.AdvanceRealTime(3.0), Engine::kMaxTicksPerAdvance);
     const std::string said = ::testing::internal::GetCapturedStderr();
-    EXPECT_EQ(said, "salvo: the game fell 2.800 s behind real time and goes on from where it was (said once)\n");
+    EXPECT_EQ(said,
+              "salvo: the game fell 2.800 s behind real time and goes on from where it was (said once)\n");
     EXPECT_TRUE(engine.GetLog().Lines().empty()) << "the game's log is the game's";
 }
 

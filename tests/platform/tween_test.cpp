@@ -64,10 +64,12 @@ TEST(TweenTargets, EachKindReachesItsTargetExactlyAtItsDuration) {
         {"Jump", jump, position, {12, 3, 0, 0}, {14, 0, 0, 0}},  // mid-arc: the jump's full height
         {"Value", value, local, {3, 0, 0, 0}, {4, 0, 0, 0}},
     };
+    // At the game's tick and at another: a tween's ticks are counted in the tick it runs at.
     for (double fps : {50.0, 60.0}) {
         for (const Case& c : cases) {
             SCOPED_TRACE(std::string(c.what) + " at " + std::to_string(static_cast<int>(fps)) + " fps");
             Engine engine;
+            engine.SetTickLength(1.0 / fps);
             Entity& parent = engine.ActiveScene().CreateEntity("parent");
             parent.SetPosition({10, 0, 0});
             Entity& e = engine.ActiveScene().CreateEntity("e", &parent);
@@ -76,14 +78,14 @@ TEST(TweenTargets, EachKindReachesItsTargetExactlyAtItsDuration) {
             Tween& tween =
                 c.start(engine.Tweens(), e).SetEase(Ease::Linear).OnComplete([&] { ++completions; });
             int frames = static_cast<int>(fps);
-            for (int i = 0; i < frames / 2; ++i) engine.Frame(1.0 / fps);
+            for (int i = 0; i < frames / 2; ++i) engine.Frame();
             ExpectNear(c.read(e), c.mid);
-            for (int i = frames / 2; i < frames - 1; ++i) engine.Frame(1.0 / fps);
+            for (int i = frames / 2; i < frames - 1; ++i) engine.Frame();
             EXPECT_FALSE(tween.IsComplete()) << "ended early";
-            engine.Frame(1.0 / fps);
+            engine.Frame();
             EXPECT_EQ(completions, 1) << "not ended at its duration";
             ExpectNear(c.read(e), c.end);
-            engine.Frame(1.0 / fps);
+            engine.Frame();
             EXPECT_EQ(completions, 1);
             EXPECT_EQ(engine.Tweens().Count(), 0u);
         }
@@ -98,7 +100,7 @@ TEST_F(EngineTest, FromTweenShowsItsStartAtOnceAndEndsAtTheCurrentValue) {
     engine.Tweens().Scale(e, 0.0f, 0.5f).SetEase(Ease::OutBack).From();
     EXPECT_EQ(e.Position(), glm::vec3(5, 0, 0)) << "shown before the first frame";
     EXPECT_EQ(e.LocalScale(), glm::vec3(0.0f));
-    Frames(25);
+    Frames(30);
     EXPECT_EQ(e.Position(), glm::vec3(1, 1, 1));
     EXPECT_EQ(e.LocalScale(), glm::vec3(2.0f));
 }
@@ -106,14 +108,14 @@ TEST_F(EngineTest, FromTweenShowsItsStartAtOnceAndEndsAtTheCurrentValue) {
 TEST_F(EngineTest, DelayedTweenReadsItsStartWhenTheDelayEnds) {
     Entity& e = SceneNow().CreateEntity("e");
     Tween& t = engine.Tweens().MoveX(e, 10.0f, 1.0f).SetEase(Ease::Linear).SetDelay(0.5f);
-    Frames(20);
+    Frames(24);
     EXPECT_EQ(e.Position().x, 0.0f);
     e.SetPosition({4, 0, 0});  // moved by something else while the tween waits
-    Frames(5);
+    Frames(6);
     EXPECT_NEAR(e.Position().x, 4.0f, 1e-4f) << "moved before its delay ended";
-    Frames(25);
+    Frames(30);
     EXPECT_NEAR(e.Position().x, 7.0f, 1e-4f);
-    Frames(24);
+    Frames(29);
     EXPECT_FALSE(t.IsComplete());
     Frames(1);
     EXPECT_EQ(e.Position().x, 10.0f);
@@ -125,7 +127,7 @@ TEST_F(EngineTest, RealTimeTweenRunsWhileGameTimeIsStopped) {
     Entity& still = SceneNow().CreateEntity("still");
     engine.Tweens().MoveX(still, 1.0f, 0.5f);
     engine.GetTime().timeScale = 0.0f;
-    Frames(25);
+    Frames(30);
     EXPECT_EQ(e.Position().x, 1.0f);
     EXPECT_EQ(still.Position().x, 0.0f);
 }
@@ -223,7 +225,7 @@ TEST_F(EngineTest, LoopsRestartOrGoBackAndForth) {
         engine.Tweens().MoveX(e, 10.0f, 1.0f).SetEase(Ease::Linear).SetLoops(c.loops, c.type).OnComplete([&] {
             ++completions;
         });
-        Frames(static_cast<int>(std::lround(c.at / 0.05)), 0.05);
+        Frames(static_cast<int>(engine.TicksFor(c.at)));
         EXPECT_NEAR(e.Position().x, c.x, 1e-3f);
         EXPECT_EQ(completions, c.complete ? 1 : 0);
         engine.DestroyImmediate(e);
@@ -264,19 +266,19 @@ TEST_F(EngineTest, TweenAnimationWindsDownToAStop) {
         anim.duration = 10.0f;
     }
     auto& anim = *e.GetComponent<TweenAnimation>();
-    Frames(50);  // a second
+    Frames(60);  // a second
     EXPECT_NEAR(e.LocalPosition().x, 10.0f, 1e-2f);
     anim.WindDown(1.0f);
-    Frames(25);
+    Frames(30);
     EXPECT_FALSE(anim.IsPaused());
     EXPECT_NEAR(e.LocalPosition().x, 13.75f, 2e-2f);
-    Frames(26);
+    Frames(31);
     EXPECT_TRUE(anim.IsPaused());
     EXPECT_NEAR(e.LocalPosition().x, 15.0f, 2e-2f);
     Frames(30);
     EXPECT_NEAR(e.LocalPosition().x, 15.0f, 2e-2f) << "moved after winding down";
     anim.Play();
-    Frames(50);
+    Frames(60);
     EXPECT_NEAR(e.LocalPosition().x, 25.0f, 2e-2f);
 }
 
@@ -289,7 +291,7 @@ TEST_F(EngineTest, TweenAnimationPlaysOnActivationAndPauses) {
         anim.duration = 1.0f;
     }
     auto& anim = *e.GetComponent<TweenAnimation>();
-    Frames(25);
+    Frames(30);
     EXPECT_NEAR(e.LocalPosition().x, 5.0f, 1e-3f);
     anim.Pause();
     EXPECT_TRUE(anim.IsPaused());
@@ -297,9 +299,9 @@ TEST_F(EngineTest, TweenAnimationPlaysOnActivationAndPauses) {
     EXPECT_NEAR(e.LocalPosition().x, 5.0f, 1e-3f) << "moved while paused";
     anim.Play();
     EXPECT_FALSE(anim.IsPaused());
-    Frames(25);
+    Frames(30);
     EXPECT_NEAR(e.LocalPosition().x, 10.0f, 1e-3f);
-    Frames(25);
+    Frames(30);
     EXPECT_NEAR(e.LocalPosition().x, 5.0f, 1e-3f) << "a yoyo loop goes back";
 
     // Deactivation kills the tween; activation plays it again from the start.
@@ -307,7 +309,7 @@ TEST_F(EngineTest, TweenAnimationPlaysOnActivationAndPauses) {
     EXPECT_EQ(anim.Current(), nullptr);
     e.SetActive(true);
     EXPECT_EQ(e.LocalPosition().x, 0.0f);
-    Frames(10);
+    Frames(12);
     EXPECT_NEAR(e.LocalPosition().x, 2.0f, 1e-3f);
 }
 

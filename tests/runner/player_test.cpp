@@ -231,15 +231,16 @@ TEST_P(SteeringAtFrameRate, TheSameDragMovesTheRunnerAlike) {
     Build();
     Frames(1);
     player->gamerun = true;
-    const double dt = 1.0 / GetParam();
+    // The tick length is the parameter here: the gain must not depend on it.
+    engine.SetTickLength(1.0 / GetParam());
     Input& input = engine.GetInput();
     input.PointerDown({540.0f, 600.0f});
-    engine.Frame(dt);
+    engine.Frame();
     // 120 pixels to the right over a tenth of a second, in steps of the frame.
     int steps = GetParam() / 10;
     for (int i = 1; i <= steps; ++i) {
         input.PointerMove({540.0f + 120.0f * i / steps, 600.0f});
-        engine.Frame(dt);
+        engine.Frame();
     }
     EXPECT_NEAR(player->GetEntity().Position().x, 120.0f * player->steer_per_pixel(), 1e-3f);
 }

@@ -25,7 +25,7 @@
 
 namespace salvo::testing {
 
-inline constexpr double kFrame = 1.0 / 60.0;
+inline constexpr double kFrame = Engine::kTick;
 inline constexpr const char* kTestPistol = "TestPistol";
 
 // How often the clip of that name has been started.
@@ -59,10 +59,10 @@ class RunnerTest : public ::testing::Test {
     }
 
     Scene& SceneNow() { return engine.ActiveScene(); }
-    void Frames(int count, double dt = kFrame) {
-        for (int i = 0; i < count; ++i) engine.Frame(dt);
+    void Frames(int count) {
+        for (int i = 0; i < count; ++i) engine.Frame();
     }
-    void RunFor(double seconds) { Frames(static_cast<int>(seconds / kFrame + 0.5)); }
+    void RunFor(double seconds) { Frames(static_cast<int>(engine.TicksFor(seconds))); }
 
     // The keeper, the sounds and the screen; and a runner with `slots` slots when asked.
     void Build(int slots = 4) {
@@ -118,7 +118,7 @@ class RunnerTest : public ::testing::Test {
             e.AddComponent<BoxCollider>().isTrigger = true;
             op = &e.AddComponent<OperationType>();
         }
-        engine.Frame(kFrame);
+        engine.Frame();
         op->type = type;
         op->number = number;
         return *op;

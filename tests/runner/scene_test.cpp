@@ -20,8 +20,8 @@ class RunnerSceneTest : public ::testing::Test {
 };
 
 TEST_F(RunnerSceneTest, EveryDoorShowsItsOperationInTheColourOfItsKind) {
-    engine.Frame(kFrame);
-    engine.Frame(kFrame);
+    engine.Frame();
+    engine.Frame();
     auto pairs = engine.FindComponents<OperationsTwoDoors>();
     auto singles = engine.FindComponents<OperationsOneDoor>();
     ASSERT_FALSE(pairs.empty());

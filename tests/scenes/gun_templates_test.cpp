@@ -25,8 +25,12 @@ class GunPieces : public ::testing::Test {
             Engine::BuildScope scope(engine);
             e = &build(engine.ActiveScene());
         }
-        engine.Frame(0.02);
+        engine.Frame();
         return *e;
+    }
+    // The ticks `seconds` last.
+    void RunFor(double seconds) {
+        for (int64_t n = engine.TicksFor(seconds); n > 0; --n) engine.Frame();
     }
     Collider& Bullet() {
         Entity* b = engine.Spawn(kGunBulletTemplate, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
@@ -41,7 +45,7 @@ TEST_F(GunPieces, APillarShakesAtEveryHitAndReleasesItsPrizeWhenItBreaks) {
         Entity& e = Make([&](Scene& s) -> Entity& { return BuildPillar(s, prize, 10.0f, 0); });
         auto* pillar = e.GetComponent<PillarElement>();
         pillar->SetupValue(11);
-        engine.Frame(0.2);  // the shake of the level's start is over
+        RunFor(0.2);  // the shake of the level's start is over
         ASSERT_LE(pillar->shakeDuration, 0.0f);
         pillar->OnTriggerContact(Bullet());
         EXPECT_FLOAT_EQ(pillar->shakeDuration, 0.15f);
@@ -51,7 +55,7 @@ TEST_F(GunPieces, APillarShakesAtEveryHitAndReleasesItsPrizeWhenItBreaks) {
         ASSERT_TRUE(pillar->Broken());
         if (prize == Type::Money) {
             EXPECT_TRUE(pillar->moneyFx->ActiveInHierarchy());
-            engine.Frame(0.25);
+            RunFor(0.25);
             const float y = pillar->moneyFx->LocalPosition().y;
             EXPECT_GT(y, 0.0f) << "the money pops up";
             EXPECT_LT(y, 0.8f);

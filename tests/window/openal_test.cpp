@@ -139,7 +139,7 @@ TEST(OpenALAudio, PlaysStopsAndReclaimsSources) {
 
     ASSERT_TRUE(WaitForEnd(audio, shortShot)) << "a 30 ms one-shot never ended";
     EXPECT_TRUE(audio.IsPlaying(loop)) << "a loop of 20 ms outlived many passes";
-    audio.Update(0.0);
+    audio.Update(0, Engine::kTick);
     EXPECT_EQ(audio.BusySources(), 1);
 
     // Letting go of the loop ends it after its current pass.
@@ -169,7 +169,7 @@ TEST(OpenALAudio, HeldVoicesStayWhereTheyAreAndResume) {
     audio.SetPaused(true);
     // Held longer than the clip lasts: neither ended nor reclaimed.
     std::this_thread::sleep_for(std::chrono::milliseconds(300));
-    audio.Update(0.0);
+    audio.Update(0, Engine::kTick);
     EXPECT_EQ(audio.BusySources(), 1);
     audio.SetPaused(false);
     EXPECT_TRUE(audio.IsPlaying(shot)) << "resumed where it was";
@@ -227,11 +227,11 @@ TEST(OpenALAudio, DrivesSoundPlayersOfAnEngine) {
     p.Play();
     // Long enough that the one-shot still plays at the first frame however slowly the machine runs.
     p.PlayOneShot(TestClip("click", 5.0));
-    engine.Frame(1.0 / 60);
+    engine.Frame();
     EXPECT_TRUE(p.IsPlaying());
     EXPECT_EQ(static_cast<OpenALAudio&>(engine.Audio()).BusySources(), 2);
     p.GetEntity().SetActive(false);
-    engine.Frame(1.0 / 60);
+    engine.Frame();
     EXPECT_EQ(static_cast<OpenALAudio&>(engine.Audio()).BusySources(), 0);
 }
 

@@ -113,7 +113,7 @@ class RenderFixture : public ::testing::Test {
     }
 
     Picture Render(int frames = 1) {
-        for (int i = 0; i < frames; ++i) engine->Frame(1.0 / 60.0);
+        for (int i = 0; i < frames; ++i) engine->Frame();
         std::string path =
             (std::filesystem::temp_directory_path() /
              ("salvo_" + std::string(::testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" +
@@ -413,7 +413,7 @@ TEST_F(RenderFixture, WideWindowHasBlackBars) {
     Viewport v = window->GameViewport();
     EXPECT_EQ(v.width * 16, v.height * 9);
     EXPECT_GT(v.x, 0);
-    engine->Frame(1.0 / 60.0);
+    engine->Frame();
     unsigned char bar[4] = {9, 9, 9, 9}, game[4] = {0, 0, 0, 0};
     glReadPixels(v.x / 2, drawable.y / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, bar);
     glReadPixels(v.x + v.width / 2, drawable.y / 2, 1, 1, GL_RGBA, GL_UNSIGNED_BYTE, game);

@@ -1,0 +1,96 @@
+// Physics steps on the tick: the pistol runner's player, the bullets its pistols fire and a
+// pillar's falling prize move in every tick, each tick by the step its speed gives (no tick
+// where a body stands still while the others go on).
+#include <gtest/gtest.h>
+
+#include <map>
+#include <vector>
+
+#include "gun/pillar_element.h"
+#include "platform/loop.h"
+#include "platform/physics.h"
+#include "runner/bullet.h"
+#include "runner/player.h"
+#include "scenes/game_scenes.h"
+#include "scenes/gun_templates.h"
+
+namespace salvo {
+namespace {
+
+TEST(MotionOnTheTick, TheRunnerItsBulletsAndAFallingPrizeMoveEveryTickByTheSameStep) {
+    Engine engine;
+    engine.AddSubsystem(std::make_unique<PhysicsWorld>());
+    RegisterGame(engine);
+    engine.LoadSceneNow(engine.Build().IndexOf("levels"));
+    RegisterGunTemplates(engine, LevelGun{});
+    engine.Frame();
+    Player* player = engine.FindComponent<Player>();
+    ASSERT_NE(player, nullptr);
+    player->gamerun = true;
+
+    // A pillar beside the track, broken by two hits: its weapon prize falls away under physics.
+    PillarElement* pillar = nullptr;
+    {
+        Engine::BuildScope scope(engine);
+        Entity& e = BuildPillar(engine.ActiveScene(), PillarElement::PillarType::Weapon, 10.0f, 0);
+        e.SetPosition({60.0f, 0.0f, 0.0f});
+        pillar = e.GetComponent<PillarElement>();
+    }
+    engine.Frame();
+    pillar->SetupValue(11);
+    for (int hit = 0; hit < 2; ++hit) {
+        Entity* shot = engine.Spawn(kGunBulletTemplate, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
+        pillar->OnTriggerContact(*shot->GetComponent<Collider>());
+    }
+    ASSERT_TRUE(pillar->Broken());
+    // Past the pillar's shake from the hits, which carries the prize with it.
+    for (int i = 0; i < 12; ++i) engine.Frame();
+    RigidBody* prize = pillar->dropObjectRb.Get();
+    ASSERT_NE(prize, nullptr);
+    ASSERT_FALSE(prize->isKinematic);
+
+    const float tick = static_cast<float>(Engine::kTick);
+    std::vector<float> runner, fall;
+    std::map<const Entity*, std::vector<float>> bullets;
+    float runnerWas = player->GetEntity().Position().z;
+    float prizeWas = prize->GetEntity().Position().y;
+    std::map<const Entity*, float> bulletWas;
+    for (int i = 0; i < 60; ++i) {
+        engine.Frame();
+        ASSERT_TRUE(player->gamerun) << "the run ended in tick " << i;
+        const float z = player->GetEntity().Position().z;
+        runner.push_back(z - runnerWas);
+        runnerWas = z;
+        const float y = prize->GetEntity().Position().y;
+        fall.push_back(y - prizeWas);
+        prizeWas = y;
+        for (Bullet* b : engine.FindComponents<Bullet>()) {
+            const Entity* e = &b->GetEntity();
+            const float at = e->Position().z;
+            if (auto was = bulletWas.find(e); was != bulletWas.end()) bullets[e].push_back(at - was->second);
+            bulletWas[e] = at;
+        }
+    }
+
+    // The runner: speed_player along z, a tick's worth every tick.
+    for (size_t i = 0; i < runner.size(); ++i)
+        EXPECT_NEAR(runner[i], player->speed_player * tick, 1e-3f) << "tick " << i;
+    // The bullets: their impulse's speed, the same step every tick they fly.
+    ASSERT_GE(bullets.size(), 3u) << "the pistols fired too few bullets to watch";
+    for (const auto& [bullet, steps] : bullets) {
+        ASSERT_FALSE(steps.empty());
+        for (size_t i = 0; i < steps.size(); ++i) {
+            EXPECT_GT(steps[i], 0.5f) << "tick " << i << " of a bullet";
+            EXPECT_NEAR(steps[i], steps.front(), 1e-3f) << "tick " << i << " of a bullet";
+        }
+    }
+    // The prize: pushed up harder than gravity pulls it, so every step is longer than the one
+    // before by the same amount.
+    for (size_t i = 0; i < fall.size(); ++i) EXPECT_GT(fall[i], 0.0f) << "tick " << i << " of the prize";
+    const float gain = fall[1] - fall[0];
+    EXPECT_GT(gain, 0.0f);
+    for (size_t i = 1; i < fall.size(); ++i) EXPECT_NEAR(fall[i] - fall[i - 1], gain, 1e-4f) << "tick " << i;
+}
+
+}  // namespace
+}  // namespace salvo
