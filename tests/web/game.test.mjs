@@ -129,20 +129,26 @@ test('a bad option in the address is the command line\'s one-line error, shown o
   await context.close();
 });
 
-test('a browser without WebGL 2 gets a message, not a blank page', async () => {
-  const context = await newPhone();
-  await context.addInitScript(() => {
-    const real = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
-    };
-  });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  const box = page.locator('#error');
-  await box.waitFor({ state: 'visible' });
-  assert.match(await box.textContent(), /WebGL 2/);
-  await context.close();
+test('a browser without WebGL 2 or WebAssembly exceptions gets a message, not a blank page', async () => {
+  const lacks = {
+    webgl2: () => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+      };
+    },
+    wasmExceptions: () => { delete WebAssembly.Tag; },
+  };
+  for (const [what, says] of [['webgl2', /WebGL 2/], ['wasmExceptions', /WebAssembly 异常处理/]]) {
+    const context = await newPhone();
+    await context.addInitScript(lacks[what]);
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const box = page.locator('#error');
+    await box.waitFor({ state: 'visible' });
+    assert.match(await box.textContent(), says, what);
+    await context.close();
+  }
 });
 
 // Level 2 at 2 s of game time, stepped 1/60 s a frame in both: the page's canvas against the native
