@@ -143,6 +143,11 @@ Entity& BuildGate(Scene& scene, const LevelGate& gate, float width) {
     return e;
 }
 
+SightBox GateSightBox(float width) {
+    // The beam's top at 2.77; the labels lie 0.08 in front of the panel.
+    return {{0.0f, 1.385f, -0.005f}, {1.0f, 0.0f, 0.0f, 0.0f}, {width * 0.5f, 1.385f, 0.085f}};
+}
+
 Entity& BuildDollar(Scene& scene) {
     Entity& e = scene.CreateEntity("Dollar");
     e.SetTag("Dollar");
@@ -214,6 +219,16 @@ Entity& BuildFinishLine(Scene& scene, float width) {
     banner.SetLocalPosition({0.0f, 3.6f, -0.12f});
     AddWorldLabel(banner, texts::kFinish, 70.0f, {width * 100.0f, 80.0f});
     return e;
+}
+
+std::vector<SightBox> FinishArchSightBoxes(float width) {
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    std::vector<SightBox> boxes;
+    for (float side : {-1.0f, 1.0f})
+        boxes.push_back({{side * (width * 0.5f + 0.2f), 1.8f, 0.0f}, none, {0.125f, 1.8f, 0.125f}});
+    // The banner and its label, 0.12 in front of it.
+    boxes.push_back({{0.0f, 3.6f, -0.02f}, none, {width * 0.5f + 0.4f, 0.4f, 0.12f}});
+    return boxes;
 }
 
 Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float length,

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "finales/sight_lines.h"
 #include "platform/path.h"
 #include "platform/scene.h"
 #include "scenes/level_data.h"
@@ -57,6 +58,12 @@ float GateWidthBeside(const std::vector<Gate>& gates, const Gate& gate, float fu
 }
 
 Entity& BuildGate(Scene& scene, const LevelGate& gate, float width);
+// What a gate of `width` fills in its own frame (posts, beam, panel and labels): the view behind it
+// is hidden.
+SightBox GateSightBox(float width);
+// The finish line's arch in its own frame: its two posts and its banner (the road between them is
+// open).
+std::vector<SightBox> FinishArchSightBoxes(float width);
 Entity& BuildDollar(Scene& scene);
 Entity& BuildBulletPickup(Scene& scene);
 Entity& BuildDecoration(Scene& scene, const std::string& kind);

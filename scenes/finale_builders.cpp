@@ -65,13 +65,17 @@ Entity& BuildStar(Scene& scene, Entity& parent, const std::string& name) {
     return star;
 }
 
+// Where the display group stands in the collider's frame, and its heading.
+constexpr glm::vec3 kDisplayAt{-4.0f, 2.6f, 9.0f};
+constexpr float kDisplayYaw = -14.0f;
+
 // The display group over the road ahead: stars, the rack the bullets jump into, the counter and
 // its icon (the entity after the counter, hidden with it).
 Entity& BuildDisplay(Scene& scene, Entity& collider, SniperColliderElement& element) {
     // Beside the road ahead, turned to the army's camera, and out of the finales' views.
     Entity& display = scene.CreateEntity("Display", &collider);
-    display.SetLocalPosition({-4.0f, 2.6f, 9.0f});
-    display.SetLocalEulerAngles({0.0f, -14.0f, 0.0f});
+    display.SetLocalPosition(kDisplayAt);
+    display.SetLocalEulerAngles({0.0f, kDisplayYaw, 0.0f});
 
     Entity& stars = scene.CreateEntity("Stars", &display);
     stars.SetLocalPosition({0.6f, 2.1f, -0.2f});
@@ -286,7 +290,7 @@ void ConfigureScoped(ScopedShooter& shooter, const LevelSniper& finale, Entity& 
 void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSniper& finale, Entity& hint) {
     const LevelCommando& c = *finale.commando;
     Entity& cover = BuildCover(scene, &env);
-    cover.SetLocalPosition(c.cover + glm::vec3(0.0f, 0.0f, 0.9f));
+    cover.SetLocalPosition(c.cover + kCoverAhead);
     Entity& commando = BuildCommandoFigure(scene, &env);
     commando.SetLocalPosition(c.cover);
     auto& shooting = commando.AddComponent<CommandoPlayerShooting>();
@@ -318,6 +322,13 @@ void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSnipe
 }
 
 }  // namespace
+
+SightBox RackSightBox() {
+    // The board (4 by 2) with the counter's label (4.2 wide, reaching 0.6 past the board's right
+    // and 0.95 over its top) and the counter's icon; the stars show only after the finale.
+    const SightBox rack{{0.2f, 0.475f, -0.025f}, {1.0f, 0.0f, 0.0f, 0.0f}, {2.2f, 1.475f, 0.175f}};
+    return rack.Placed(kDisplayAt, EulerToQuat({0.0f, kDisplayYaw, 0.0f}));
+}
 
 void RegisterFinaleTemplates(Engine& engine) {
     engine.GetTemplates().Register(kCommandoEnemyTemplate,

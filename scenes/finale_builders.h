@@ -4,12 +4,20 @@
 // scope button, scope and kill label (or the commando's hint).
 #pragma once
 
+#include "finales/sight_lines.h"
 #include "platform/scene.h"
 
 namespace salvo {
 
 class SplinePath;
 struct LevelData;
+
+// The commando's sandbags stand this far in front of its cover (in the finale's frame).
+inline constexpr glm::vec3 kCoverAhead{0.0f, 0.0f, 0.9f};
+
+// What the bullet rack beside the road fills during the finale (its board, counter and icon), in
+// the sniper collider's frame.
+SightBox RackSightBox();
 
 // Registers the templates the finales spawn (the commando's second-wave enemy).
 void RegisterFinaleTemplates(Engine& engine);
