@@ -37,6 +37,8 @@ class AutoplayBot : public Component {
     glm::vec2 restPoint{540.0f, 560.0f};
     // The hand that steers the army and the gun: exact, or handicapped to play like a weaker player.
     SteeringHand hand{BotSkill{}, 1};
+    // The finale's hands, of the same skill.
+    void SetSkill(const BotSkill& skill, uint64_t seed);
 
     // A gate (or the single gate of a lone place) the bot has seen along the track.
     struct GateSight {
@@ -45,6 +47,7 @@ class AutoplayBot : public Component {
         GateType type;
         int value;
         Ref<Entity> gate;
+        bool seen = false;  // it has shown on the screen: the bot steers only by what it saw
     };
     const std::vector<GateSight>& Gates() const { return _gates; }
     // Money and bullet pickups along the track, taken on the way between choices of gates.
@@ -52,6 +55,7 @@ class AutoplayBot : public Component {
         float at;
         float x;
         Ref<Entity> pickup;
+        bool seen = false;
     };
     // The bullets a gate would add to (or take from) the army, counted as the formation shows
     // them: `rows` listed rows of about `perRow` bullets each, `l` the army's length. A length
@@ -61,6 +65,9 @@ class AutoplayBot : public Component {
     // What flying through an upgrade gate is worth to the bot: the year (durability) first, then
     // the fire rate, then a split gate that is already activated; the rest little or nothing.
     static int GunGateScore(ShooterGateElement::ShooterGateType type, int value, bool splitActivated);
+    // Whether a point shows on the screen now (the main camera's view): the bot steers only by what
+    // a player would see there.
+    static bool OnScreen(glm::vec3 world);
 
     void OnCreate() override;
     void OnActivate() override;
@@ -92,6 +99,8 @@ class AutoplayBot : public Component {
     void AnswerOffer();
     void Steer(PathFollower& follower);
     void ChooseTarget(float headAt);
+    // Marks what shows on the screen now among the gates and pickups up to `aheadTo` along the track.
+    void LookAhead(float aheadTo);
 
     // Plays the shooting finales.
     FinaleBot _finale;
@@ -110,6 +119,9 @@ class AutoplayBot : public Component {
     double _winSince = -1.0;
     double _failSince = -1.0;
     double _claimedAt = -1.0;
+    // When the finale began, and how long the last one took (logged with the level's end).
+    double _shootingSince = -1.0;
+    double _finaleSeconds = -1.0;
     bool _leftWin = false;
     bool _leftFail = false;
 };

@@ -77,6 +77,10 @@ float AutoplayBot::GunTargetX(float gunX, float gunZ) const {
     // The nearest row of gates still ahead, and the best gate in it.
     float rowZ = 1e9f;
     std::vector<ShooterGateElement*> gates = engine.FindComponents<ShooterGateElement>();
+    // Only the gates on the screen are known.
+    std::erase_if(gates, [](ShooterGateElement* gate) {
+        return !OnScreen(gate->GetEntity().TransformPoint({0.0f, 1.6f, 0.0f}));
+    });
     for (ShooterGateElement* gate : gates) {
         float z = gate->GetEntity().Position().z;
         if (z > gunZ + 0.3f) rowZ = std::min(rowZ, z);
@@ -96,7 +100,7 @@ float AutoplayBot::GunTargetX(float gunX, float gunZ) const {
     for (Entity* root : engine.ActiveScene().Roots()) {
         if (root->Name() != "Gun Track Content") continue;
         for (Entity* e : root->Children()) {
-            if (!e->ActiveSelf() || !e->CompareTag("Dollar")) continue;
+            if (!e->ActiveSelf() || !e->CompareTag("Dollar") || !OnScreen(e->Position())) continue;
             float z = e->Position().z;
             if (z > gunZ + 0.5f && z < moneyZ) moneyZ = z, moneyX = e->Position().x;
         }
