@@ -79,7 +79,7 @@ class AutoplayBot : public Component {
     // The gun half: steers the gun through the best gate of each row and over money, and lets the
     // pillars stop it.
     void PlayGun();
-    float GunTargetX(float gunX, float gunZ) const;
+    float GunTargetX(float gunX, float gunZ);
     // The win screen: claims the multiplier (or waits for the no-thanks button) and moves on.
     void PlayWinScreen(double now);
     void PlayFailScreen(double now);
@@ -108,6 +108,8 @@ class AutoplayBot : public Component {
     Ref<GunMovement> _gun;
     std::vector<GateSight> _gates;
     std::vector<PickupSight> _pickups;
+    // The gun's upgrade gates that have shown on the screen.
+    std::vector<Ref<Entity>> _seenGunGates;
     size_t _nextGate = 0;
     float _targetX = 0.0f;
     double _stateSince = 0.0;

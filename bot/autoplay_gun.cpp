@@ -72,14 +72,22 @@ void AutoplayBot::DragBy(float dx, float xSpeed) {
     input.PointerMove(_pointer);
 }
 
-float AutoplayBot::GunTargetX(float gunX, float gunZ) const {
+float AutoplayBot::GunTargetX(float gunX, float gunZ) {
     Engine& engine = GetEngine();
     // The nearest row of gates still ahead, and the best gate in it.
     float rowZ = 1e9f;
     std::vector<ShooterGateElement*> gates = engine.FindComponents<ShooterGateElement>();
-    // Only the gates on the screen are known.
-    std::erase_if(gates, [](ShooterGateElement* gate) {
-        return !OnScreen(gate->GetEntity().TransformPoint({0.0f, 1.6f, 0.0f}));
+    // Only the gates that have shown on the screen are known (one the gun comes close to beside the
+    // road leaves the screen's edge, and is remembered).
+    for (ShooterGateElement* gate : gates) {
+        Entity& e = gate->GetEntity();
+        bool known = std::any_of(_seenGunGates.begin(), _seenGunGates.end(),
+                                 [&e](const Ref<Entity>& seen) { return seen.Get() == &e; });
+        if (!known && OnScreen(e.TransformPoint({0.0f, 1.6f, 0.0f}))) _seenGunGates.push_back(e.Handle());
+    }
+    std::erase_if(gates, [this](ShooterGateElement* gate) {
+        return std::none_of(_seenGunGates.begin(), _seenGunGates.end(),
+                            [gate](const Ref<Entity>& seen) { return seen.Get() == &gate->GetEntity(); });
     });
     for (ShooterGateElement* gate : gates) {
         float z = gate->GetEntity().Position().z;
