@@ -221,6 +221,14 @@ Entity& BuildFinishLine(Scene& scene, float width) {
     return e;
 }
 
+SightBox GroundSightBox(const SplinePath& path) {
+    // A thin slab just under the grass: what stands on it shows, what stands lower is buried.
+    glm::vec3 middle = path.PointAt(path.Length() * 0.5f);
+    return {{middle.x, kGroundHeight - 0.05f, middle.z},
+            {1.0f, 0.0f, 0.0f, 0.0f},
+            {kGroundSize * 0.5f, 0.05f, kGroundSize * 0.5f}};
+}
+
 std::vector<SightBox> FinishArchSightBoxes(float width) {
     const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
     std::vector<SightBox> boxes;
@@ -236,8 +244,8 @@ Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float leng
     Entity& track = scene.CreateEntity("Track");
     Entity& ground = scene.CreateEntity("Ground", &track);
     glm::vec3 middle = path.PointAt(path.Length() * 0.5f);
-    ground.SetLocalPosition({middle.x, -0.15f, middle.z});
-    AddMesh(ground, MeshKind::Plane, scenery.grass, {800.0f, 1.0f, 800.0f});
+    ground.SetLocalPosition({middle.x, kGroundHeight, middle.z});
+    AddMesh(ground, MeshKind::Plane, scenery.grass, {kGroundSize, 1.0f, kGroundSize});
     // The middle line takes the road's lighter or darker side, so it shows on a dark road too.
     glm::vec3 road(scenery.road);
     glm::vec4 mark = glm::dot(road, glm::vec3(0.3f, 0.59f, 0.11f)) > 0.55f

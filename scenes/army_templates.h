@@ -68,6 +68,12 @@ Entity& BuildDollar(Scene& scene);
 Entity& BuildBulletPickup(Scene& scene);
 Entity& BuildDecoration(Scene& scene, const std::string& kind);
 Entity& BuildFinishLine(Scene& scene, float width);
+// The grass everywhere around the road: a plane this high and this wide, under the track's middle.
+inline constexpr float kGroundHeight = -0.15f;
+inline constexpr float kGroundSize = 800.0f;
+// What the grass hides: everything below it.
+SightBox GroundSightBox(const SplinePath& path);
+
 // The road along the path with its edge lines and the verge beside it, and the ground around it,
 // in the scenery's colours.
 Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float length,

@@ -70,7 +70,7 @@ struct FinaleFrame {
 };
 
 FinaleFrame FrameOf(const LevelData& level) {
-    TrackPose pose = PoseAt(*level.track.road, level.sniper->place);
+    TrackPose pose = FinaleFloor(*level.track.road, level.sniper->place);
     return {pose.position, pose.rotation};
 }
 
@@ -225,13 +225,16 @@ std::vector<NamedSightBox> FixedSightBoxes(const LevelData& level, float reach) 
         add(TowerSightBox(group.tower->height).Placed(pose.position, pose.rotation),
             "the tower of " + JsonReader::Index("enemyGroups", i) + " (at " + along(group.place) + ")");
     }
+    add(GroundSightBox(road), "the ground (the grass, at a height of " + Num(kGroundHeight) + ")");
     TrackPose finish = PoseAt(road, {level.finishAt, 0.0f});
     for (const SightBox& box : FinishArchSightBoxes(level.track.width))
         add(box.Placed(finish.position, finish.rotation), "finish (the arch of the finish line)");
 
-    // The finale's own things: the rack the bullets jump into, and the commando's sandbags.
+    // The finale's own things: the rack the bullets jump into (on the collider, which leans with
+    // the road), and the commando's sandbags.
+    TrackPose collider = PoseAt(road, s.place);
+    add(RackSightBox().Placed(collider.position, collider.rotation), "the bullet rack beside the road");
     FinaleFrame frame = FrameOf(level);
-    add(RackSightBox().Placed(frame.position, frame.rotation), "the bullet rack beside the road");
     if (s.commando) {
         glm::vec3 at = s.commando->cover + kCoverAhead;
         add(CoverSightBox().Placed(frame.ToWorld(at), frame.rotation),

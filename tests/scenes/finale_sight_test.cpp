@@ -127,6 +127,14 @@ INSTANTIATE_TEST_SUITE_P(
             },
             "level.json: sniper.enemies[0]: the sniper finale's enemy at (-12, 0, 10) cannot be seen from "
             "its camera: it stays outside the view (off the screen or under the HUD)"},
+        // Where the road runs below the grass, the finale's floor does too.
+        SightCase{
+            "UnderTheGround",
+            [](json& j) {
+                j["track"]["points"] = json::parse("[[0, 0, 0], [0, 0, 40], [0, -3, 90], [0, -3, 300]]");
+            },
+            "level.json: sniper.enemies[0]: the sniper finale's enemy at (8, 0, 24) cannot be seen from its "
+            "camera: the ground (the grass, at a height of -0.15) stands in the way"},
         SightCase{
             "ASecondWaveBehindACrate",
             [](json& j) {
@@ -182,6 +190,19 @@ TEST_F(FinaleScenery, RowsLeaveTheFinalesViewClear) {
     EXPECT_EQ(standing.size(), 30u - 2u);
     // The tower behind the camera is near enough to be in a turned view's way.
     EXPECT_FALSE(finale.kept.empty());
+}
+
+// Where the road climbs, the finale's scene keeps the road's heading but stands level: a tilted one
+// would bury its far side in the hill.
+TEST(FinaleFloor, StandsLevelWithTheRoadsHeading) {
+    SplinePath road({{0, 0, 0}, {0, 0, 40}, {20, 10, 100}, {40, 10, 160}});
+    const TrackPose pose = PoseAt(road, {70.0f, 0.0f}), floor = FinaleFloor(road, {70.0f, 0.0f});
+    EXPECT_EQ(floor.position, pose.position);
+    EXPECT_NEAR(glm::length(floor.rotation * glm::vec3(0, 1, 0) - glm::vec3(0, 1, 0)), 0.0f, 1e-5f);
+    const glm::vec3 ahead = pose.rotation * glm::vec3(0, 0, 1), level = floor.rotation * glm::vec3(0, 0, 1);
+    EXPECT_GT(ahead.y, 0.05f) << "the road climbs here";
+    EXPECT_NEAR(glm::dot(glm::normalize(glm::vec2(ahead.x, ahead.z)), glm::vec2(level.x, level.z)), 1.0f,
+                1e-5f);
 }
 
 // The boxes of a thing, given in its own frame, hold every shape drawn for it, and are little
