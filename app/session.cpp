@@ -186,9 +186,12 @@ int CheckContent() {
             if (faults.insert(e.what()).second) std::fprintf(stderr, "salvo: %s\n", e.what());
         }
     };
-    std::vector<LevelData> levels;
+    std::vector<NamedOpening> levels;
     for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
-        check([i, &levels] { levels.push_back(LoadLevelForScene(i)); });
+        check([i, &levels] {
+            LevelData level = LoadLevelForScene(i);
+            levels.push_back({level.file, LevelOpening(level)});
+        });
     // Across the set: no two levels open alike.
     for (const std::string& fault : SameOpenings(levels))
         if (faults.insert(fault).second) std::fprintf(stderr, "salvo: %s\n", fault.c_str());

@@ -48,21 +48,19 @@ std::string LevelOpening(const LevelData& level) {
     return opening;
 }
 
-std::vector<std::string> SameOpenings(const std::vector<LevelData>& levels) {
+std::vector<std::string> SameOpenings(const std::vector<NamedOpening>& levels) {
     std::vector<std::string> faults;
     std::set<std::string> files;
-    std::vector<std::pair<const LevelData*, std::string>> earlier;
-    for (const LevelData& level : levels) {
-        if (!files.insert(level.file).second) continue;
-        const std::string opening = LevelOpening(level);
-        if (opening.empty()) continue;
-        for (const auto& [other, otherOpening] : earlier)
-            if (otherOpening == opening) {
-                faults.push_back(level.file + ": gates: opens as " + other->file + " does (" + opening +
+    std::vector<const NamedOpening*> earlier;
+    for (const NamedOpening& level : levels) {
+        if (!files.insert(level.file).second || level.opening.empty()) continue;
+        for (const NamedOpening* other : earlier)
+            if (other->opening == level.opening) {
+                faults.push_back(level.file + ": gates: opens as " + other->file + " does (" + level.opening +
                                  "): no two levels share their first two rows of gates");
                 break;
             }
-        earlier.push_back({&level, opening});
+        earlier.push_back(&level);
     }
     return faults;
 }

@@ -15,8 +15,14 @@ struct LevelData;
 // for a level without gates.
 std::string LevelOpening(const LevelData& level);
 
+// A level's file and its opening.
+struct NamedOpening {
+    std::string file;
+    std::string opening;  // LevelOpening
+};
+
 // One line for each level that opens as an earlier one of `levels` does (each file once):
 // "content/levels/level_05.json: gates: opens as content/levels/level_04.json does (...)".
-std::vector<std::string> SameOpenings(const std::vector<LevelData>& levels);
+std::vector<std::string> SameOpenings(const std::vector<NamedOpening>& levels);
 
 }  // namespace salvo

@@ -42,7 +42,7 @@ TEST(LevelOpenings, ReadTheFirstTwoRowsByWhatEachGateDoesAndWhereItStands) {
 }
 
 TEST(LevelOpenings, NameEachLevelThatOpensAsAnEarlierOneDoes) {
-    const std::vector<LevelData> levels = {
+    const std::vector<LevelData> set = {
         Level("level_04.json", {Gate(kLength, 2, 24, -1.8f), Gate(kLength, -50, 50, 0)}),
         // Other values of the same kinds, in the same lanes: the same opening to a player.
         Level("level_05.json", {Gate(kLength, 5, 24, -1.7f), Gate(kLength, -40, 48, 0.3f)}),
@@ -53,6 +53,8 @@ TEST(LevelOpenings, NameEachLevelThatOpensAsAnEarlierOneDoes) {
         // Alike only in the first row.
         Level("level_07.json", {Gate(kLength, 2, 24, -1.8f), Gate(kLength, -50, 50, 1.8f)}),
     };
+    std::vector<NamedOpening> levels;
+    for (const LevelData& level : set) levels.push_back({level.file, LevelOpening(level)});
     EXPECT_EQ(SameOpenings(levels),
               std::vector<std::string>{
                   "level_05.json: gates: opens as level_04.json does (a length gain on the left; "
