@@ -31,6 +31,7 @@
 #include "platform/ui.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_data.h"
+#include "scenes/level_openings.h"
 #include "scenes/runner_modules.h"
 
 namespace salvo {
@@ -186,7 +187,15 @@ int CheckContent() {
             if (faults.insert(e.what()).second) std::fprintf(stderr, "salvo: %s\n", e.what());
         }
     };
-    for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i) check([i] { LoadLevelForScene(i); });
+    std::vector<NamedOpening> levels;
+    for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
+        check([i, &levels] {
+            LevelData level = LoadLevelForScene(i);
+            levels.push_back({level.file, LevelOpening(level)});
+        });
+    // Across the set: no two levels open alike.
+    for (const std::string& fault : SameOpenings(levels))
+        if (faults.insert(fault).second) std::fprintf(stderr, "salvo: %s\n", fault.c_str());
     check([] { LoadRunnerTrack(); });
     return faults.empty() ? 0 : 2;
 }

@@ -127,8 +127,8 @@ void ScopedShooter::CloseView() {
 }
 
 void ScopedShooter::ShowMiss(glm::vec3 at) {
-    const double now = GetTime().time;
-    if (_lastPuff >= 0.0 && now - _lastPuff < kPuffSeconds - 1e-6) return;
+    const int64_t now = GetTime().gameTicks;
+    if (_lastPuff >= 0 && now - _lastPuff < GetEngine().TicksFor(kPuffSeconds)) return;
     _lastPuff = now;
     Burst::Spawn(at, DustPuff());
 }

@@ -65,13 +65,17 @@ Entity& BuildStar(Scene& scene, Entity& parent, const std::string& name) {
     return star;
 }
 
+// Where the display group stands in the collider's frame, and its heading.
+constexpr glm::vec3 kDisplayAt{-4.0f, 2.6f, 9.0f};
+constexpr float kDisplayYaw = -14.0f;
+
 // The display group over the road ahead: stars, the rack the bullets jump into, the counter and
 // its icon (the entity after the counter, hidden with it).
 Entity& BuildDisplay(Scene& scene, Entity& collider, SniperColliderElement& element) {
     // Beside the road ahead, turned to the army's camera, and out of the finales' views.
     Entity& display = scene.CreateEntity("Display", &collider);
-    display.SetLocalPosition({-4.0f, 2.6f, 9.0f});
-    display.SetLocalEulerAngles({0.0f, -14.0f, 0.0f});
+    display.SetLocalPosition(kDisplayAt);
+    display.SetLocalEulerAngles({0.0f, kDisplayYaw, 0.0f});
 
     Entity& stars = scene.CreateEntity("Stars", &display);
     stars.SetLocalPosition({0.6f, 2.1f, -0.2f});
@@ -284,12 +288,41 @@ void ConfigureScoped(ScopedShooter& shooter, const LevelSniper& finale, Entity& 
     shooter.shotLayers = kShootingLayerMask;
 }
 
+// Where the road runs on a hillside, the finale's floor stands above the grass: a hill of the grass's
+// colour holds up what stands on it (it shows only with the finale, as the rest of its scene).
+void BuildFinaleHill(Scene& scene, Entity& env, const LevelSniper& finale, float above, glm::vec4 grass) {
+    if (above < 0.3f) return;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    auto take = [&](glm::vec3 p, float reach) {
+        lo = glm::min(lo, glm::vec2(p.x, p.z) - reach), hi = glm::max(hi, glm::vec2(p.x, p.z) + reach);
+    };
+    for (const LevelFinaleEnemy& e : finale.enemies) {
+        take(e.position, 1.0f);
+        for (glm::vec3 p : e.path) take(p, 1.0f);
+    }
+    for (const LevelFinaleTank& t : finale.tanks)
+        for (glm::vec3 p : t.path) take(p, 2.5f);
+    for (const LevelBuilding& b : finale.buildings)
+        for (const LevelBuildingPart& part : b.parts)
+            take(b.position + EulerToQuat({0.0f, b.yaw, 0.0f}) * part.position, glm::length(part.size) * 0.5f);
+    if (finale.commando) {
+        take(finale.commando->spawn, 1.0f);
+        for (glm::vec3 p : finale.commando->secondWave) take(p, 1.0f);
+    }
+    if (lo.x > hi.x) return;
+    lo -= 3.0f, hi += 3.0f;
+    Entity& hill = scene.CreateEntity("Finale Hill", &env);
+    glm::vec2 middle = (lo + hi) * 0.5f, size = hi - lo;
+    // Its top a hair under the floor, so the floor's things never flicker into it.
+    AddMesh(hill, MeshKind::Box, grass, {size.x, above, size.y}, {middle.x, -0.02f - above * 0.5f, middle.y});
+}
+
 // The commando's corner: cover, firing point, spawn point, the second wave's places and the
 // over-the-shoulder camera, held at its x while it follows the commando out and back.
-void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSniper& finale, Entity& hint) {
+void BuildCommando(Scene& scene, Entity& env, const LevelSniper& finale, Entity& hint) {
     const LevelCommando& c = *finale.commando;
     Entity& cover = BuildCover(scene, &env);
-    cover.SetLocalPosition(c.cover + glm::vec3(0.0f, 0.0f, 0.9f));
+    cover.SetLocalPosition(c.cover + kCoverAhead);
     Entity& commando = BuildCommandoFigure(scene, &env);
     commando.SetLocalPosition(c.cover);
     auto& shooting = commando.AddComponent<CommandoPlayerShooting>();
@@ -315,13 +348,27 @@ void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSnipe
     rig.SetLocalEulerAngles({look.x, look.y, 0.0f});
     auto& vc = AddFinaleCamera(rig, finale.camera.fov);
     vc.follow = commando;
-    glm::vec3 eye = collider.TransformPoint(finale.camera.position);
-    vc.followOffset = eye - collider.TransformPoint(c.cover);
+    glm::vec3 eye = env.TransformPoint(finale.camera.position);
+    vc.followOffset = eye - env.TransformPoint(c.cover);
     rig.AddComponent<CameraLock>().m_XPosition = eye.x;
     shooting.viewCamera = rig;
 }
 
 }  // namespace
+
+TrackPose FinaleFloor(const SplinePath& track, const TrackPlace& place) {
+    TrackPose pose = PoseAt(track, place);
+    glm::vec3 forward = pose.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    pose.rotation = glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0.0f, 1.0f, 0.0f));
+    return pose;
+}
+
+SightBox RackSightBox() {
+    // The board (4 by 2) with the counter's label (4.2 wide, reaching 0.6 past the board's right
+    // and 0.95 over its top) and the counter's icon; the stars show only after the finale.
+    const SightBox rack{{0.2f, 0.475f, -0.025f}, {1.0f, 0.0f, 0.0f, 0.0f}, {2.2f, 1.475f, 0.175f}};
+    return rack.Placed(kDisplayAt, EulerToQuat({0.0f, kDisplayYaw, 0.0f}));
+}
 
 void RegisterFinaleTemplates(Engine& engine) {
     engine.GetTemplates().Register(kCommandoEnemyTemplate,
@@ -344,10 +391,13 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
     trigger.size = {level.track.width, 3.0f, 0.6f};
     trigger.center = {0.0f, 1.5f, 0.0f};
 
+    // The finale's scene stands level where the road climbs or falls: it keeps the road's heading.
     Entity& env = scene.CreateEntity("Shooting Environment", &collider);
+    env.SetRotation(FinaleFloor(track, finale.place).rotation);
     BuildFinaleGround(scene, &env);
-    auto toWorld = [&collider](glm::vec3 p) { return collider.TransformPoint(p); };
-    glm::quat facingBack = collider.Rotation() * EulerToQuat({0.0f, 180.0f, 0.0f});
+    BuildFinaleHill(scene, env, finale, env.Position().y - kGroundHeight, level.scenery.grass);
+    auto toWorld = [&env](glm::vec3 p) { return env.TransformPoint(p); };
+    glm::quat facingBack = env.Rotation() * EulerToQuat({0.0f, 180.0f, 0.0f});
     for (const LevelFinaleEnemy& e : finale.enemies) {
         std::vector<glm::vec3> walk;
         if (!e.path.empty()) {
@@ -410,7 +460,7 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
             break;
         }
         case FinaleKind::Commando:
-            BuildCommando(scene, collider, env, finale, Hint(scene, canvas, texts::kCommandoHint));
+            BuildCommando(scene, env, finale, Hint(scene, canvas, texts::kCommandoHint));
             if (auto* commando = scene.FindComponent<CommandoPlayerShooting>(true))
                 commando->targetTally = &BuildCommandoTally(scene, canvas);
             break;

@@ -14,6 +14,7 @@
 #include "platform/json_reader.h"
 #include "platform/path.h"
 #include "platform/ui.h"
+#include "scenes/finale_sight.h"
 #include "scenes/level_reader.h"
 
 namespace salvo {
@@ -534,6 +535,8 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
         data.sniper = ReadSniper(r, *sniper, bounds);
         beforeFinish(data.sniper->place, "sniper");
     }
+    // Last: the sight of the finale's targets takes in everything that stands along the road.
+    CheckFinaleSight(data);
     return data;
 }
 
@@ -556,6 +559,8 @@ LevelData LoadLevelForScene(int buildIndex) {
         return fallback;
     }
     level.gun = fallback.gun;
+    // The gun's road the level now takes may stand in its finale's view.
+    if (level.sniper) CheckFinaleSight(level);
     return level;
 }
 

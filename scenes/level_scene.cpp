@@ -25,6 +25,7 @@
 #include "scenes/army_templates.h"
 #include "scenes/evolution_screen.h"
 #include "scenes/finale_builders.h"
+#include "scenes/finale_sight.h"
 #include "scenes/front_scenes.h"
 #include "scenes/game_scenes.h"
 #include "scenes/gun_templates.h"
@@ -156,6 +157,14 @@ void AddGunRunHint(Scene& scene) {
     component.gun = *gun;
 }
 
+// What hides the view in the finale, for whoever aims there: what stands near it for good, and the
+// props of the rows kept near it. Building parts are left to the physics, since they fall.
+void AddFinaleSight(Scene& scene, const LevelData& level, std::vector<SightBox> keptProps) {
+    auto& sight = scene.CreateEntity("Finale Sight").AddComponent<FinaleSight>();
+    for (NamedSightBox& b : FixedSightBoxes(level, level.sniper->sightReach)) sight.blockers.push_back(b.box);
+    sight.blockers.insert(sight.blockers.end(), keptProps.begin(), keptProps.end());
+}
+
 // The army half of a level with a file: the track and what stands along it, the army, the pool,
 // the collection effects and the camera.
 void BuildArmyLevel(Scene& scene) {
@@ -174,7 +183,9 @@ void BuildArmyLevel(Scene& scene) {
     // The army's road ends at the finish line, where the gun's road begins.
     BuildTrack(scene, *path, level.track.width, std::min(path->Length(), level.finishAt + 1.0f), level.scenery);
     BuildTrackContent(scene, level, *path);
-    BuildSceneryProps(scene, level.scenery, *path);
+    // Rows of props leave the finale's view clear; the ones kept near it are known to its sight.
+    PropsNearFinale finaleProps(level);
+    BuildSceneryProps(scene, level.scenery, *path, &finaleProps);
 
     Entity& pool = scene.CreateEntity("BulletPool");
     auto& bulletPool = pool.AddComponent<BulletPool>();
@@ -196,7 +207,8 @@ void BuildArmyLevel(Scene& scene) {
     auto* camera = scene.FindComponent<VirtualCamera>();
     if (camera && head) FollowGunLower(*camera, *head);
     BuildGunHalf(scene, *level.gun, PoseAt(*path, {level.finishAt, 0.0f}).position, camera, level.scenery,
-                 level.track.width * 0.5f);
+                 level.track.width * 0.5f, &finaleProps);
+    if (level.sniper) AddFinaleSight(scene, level, std::move(finaleProps.kept));
     AddGunRunHint(scene);
     UIController* hud = scene.FindComponent<UIController>(true);
     auto* evolution = scene.FindComponent<EvolutionController>();

@@ -217,6 +217,18 @@ Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float
     return box;
 }
 
+SightBox CrateSightBox() {
+    // The corner posts stand out 0.12 past the sides and 0.02 over the top and under the bottom.
+    const float half = kCrateSize * 0.5f;
+    return {{0.0f, half, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {half + 0.12f, half + 0.02f, half + 0.12f}};
+}
+
+SightBox TowerSightBox(float height) {
+    // The rim is 3.1 across; the merlons stand 0.4 over the top and a little out past the rim.
+    const float top = height + 0.4f;
+    return {{0.0f, top * 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.6f, top * 0.5f, 1.6f}};
+}
+
 Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float triggerDistance,
                        float triggerWidth) {
     Entity& post = scene.CreateEntity("EnemyPost");

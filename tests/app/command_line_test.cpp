@@ -185,6 +185,30 @@ TEST_F(CommandLine, ContentIsCheckedForTheSceneThatOpensAndAllOfItOnRequest) {
     EXPECT_EQ(o.out, "");
 }
 
+// A finale whose enemy stands behind a tower beside the road cannot be won by a player: the content
+// check names the level, the finale's enemy and the tower.
+TEST_F(CommandLine, TheContentCheckNamesAFinalesEnemyHiddenBehindATower) {
+    const fs::path content = work / "hidden";
+    fs::create_directories(content / "levels");
+    fs::create_directory_symlink(fs::path(SALVO_CONTENT_DIR) / "runner", content / "runner");
+    fs::create_symlink(fs::path(SALVO_CONTENT_DIR) / "levels" / "default.json", content / "levels" / "default.json");
+    std::ofstream(content / "levels" / "level_02.json") << R"({
+        "army": {"w": 1, "l": 3, "moveSpeed": 8, "row": {"bullets": 4}},
+        "track": {"points": [[0, 0, 0], [0, 0, 300]]},
+        "finish": {"at": 280},
+        "scenery": {"props": [{"kind": "rock", "at": 10, "x": -9}, {"kind": "tower", "at": 112, "x": 4.5}]},
+        "sniper": {"at": 100, "kind": "sniper", "targetKills": 1,
+                   "camera": {"position": [0, 5, 0], "lookAt": [7, 1, 30]},
+                   "enemies": [{"position": [8, 0, 24]}]}
+    })";
+    Outcome o = Run({"SALVO_CONTENT_DIR=hidden"}, "--check-content");
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err,
+              "salvo: hidden/levels/level_02.json: sniper.enemies[0]: the sniper finale's enemy at (8, 0, 24) "
+              "cannot be seen from its camera: scenery.props[1] (a tower at 112 along the road, 4.5 to the side) "
+              "stands in the way\n");
+}
+
 TEST_F(CommandLine, ARejectedCommandLineLeavesTheStoreAsItWas) {
     // An older store of ours (no header, no write-ahead log), which opening would migrate.
     const fs::path store = work / "old.sqlite";
