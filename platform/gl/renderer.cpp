@@ -35,8 +35,6 @@ namespace salvo {
 SALVO_DEFINE_KIND(GlRenderer);
 namespace {
 
-constexpr int kMeshKinds = 7;
-
 // One mesh or sprite, as the instanced shader reads it.
 struct Instance {
     glm::mat4 model;
@@ -437,24 +435,31 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
     const float pixelsPerUnit =
         glm::length(glm::vec3(viewProjection[0][1], viewProjection[1][1], viewProjection[2][1])) * 0.5f *
         static_cast<float>(window.GameViewport().height);
-    // The detail of a round mesh follows the size of its round outline on screen: the diameter of
-    // its cross-section (a unit mesh's is 1, around the local y axis but for the sphere's).
-    auto detailOf = [&](MeshKind kind, const glm::mat4& model) {
-        if (kind == MeshKind::Box || kind == MeshKind::Plane || kind == MeshKind::Quad)
-            return MeshDetail::Full;
+    // The size of a mesh's outline on screen: the diameter of its cross-section (a unit mesh's is 1,
+    // around the local y axis but for the sphere's and the dome's) in pixels; endless at the eye.
+    auto pixelsAcross = [&](MeshKind kind, const glm::mat4& model) {
         float w = glm::dot(
             glm::vec4(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3], viewProjection[3][3]),
             model[3]);
-        if (w <= 1e-4f) return MeshDetail::Full;
+        if (w <= 1e-4f) return std::numeric_limits<float>::infinity();
         float across = std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2])));
-        if (kind == MeshKind::Sphere) across = std::max(across, glm::length(glm::vec3(model[1])));
-        return DetailForPixels(across * pixelsPerUnit / w);
+        if (kind == MeshKind::Sphere || kind == MeshKind::Dome)
+            across = std::max(across, glm::length(glm::vec3(model[1])));
+        return across * pixelsPerUnit / w;
+    };
+    // The detail of a round mesh follows the size of its round outline on screen.
+    auto detailOf = [&](MeshKind kind, const glm::mat4& model) {
+        if (kind == MeshKind::Box || kind == MeshKind::Plane || kind == MeshKind::Quad)
+            return MeshDetail::Full;
+        return DetailForPixels(pixelsAcross(kind, model));
     };
     auto add = [&](MeshKind kind, bool unlit, const glm::mat4& model, glm::vec4 color, glm::vec4 params,
-                   bool blended, float reach = std::numeric_limits<float>::infinity()) {
+                   bool blended, float reach = std::numeric_limits<float>::infinity(),
+                   float minPixels = 0.0f) {
         if (color.a <= 0.0f) return;
         const BoundingSphere bounds = MeshBounds(kind, model);
-        if (!frustum.Sees(bounds) || glm::distance(bounds.centre, eye) - bounds.radius > reach) {
+        if (!frustum.Sees(bounds) || glm::distance(bounds.centre, eye) - bounds.radius > reach ||
+            (minPixels > 0.0f && pixelsAcross(kind, model) < minPixels)) {
             ++building.culledMeshes;
             return;
         }
@@ -480,7 +485,7 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
         if (!r) continue;
         glm::mat4 model = glm::scale(glm::translate(r->GetEntity().LocalToWorld(), r->offset), r->size);
         add(r->mesh, r->material.unlit, model, r->material.color, glm::vec4(r->material.shininess, 0, 0, 0),
-            false, r->drawDistance);
+            false, r->drawDistance, r->minPixels);
     }
 
     glm::quat facing = camera.GetEntity().Rotation();

@@ -287,6 +287,22 @@ TEST_F(RenderFixture, MeshesWhollyBeyondTheirDrawDistanceAreNotDrawn) {
     EXPECT_EQ(renderer->Stats().culledMeshes, 1);
 }
 
+// A mesh whose outline shows fewer pixels across than its least is not drawn: the same small
+// cylinder near the camera is, far down the view it goes, and one far away without a least stays.
+TEST_F(RenderFixture, MeshesSmallerOnScreenThanTheirLeastAreNotDrawn) {
+    Open();
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        AddMesh(MeshKind::Cylinder, {0, 0, 0}, glm::vec3(0.5f), {1, 0.1f, 0.1f, 1}).minPixels = 10.0f;
+        AddMesh(MeshKind::Cylinder, {0, 0, 300}, glm::vec3(0.5f), {0.1f, 1, 0.1f, 1}).minPixels = 10.0f;
+        AddMesh(MeshKind::Cylinder, {1, 0, 300}, glm::vec3(0.5f), {0.1f, 0.1f, 1, 1});
+    }
+    Render();
+    EXPECT_EQ(renderer->Stats().meshInstances, 2);
+    EXPECT_EQ(renderer->Stats().culledMeshes, 1);
+}
+
 // A field of translucent gate panels with translucent glows on the ground between them costs one
 // call for the panels and one for the glows, and a glow behind a panel is still tinted by it.
 TEST_F(RenderFixture, TranslucentFieldsDrawInOneCallPerKindAndStillBlendBackToFront) {
