@@ -19,6 +19,7 @@
 #include "platform/camera.h"
 #include "platform/gl/culling.h"
 #include "platform/gl/draw_order.h"
+#include "platform/gl/mesh_programs.h"
 #include "platform/gl/meshes.h"
 #include "platform/gl/program.h"
 #include "platform/gl/shaders.h"
@@ -74,6 +75,7 @@ struct BatchKey {
     MeshDetail detail;
     bool unlit;
     bool mirrored;  // a negative scale turns the winding around
+    MeshShader shader;
     bool operator==(const BatchKey&) const = default;
 };
 
@@ -143,10 +145,9 @@ float OutlineWidth(const Label& label) {
 
 struct GlRenderer::Impl {
     Window& window;
-    GlProgram sky, mesh, quad;
+    GlProgram sky, quad;
+    MeshPrograms meshPrograms;
     GLint skyTop = -1, skyBottom = -1;
-    GLint meshViewProjection = -1, meshUnlit = -1, meshLightDirection = -1, meshLightColor = -1,
-          meshAmbient = -1, meshCamera = -1;
     GLint quadMatrix = -1, quadAtlas = -1;
     // Every mesh kind at every detail, built once and shared by all that draw it.
     std::array<std::array<GpuMesh, kMeshDetails>, kMeshKinds> meshes;
@@ -214,13 +215,7 @@ void GlRenderer::Impl::Init() {
     sky = GlProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
     skyTop = sky.Uniform("uTop");
     skyBottom = sky.Uniform("uBottom");
-    mesh = GlProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
-    meshViewProjection = mesh.Uniform("uViewProjection");
-    meshUnlit = mesh.Uniform("uUnlit");
-    meshLightDirection = mesh.Uniform("uLightDirection");
-    meshLightColor = mesh.Uniform("uLightColor");
-    meshAmbient = mesh.Uniform("uAmbient");
-    meshCamera = mesh.Uniform("uCameraPosition");
+    meshPrograms.Build();
     quad = GlProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
     quadMatrix = quad.Uniform("uMatrix");
     quadAtlas = quad.Uniform("uAtlas");
@@ -463,7 +458,8 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
             ++building.culledMeshes;
             return;
         }
-        BatchKey key{kind, detailOf(kind, model), unlit, glm::determinant(glm::mat3(model)) < 0.0f};
+        BatchKey key{kind, detailOf(kind, model), unlit, glm::determinant(glm::mat3(model)) < 0.0f,
+                     MeshShaderFor(unlit, params.x, params.y > 0.5f)};
         Instance instance{model, color, params};
         if (blended || color.a < 1.0f) {
             float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
@@ -569,14 +565,8 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
     direction = glm::normalize(direction);
     const DirectionalLight& l = light ? *light : kDefaultLight;
 
-    mesh.Use();
-    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(meshLightDirection, 1, glm::value_ptr(direction));
-    glm::vec3 lightColor = l.color * l.intensity;
-    glUniform3fv(meshLightColor, 1, glm::value_ptr(lightColor));
-    glUniform3fv(meshAmbient, 1, glm::value_ptr(l.ambient));
     glm::vec3 eye = camera.GetEntity().Position();
-    glUniform3fv(meshCamera, 1, glm::value_ptr(eye));
+    meshPrograms.BeginFrame({viewProjection, direction, l.color * l.intensity, l.ambient, eye});
 
     // Which winding faces the camera depends on the camera's conventions: find out by projecting
     // a small triangle whose (right-handed) normal points back at the camera.
@@ -597,7 +587,6 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    int unlitState = -1;
     // One batch: its faces culled by winding (a mirrored instance winds the other way), its
     // lighting, its instances.
     auto drawBatch = [&](const Draw& d, const GpuMesh& m) {
@@ -610,8 +599,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
             glDisable(GL_CULL_FACE);
             glFrontFace(front);
         }
-        int unlit = d.key.unlit ? 1 : 0;
-        if (unlit != unlitState) glUniform1i(meshUnlit, unlitState = unlit);
+        meshPrograms.Use(d.key.shader, d.key.unlit);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         BindInstanceAttributes(d.first);
@@ -624,8 +612,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
             // Between the opaque and the translucent: what blends, blends over the sky.
             DrawSky(engine, true);
             skyDrawn = true;
-            mesh.Use();
-            unlitState = -1;
+            meshPrograms.Forget();
         }
         const GpuMesh& m = MeshOf(d.key);
         if (d.blended) {
@@ -640,7 +627,10 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
         CountDraw();
         building.triangles += static_cast<int64_t>(m.indexCount / 3) * static_cast<int64_t>(d.count);
     }
-    if (!skyDrawn) DrawSky(engine, true);
+    if (!skyDrawn) {
+        DrawSky(engine, true);
+        meshPrograms.Forget();
+    }
     // The translucent surfaces go into the depth buffer too, unseen, before the labels are drawn:
     // a label behind a glass gate panel is hidden by it like by anything else in front, so a far
     // gate's words never show through a near one.

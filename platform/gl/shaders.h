@@ -59,8 +59,12 @@ void main() {
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 300 es
-precision highp float;
+// The mesh fragment shader's first line; the variants' defines follow it (mesh_programs.h).
+inline constexpr const char* kVersion = "#version 300 es\n";
+
+// The mesh fragment shader, after kVersion and its variant's defines: DISC cuts a round sprite's
+// disc from its quad, SPECULAR adds the highlight of a shininess.
+inline constexpr const char* kMeshFragment = R"(precision highp float;
 uniform int uUnlit;
 uniform vec3 uLightDirection;  // the way the light travels, unit length
 uniform vec3 uLightColor;      // colour times intensity
@@ -74,6 +78,7 @@ flat in vec2 vParams;
 out vec4 outColor;
 void main() {
     vec4 color = vColor;
+#ifdef DISC
     if (vParams.y > 0.5) {
         // A disc inscribed in the quad, with a one-pixel soft edge.
         float d = length(vUv - 0.5) * 2.0;
@@ -82,6 +87,7 @@ void main() {
         if (coverage <= 0.0) discard;
         color.a *= coverage;
     }
+#endif
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -93,6 +99,7 @@ void main() {
         vec3 fill = clamp(uAmbient, 0.0, 1.0);
         vec3 ambient = fill * (0.85 + 0.3 * (0.5 + 0.5 * n.y));
         vec3 lit = color.rgb * (ambient + (vec3(1.2) - fill) * uLightColor * diffuse);
+#ifdef SPECULAR
         float shininess = vParams.x;
         if (shininess > 0.0) {
             vec3 toEye = normalize(uCameraPosition - vWorld);
@@ -101,6 +108,7 @@ void main() {
             float highlight = pow(max(dot(n, halfway), 0.0), power) * shininess * 0.6;
             lit += uLightColor * highlight * step(0.0, dot(n, toLight));
         }
+#endif
         color.rgb = lit;
     }
     outColor = color;
