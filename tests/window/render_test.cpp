@@ -303,6 +303,51 @@ TEST_F(RenderFixture, MeshesSmallerOnScreenThanTheirLeastAreNotDrawn) {
     EXPECT_EQ(renderer->Stats().culledMeshes, 1);
 }
 
+// Each mesh is drawn by the shader variant it needs: a shiny sphere shows a highlight that the same
+// sphere without a shininess lacks, and a round sprite is cut to its disc while a square one fills
+// its quad.
+TEST_F(RenderFixture, EachMeshGetsTheHighlightAndTheDiscItNeeds) {
+    Open();
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        Entity& sun = World().CreateEntity("Sun");
+        sun.SetRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(0.0f, -0.6f, 1.0f)), glm::vec3(0, 1, 0)));
+        sun.AddComponent<DirectionalLight>();
+        AddMesh(MeshKind::Sphere, {-1.5f, 1, 0}, glm::vec3(2.0f), {0.5f, 0.1f, 0.1f, 1}).material.shininess =
+            1.0f;
+        AddMesh(MeshKind::Sphere, {1.5f, 1, 0}, glm::vec3(2.0f), {0.5f, 0.1f, 0.1f, 1});
+        for (float x : {-1.5f, 1.5f}) {
+            Entity& e = World().CreateEntity("Sprite");
+            e.SetPosition({x, -2.0f, 0});
+            e.SetLocalScale(glm::vec3(2.0f));
+            auto& sprite = e.AddComponent<SpriteRenderer>();
+            sprite.color = {0, 0, 1, 1};
+            if (x < 0) sprite.shape = SpriteRenderer::Shape::Circle;
+        }
+    }
+    Picture p = Render();
+    // The greenest pixel within the sphere's outline: the highlight whitens the red.
+    auto brightest = [&](float x) {
+        int most = 0;
+        for (float dx = -0.8f; dx <= 0.8f; dx += 0.05f)
+            for (float dy = -0.8f; dy <= 0.8f; dy += 0.05f) {
+                if (dx * dx + dy * dy > 0.64f) continue;
+                glm::vec3 s = Camera::Main()->WorldToScreenPoint({x + dx, 1 + dy, 0});
+                most = std::max(most, p.At({s.x, s.y}).g);
+            }
+        return most;
+    };
+    EXPECT_GT(brightest(-1.5f), brightest(1.5f) + 40) << "the highlight on the shiny sphere only";
+    // Near a sprite's corner: the sprite's pure blue, or the pale sky behind it.
+    auto corner = [&](float x) {
+        glm::vec3 s = Camera::Main()->WorldToScreenPoint({x - 0.9f, -2.9f, 0});
+        return p.At({s.x, s.y});
+    };
+    EXPECT_GT(corner(-1.5f).r, 100) << "the round sprite's corner is cut away";
+    EXPECT_LT(corner(1.5f).r, 30) << "the square sprite's corner is drawn";
+}
+
 // A field of translucent gate panels with translucent glows on the ground between them costs one
 // call for the panels and one for the glows, and a glow behind a panel is still tinted by it.
 TEST_F(RenderFixture, TranslucentFieldsDrawInOneCallPerKindAndStillBlendBackToFront) {
