@@ -17,9 +17,10 @@ void MeshPrograms::Build() {
     static constexpr const char* kDefines[kMeshShaders] = {"", "#define SPECULAR 1\n",
                                                            "#define SPECULAR 1\n#define DISC 1\n"};
     for (int i = 0; i < kMeshShaders; ++i) {
-        const std::string fragment = std::string(shaders::kVersion) + kDefines[i] + shaders::kMeshFragment;
+        const std::string head = std::string(shaders::kVersion) + kDefines[i];
+        const std::string vertex = head + shaders::kMeshVertex, fragment = head + shaders::kMeshFragment;
         Variant& v = _variants[static_cast<size_t>(i)];
-        v.program = GlProgram(kNames[i], shaders::kMeshVertex, fragment.c_str());
+        v.program = GlProgram(kNames[i], vertex.c_str(), fragment.c_str());
         v.viewProjection = v.program.Uniform("uViewProjection");
         v.unlit = v.program.Uniform("uUnlit");
         v.lightDirection = v.program.Uniform("uLightDirection");
