@@ -22,6 +22,7 @@
 #include "platform/gl/mesh_programs.h"
 #include "platform/gl/meshes.h"
 #include "platform/gl/program.h"
+#include "platform/gl/render_scale.h"
 #include "platform/gl/shaders.h"
 #include "platform/input.h"
 #include "platform/render.h"
@@ -177,12 +178,29 @@ struct GlRenderer::Impl {
     int64_t frame = 0;
     std::chrono::steady_clock::time_point lastDraw{};
     double frameMs = 0.0;
+    double lastFrameMs = 0.0;  // the real time since the frame before
+
+    // The world drawn at a part of the screen's resolution (adaptiveScale), into a framebuffer of
+    // its own that is then stretched over the game's viewport; made when first needed.
+    bool adaptiveScale = false;
+    RenderScale renderScale;
+    float fixedScale = 1.0f;  // without adaptiveScale
+    float worldScale = 1.0f;
+    GLuint scaledFramebuffer = 0, scaledColor = 0, scaledDepth = 0;
+    glm::ivec2 scaledSize{0};
+    bool scaledComplete = false;
 
     explicit Impl(Window& w) : window(w) {}
 
     void Init();
     void Release();
     void DrawFrame();
+    // The scale this frame's world is drawn at: 1 but with adaptiveScale on a single-sampled
+    // screen (a multisampled one cannot take the stretched picture).
+    float ChooseWorldScale();
+    // Draws the world into the scaled framebuffer, then stretches it over `target`.
+    void DrawWorldScaled(Engine& engine, Camera& camera, const Viewport& target);
+    void ReleaseScaled();
 
     void CountDraw() { ++building.drawCalls; }
     // With `behindWorld`, only where nothing opaque was drawn: after the opaque meshes, the sky's
@@ -311,6 +329,7 @@ void GlRenderer::Impl::Release() {
     glDeleteBuffers(1, &quadVbo);
     glDeleteBuffers(1, &quadIbo);
     glDeleteTextures(1, &atlasTexture);
+    ReleaseScaled();
 }
 
 // ---- text ----
@@ -429,7 +448,7 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
     // view's rows are unit length, so the projection's y scale is the length of that row).
     const float pixelsPerUnit =
         glm::length(glm::vec3(viewProjection[0][1], viewProjection[1][1], viewProjection[2][1])) * 0.5f *
-        static_cast<float>(window.GameViewport().height);
+        static_cast<float>(window.GameViewport().height) * worldScale;
     // The size of a mesh's outline on screen: the diameter of its cross-section (a unit mesh's is 1,
     // around the local y axis but for the sphere's and the dome's) in pixels; endless at the eye.
     auto pixelsAcross = [&](MeshKind kind, const glm::mat4& model) {
@@ -818,6 +837,7 @@ void GlRenderer::Impl::DrawFrame() {
     if (lastDraw.time_since_epoch().count() != 0) {
         double ms = std::chrono::duration<double, std::milli>(now - lastDraw).count();
         frameMs = frameMs == 0.0 ? ms : frameMs * 0.9 + ms * 0.1;
+        lastFrameMs = ms;
     }
     lastDraw = now;
 
@@ -845,10 +865,15 @@ void GlRenderer::Impl::DrawFrame() {
     glScissor(v.x, v.y, v.width, v.height);
 
     // The sky is drawn with the world (behind its opaque meshes), or alone without a camera.
-    if (Camera* camera = Camera::Main())
-        DrawWorld(engine, *camera);
-    else
+    worldScale = ChooseWorldScale();
+    if (Camera* camera = Camera::Main()) {
+        if (worldScale < 1.0f)
+            DrawWorldScaled(engine, *camera, {v.x + shake.x, v.y + shake.y, v.width, v.height});
+        else
+            DrawWorld(engine, *camera);
+    } else {
         DrawSky(engine, false);
+    }
 
     CollectUi();
     building.uiQuads = static_cast<int>(ui.size() / 4);
@@ -868,6 +893,68 @@ void GlRenderer::Impl::DrawFrame() {
     mostTriangles = std::max<int64_t>(mostTriangles, stats.triangles);
 }
 
+// ---- the world at a part of the resolution ----
+
+float GlRenderer::Impl::ChooseWorldScale() {
+    if (window.Samples() > 0) return 1.0f;
+    if (!adaptiveScale) return fixedScale;
+    return lastFrameMs > 0.0 ? renderScale.Update(lastFrameMs) : renderScale.Scale();
+}
+
+void GlRenderer::Impl::DrawWorldScaled(Engine& engine, Camera& camera, const Viewport& target) {
+    const glm::ivec2 size(
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(target.width) * worldScale))),
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(target.height) * worldScale))));
+    if (!scaledFramebuffer) glGenFramebuffers(1, &scaledFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer);
+    if (size != scaledSize) {
+        // Storage for each size the scale takes, made again when it changes (a few times a run).
+        // Its completeness is asked then only: in a browser the question waits for the GPU.
+        if (scaledColor) glDeleteRenderbuffers(1, &scaledColor);
+        if (scaledDepth) glDeleteRenderbuffers(1, &scaledDepth);
+        glGenRenderbuffers(1, &scaledColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+        glGenRenderbuffers(1, &scaledDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth);
+        scaledSize = size;
+        scaledComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!scaledComplete) {
+        // Drawn at full resolution, as without the scale.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        worldScale = 1.0f;
+        DrawWorld(engine, camera);
+        return;
+    }
+    glViewport(0, 0, size.x, size.y);
+    glScissor(0, 0, size.x, size.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawWorld(engine, camera);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(target.x, target.y, target.width, target.height);
+    Viewport v = window.GameViewport();
+    glScissor(v.x, v.y, v.width, v.height);
+    glBlitFramebuffer(0, 0, size.x, size.y, target.x, target.y, target.x + target.width,
+                      target.y + target.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The screen's UI goes over the stretched world, at full resolution.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::ReleaseScaled() {
+    if (scaledFramebuffer) glDeleteFramebuffers(1, &scaledFramebuffer);
+    if (scaledColor) glDeleteRenderbuffers(1, &scaledColor);
+    if (scaledDepth) glDeleteRenderbuffers(1, &scaledDepth);
+    scaledFramebuffer = scaledColor = scaledDepth = 0;
+    scaledSize = glm::ivec2(0);
+}
+
 GlRenderer::GlRenderer(Window& window) : _impl(std::make_unique<Impl>(window)) {
     try {
         _impl->Init();
@@ -883,6 +970,18 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::Draw() {
     if (drawing) _impl->DrawFrame();
+}
+
+void GlRenderer::SetAdaptiveScale(bool on) {
+    _impl->adaptiveScale = on;
+}
+
+void GlRenderer::SetWorldScale(float scale) {
+    _impl->fixedScale = std::clamp(scale, RenderScale::kLowest, 1.0f);
+}
+
+float GlRenderer::WorldScale() const {
+    return _impl->worldScale;
 }
 
 int GlRenderer::DrawCalls() const {

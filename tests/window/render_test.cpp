@@ -59,10 +59,11 @@ int Difference(glm::ivec3 a, glm::ivec3 b) {
 // engine, so the renderer can free its GL objects.
 class RenderFixture : public ::testing::Test {
   protected:
-    void Open(int width = 540, int height = 960) {
+    void Open(int width = 540, int height = 960, int samples = 4) {
         WindowOptions options;
         options.width = width;
         options.height = height;
+        options.samples = samples;
         options.vsync = false;
         options.title = "salvo test";
         window = std::make_unique<Window>(options);
@@ -346,6 +347,43 @@ TEST_F(RenderFixture, EachMeshGetsTheHighlightAndTheDiscItNeeds) {
     };
     EXPECT_GT(corner(-1.5f).r, 100) << "the round sprite's corner is cut away";
     EXPECT_LT(corner(1.5f).r, 30) << "the square sprite's corner is drawn";
+}
+
+// At half the resolution the world is drawn coarser and stretched over the viewport, and the UI
+// over it is drawn as sharp as ever: the box stays at the centre, and the title's text is the same
+// pixel for pixel.
+TEST_F(RenderFixture, TheWorldAtHalfTheResolutionUnderASharpUi) {
+    Open(540, 960, 0);
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        AddMesh(MeshKind::Box, {0, 0, 0}, {1.4f, 1.4f, 1.4f}, {0.9f, 0.15f, 0.12f, 1});
+        AddMesh(MeshKind::Sphere, {2, 0.5f, 4}, glm::vec3(1.5f), {0.1f, 0.6f, 0.2f, 1});
+        Entity& canvas = AddCanvas();
+        Entity& text = AddUi(canvas, "Title", {540, 1660}, {560, 200});
+        auto& title = text.AddComponent<Label>();
+        title.fontSize = 120;
+        title.SetText("任务 1");
+    }
+    Picture full = Render();
+    renderer->SetWorldScale(0.5f);
+    Picture half = Render();
+    EXPECT_FLOAT_EQ(renderer->WorldScale(), 0.5f);
+    glm::ivec3 box = half.At({540, 960});
+    EXPECT_GT(box.r, 150) << "the red box is still at the centre";
+    EXPECT_LT(box.g, 80);
+    int worldChanged = 0, textChanged = 0;
+    for (float y = 0; y < kScreenHeight; y += 4)
+        for (float x = 0; x < kScreenWidth; x += 4) {
+            // The sky behind the text is stretched too, a level or two apart: the text is not.
+            bool changed = Difference(full.At({x, y}), half.At({x, y})) > 40;
+            if (std::abs(x - 540) <= 280 && std::abs(y - 1660) <= 100)
+                textChanged += changed;
+            else
+                worldChanged += changed;
+        }
+    EXPECT_EQ(textChanged, 0) << "the UI is drawn at full resolution";
+    EXPECT_GT(worldChanged, 0) << "the world's edges are coarser";
 }
 
 // A field of translucent gate panels with translucent glows on the ground between them costs one
