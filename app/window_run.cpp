@@ -64,9 +64,10 @@ int RunWindowLoop(const Options& given) {
     std::unique_ptr<Window> window;
     std::string soundProblem;
     std::unique_ptr<AudioBackend> sound = OpenSound(soundProblem);
-    // With a sound device, every clip is mixed while the level loads rather than at its first play.
+    // With a sound device, every clip is mixed once the first frame shows rather than at its first
+    // play: sooner, the mixing would take the cores the start and the first frame draw on (a play
+    // before then mixes its own clip).
     std::jthread mixing;
-    if (soundProblem.empty()) mixing = MixSoundsInBackground();
     std::unique_ptr<AdService> service = AdsFor(script, true);
     const std::string adsName = service ? "window" : ScriptedAdAnswer(options);
     Session session(options, std::move(service), std::move(sound));
@@ -162,6 +163,8 @@ int RunWindowLoop(const Options& given) {
             engine.AdvanceRealTime(elapsed);
         }
         if (renderer.drawing) window->Present();
+        if (!mixing.joinable() && soundProblem.empty() && engine.GetTime().realTicks >= 1)
+            mixing = MixSoundsInBackground();
         if (options.timing && !firstDrawn && engine.GetTime().realTicks >= 1) {
             firstDrawn = true;
             PrintFirstFrameTime();
