@@ -111,4 +111,28 @@ std::vector<Collider*> WorldImpl::OverlapSphere(glm::vec3 center, float radius, 
     return result;
 }
 
+void WorldImpl::ReadBodyStates(std::vector<PhysicsWorld::BodyState>& out) const {
+    for (const auto& b : _bodies) {
+        PhysicsWorld::BodyState state;
+        if (const btRigidBody* body = b->body.get()) {
+            const btTransform& pose = body->getWorldTransform();
+            state.position = ToGlm(pose.getOrigin());
+            state.rotation = ToGlm(pose.getRotation());
+            state.velocity = ToGlm(body->getLinearVelocity());
+            state.angularVelocity = ToGlm(body->getAngularVelocity());
+        } else {
+            state.position = b->position;
+            state.rotation = b->rotation;
+        }
+        out.push_back(state);
+    }
+}
+
+void WorldImpl::ReadColliderPoses(std::vector<std::pair<glm::vec3, glm::quat>>& out) const {
+    for (const auto& p : _proxies) {
+        const Entity& e = p->collider->GetEntity();
+        out.emplace_back(e.Position(), e.Rotation());
+    }
+}
+
 }  // namespace salvo::detail
