@@ -1,13 +1,26 @@
 #include "platform/state_hash.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
+#include <cstring>
 
 #include "platform/camera.h"
 #include "platform/random.h"
 
 namespace salvo {
+
+namespace {
+
+// The bits of a float or double (the web build's library has no std::bit_cast).
+template <class Word, class Value>
+Word BitsOf(Value value) {
+    static_assert(sizeof(Word) == sizeof(Value));
+    Word word;
+    std::memcpy(&word, &value, sizeof word);
+    return word;
+}
+
+}  // namespace
 
 void StateHash::Fold(uint64_t word) {
     // One multiply and shift a word: every bit of the word reaches the high bits, and the shift
@@ -18,7 +31,7 @@ void StateHash::Fold(uint64_t word) {
 
 void StateHash::FoldFloat(float value) {
     // Two builds may give a NaN different bits (its sign and payload are not fixed): one NaN.
-    Fold(std::isnan(value) ? 0x7FC0'0000u : std::bit_cast<uint32_t>(value));
+    Fold(std::isnan(value) ? 0x7FC0'0000u : BitsOf<uint32_t>(value));
 }
 
 void StateHash::FoldVec(glm::vec3 v) {
@@ -40,7 +53,7 @@ void StateHash::EndTick() {
     if (time.frameCount == _tick) return;
     _tick = time.frameCount;
     Fold(static_cast<uint64_t>(_tick));
-    Fold(std::bit_cast<uint64_t>(time.time));
+    Fold(BitsOf<uint64_t>(time.time));
     FoldFloat(time.timeScale);
     Fold(_engine.GetRandom().Draws());
     Fold(_engine.EntityCount());
