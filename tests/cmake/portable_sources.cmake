@@ -10,14 +10,14 @@ set(left_out
     platform/gl/ platform/sdl/ platform/openal/ platform/web/ platform/synth.cpp platform/audio.cpp
     platform/portable_maths.h platform/maths.h core/sound_clips.cpp)
 
-set(b "(^|[^A-Za-z0-9_:])")  # the start of a name
+set(b "(^|[^A-Za-z0-9_:.>])")  # the start of a name that is not a member
 set(call "[ \t]*\\(")
 set(forbidden
     "std::[a-z_]+_distribution"
     "std::(shuffle|sample|random_shuffle|rand|srand)${call}"
     "random_device"
     "std::(sin|cos|tan|asin|acos|atan|atan2|exp|exp2|expm1|log|log2|log10|log1p|pow|cbrt|hypot|sinh|cosh|tanh|asinh|acosh|atanh|erf|erfc|tgamma|lgamma|lerp)f?${call}"
-    "${b}(sin|cos|tan|asin|acos|atan|atan2|exp|log|pow)f${call}"
+    "${b}(sin|cos|tan|asin|acos|atan|atan2|exp|exp2|log|log2|log10|pow|cbrt|hypot)f?${call}"
     "glm::(sin|cos|tan|asin|acos|atan|exp|exp2|log|log2|pow|angleAxis|slerp|angle|axis|perspective|eulerAngles|rotate|pitch|yaw|roll|quatLookAt|lookAt|orientedAngle)${call}")
 list(JOIN forbidden "|" any)
 
@@ -37,8 +37,9 @@ foreach(folder ${folders})
     endif()
     file(STRINGS "${REPO}/${file}" lines REGEX "${any}")
     foreach(line IN LISTS lines)
-      # What a comment says is not a call.
-      string(REGEX REPLACE "//.*$" "" code "${line}")
+      # What a string or a comment says is not a call.
+      string(REGEX REPLACE "\"([^\"\\]|\\.)*\"" "\"\"" code "${line}")
+      string(REGEX REPLACE "//.*$" "" code "${code}")
       if(code MATCHES "${any}")
         string(STRIP "${line}" line)
         string(APPEND faults "\n  ${file}: ${line}")
