@@ -44,6 +44,9 @@ headless runs:
   --seconds N          stop after N seconds of game time (default 1, or 600 with --until-state)
   --until-state STATE  stop when the level state becomes STATE (None, Create, Gameplay,
                        BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
+  --compare-with FILE  compare the state hash of every tick with another run's (its report, or
+                       its "tickHashes" list): the report's "compareWith" names the first tick
+                       where they differ
   --ads reward|close   how the scripted ad service ends rewarded videos (default close, or
                        reward for --autoplay=watch)
   --ad-seconds S       how long a full-screen ad the scripted service shows stays open, in its
@@ -117,6 +120,7 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
         {"--msaa", !o.headless, "is for the window; a --headless run draws nothing"},
         {"--seconds", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
+        {"--compare-with", o.headless, "is for --headless runs, whose report says where the two parted"},
         {"--ads", o.headless || host == Host::Browser, "is for --headless runs; the window shows its own ads"},
         {"--ad-seconds", o.headless || host == Host::Browser, "is for --headless runs; the window's ads run their own countdown"},
         {"--ad-at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
@@ -223,6 +227,12 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             }
         } else if (flag == "--record") {
             if (!value(o.recordFile)) return std::nullopt;
+        } else if (flag == "--compare-with") {
+            if (!value(o.compareWith)) return std::nullopt;
+            if (o.compareWith.empty()) {
+                error = "--compare-with needs a file: a report or a list of tick hashes";
+                return std::nullopt;
+            }
         } else if (flag == "--ads") {
             if (!value(o.ads)) return std::nullopt;
             if (o.ads != "reward" && o.ads != "close") {

@@ -24,6 +24,9 @@ struct Options {
     std::vector<std::pair<std::string, int>> prefs;
     std::string inputFile;
     std::string recordFile;  // --record: the run's input written as a script that replays it
+    // --compare-with: a report or a per-tick hash list of another run, whose state hashes this
+    // run's are compared with tick by tick.
+    std::string compareWith;
     // How scripted rewarded videos end: "reward" or "close"; empty when not given, and then "close",
     // or "reward" for a bot that watches them.
     std::string ads;

@@ -13,6 +13,7 @@
 #include "app/input_script.h"
 #include "app/output_paths.h"
 #include "app/save_notice.h"
+#include "app/state_compare.h"
 #include "bot/autoplay_bot.h"
 #include "bot/runner_bot.h"
 #include "core/game_state.h"
@@ -27,6 +28,7 @@
 #include "platform/log.h"
 #include "platform/physics.h"
 #include "platform/prefs.h"
+#include "platform/state_hash.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "scenes/game_scenes.h"
@@ -136,6 +138,9 @@ Session::Session(const Options& options, std::unique_ptr<AdService> ads, std::un
     _engine->AddSubsystem(std::make_unique<SaveNotice>(*_engine));
     _engine->AddSubsystem(std::make_unique<CameraRig>());
     if (!_engine->FindSubsystem<PhysicsWorld>()) _engine->AddSubsystem(std::make_unique<PhysicsWorld>());
+    auto stateHash = std::make_unique<StateHash>(*_engine);
+    _stateHash = stateHash.get();
+    _engine->AddSubsystem(std::move(stateHash));
     RegisterGame(*_engine);
     if (!options.autoplay.empty()) {
         bool watch = options.autoplay == "watch";
@@ -238,6 +243,8 @@ nlohmann::json Session::Report() const {
     for (const Entity* root : engine.ActiveScene().Roots()) CollectEntities(*root, entities);
     for (const Entity* root : engine.PersistentScene().Roots()) CollectEntities(*root, entities);
     report["entities"] = entities;
+    report["stateHash"] = StateHash::Hex(_stateHash->Value());
+    report["tickHashes"] = StateHash::TickHex(_stateHash->PerTick());
     return report;
 }
 
@@ -285,6 +292,8 @@ int RunHeadless(const Options& given) {
     // Nothing is drawn: text is measured, never rasterised.
     Font::SetDefaultGlyphImages(false);
     InputScript script = ReadInputScript(given);
+    std::vector<uint32_t> theirs;
+    if (!given.compareWith.empty()) theirs = ReadTickHashes(given.compareWith);
     // A recording replays with the options it was made with.
     const Options options = ReplayOptions(given, script);
     std::unique_ptr<AdService> ads = AdsFor(script, false);
@@ -319,11 +328,17 @@ int RunHeadless(const Options& given) {
     }
 
     if (!options.recordFile.empty()) feed.WriteRecording(options.recordFile);
+    nlohmann::json compared;
+    if (!options.compareWith.empty())
+        compared = CompareTicks(options.compareWith, theirs, *engine.FindSubsystem<StateHash>());
     if (options.reportFile.empty()) {
-        std::cout << session.Summary() << "\n";
+        std::string line = session.Summary();
+        if (!compared.is_null()) line += "; " + CompareSummary(compared);
+        std::cout << line << "\n";
     } else {
         nlohmann::json report = session.Report();
         if (until) report["untilReached"] = reached;
+        if (!compared.is_null()) report["compareWith"] = compared;
         session.WriteReport(report);
     }
     if (until && !reached) {

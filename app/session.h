@@ -15,6 +15,7 @@
 namespace salvo {
 
 class CheckedLevel;
+class StateHash;
 
 // A bad flag value, file or scene: the message is one line for stderr, and the exit code is 2.
 class SessionError : public std::runtime_error {
@@ -53,6 +54,7 @@ class Session {
     Options _options;
     std::unique_ptr<Engine> _engine;
     CheckedLevel* _checkedLevel = nullptr;  // the engine's, made before it
+    StateHash* _stateHash = nullptr;        // the engine's
     int _firstScene = 0;
     std::vector<bool> _checked;  // by build index: its content was read and is sound
 };
