@@ -3,7 +3,7 @@
 // new build installs a new cache and drops the old one.
 const VERSION = 'salvo-@VERSION@';
 const FILES = ['./', 'index.html', 'salvo.js', 'salvo.wasm', 'salvo.data', 'manifest.webmanifest',
-               'icon-192.png', 'icon-512.png'];
+               'icon-192.png', 'icon-512.png', 'icon-maskable-512.png'];
 
 self.addEventListener('install', (event) => {
   event.waitUntil(caches.open(VERSION).then((cache) => cache.addAll(FILES)).then(() => self.skipWaiting()));
