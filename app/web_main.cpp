@@ -80,22 +80,36 @@ void AskToKeepSavesAfterWin(WebRun& r) {
     web::AskToKeepStorage();
 }
 
+// Sizes the canvas to the page (rotation, resizing); true when it changed.
+bool FitCanvas(WebRun& r) {
+    const glm::ivec2 wanted = web::WantedCanvasSize(kMaxPixelRatio);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(r.window->Handle(), &w, &h);
+    if (wanted.x <= 0 || wanted.y <= 0 || (wanted.x == w && wanted.y == h)) return false;
+    SDL_SetWindowSize(r.window->Handle(), wanted.x, wanted.y);
+    return true;
+}
+
 void Frame() {
     WebRun& r = *run;
     Engine& engine = r.session->GetEngine();
     // Hidden, sideways, without its GL context, left or handed to another page, the game stands
     // still (the page stopped its sound and saved in the event itself); on return the time away is
-    // not played, and a context that came back empty is filled again first.
+    // not played, and a context that came back empty is filled again first. Turned sideways, the
+    // picture standing still is drawn again, pillarboxed, under the page's hint.
     const web::FrameGate gate = web::TakeFrameGate();
-    if (!gate.play || r.left) return;
+    if (r.left) return;
+    if (!gate.play) {
+        if (gate.drawStill && FitCanvas(r)) {
+            engine.Draw();
+            r.window->Present();
+        }
+        return;
+    }
     if (gate.resumed) r.last = Now();
     if (gate.contextRestored)
         if (auto* renderer = engine.FindSubsystem<GlRenderer>()) renderer->RebuildAfterContextLoss();
-    const glm::ivec2 wanted = web::WantedCanvasSize(kMaxPixelRatio);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(r.window->Handle(), &w, &h);
-    if (wanted.x > 0 && wanted.y > 0 && (wanted.x != w || wanted.y != h))
-        SDL_SetWindowSize(r.window->Handle(), wanted.x, wanted.y);
+    FitCanvas(r);
 
     Input& input = engine.GetInput();
     for (int n = web::TakeBackPresses(); n > 0; --n) input.Back();

@@ -61,6 +61,10 @@ salvoPage.contextRestored = false;
 salvoPage.paused = function () {
   return Object.keys(salvoPage.pauses).length > 0;
 };
+// Standing still only because it is held sideways, the picture is still drawn (pillarboxed).
+salvoPage.mayDrawStill = function () {
+  return Object.keys(salvoPage.pauses).every(function (reason) { return reason === 'sideways'; });
+};
 salvoPage.setPause = function (reason, on) {
   var was = salvoPage.paused();
   if (on) salvoPage.pauses[reason] = true;

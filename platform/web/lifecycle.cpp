@@ -6,6 +6,7 @@ namespace {
 
 // clang-format off
 EM_JS(int, JsPaused, (), { return Module.salvoPage.paused() ? 1 : 0; });
+EM_JS(int, JsMayDrawStill, (), { return Module.salvoPage.mayDrawStill() ? 1 : 0; });
 EM_JS(int, JsTakeResumed, (), {
     var resumed = Module.salvoPage.resumed;
     Module.salvoPage.resumed = false;
@@ -25,6 +26,7 @@ namespace salvo::web {
 FrameGate TakeFrameGate() {
     FrameGate gate;
     gate.play = JsPaused() == 0;
+    gate.drawStill = !gate.play && JsMayDrawStill() != 0;
     // Told only to a frame that plays, which then restarts its clock.
     gate.resumed = gate.play && JsTakeResumed() != 0;
     gate.contextRestored = gate.play && JsTakeContextRestored() != 0;

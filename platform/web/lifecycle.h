@@ -9,8 +9,11 @@
 namespace salvo::web {
 
 struct FrameGate {
-    // False: the game stands still this frame (it neither ticks nor draws).
+    // False: the game stands still this frame (it does not tick).
     bool play = true;
+    // Standing still, the picture may still be drawn as it stands (held sideways: it is
+    // pillarboxed anew under the hint); hidden, or without its GL context, it may not.
+    bool drawStill = false;
     // It plays again after standing still: the time it stood still is not played.
     bool resumed = false;
     // The GL context came back empty: what the GPU held must be made again before drawing.

@@ -133,6 +133,27 @@ test('held sideways, the page asks to hold the phone upright and the game waits 
   assert.match(await overlay.textContent(), /请竖屏游戏/);
   const box = await overlay.boundingBox();
   assert.deepEqual([box.width, box.height], [844, 390], 'over the whole screen');
+  // Under it, the picture standing still is drawn again, pillarboxed: black bars at the sides.
+  await page.waitForTimeout(500);
+  const shot = await page.screenshot();
+  const light = await page.evaluate(async (src) => {
+    const img = new Image();
+    img.src = src;
+    await img.decode();
+    const c = document.createElement('canvas');
+    c.width = img.width;
+    c.height = img.height;
+    const g = c.getContext('2d');
+    g.drawImage(img, 0, 0);
+    const column = (x) => {
+      const d = g.getImageData(Math.round(x * img.width), 0, 1, img.height).data;
+      let sum = 0;
+      for (let i = 0; i < d.length; i += 4) sum += d[i] + d[i + 1] + d[i + 2];
+      return sum / (d.length / 4);
+    };
+    return { bar: column(0.1), picture: column(0.45) };
+  }, 'data:image/png;base64,' + shot.toString('base64'));
+  assert.ok(light.picture > light.bar + 20, `pillarboxed: ${JSON.stringify(light)}`);
   const turned = await report(page);
   await page.waitForTimeout(1000);
   assert.equal((await report(page)).time, turned.time, 'the game waits');
