@@ -31,7 +31,12 @@ const panel = (page) => page.locator('#panel');
 // Opens the game on the menu and waits until it answers.
 async function menu(context, query = '') {
   const page = await openPhone(context, server.url + '?scene=1' + query);
-  await waitForReport(page, (x) => x.scene.name === 'Main' && entityWithText(x, '开始游戏'), 30000);
+  try {
+    await waitForReport(page, (x) => x.scene.name === 'Main' && entityWithText(x, '开始游戏'), 30000);
+  } catch (e) {
+    const shown = await page.evaluate(() => document.body.innerText);
+    throw new Error(`${e.message}; the page shows: ${JSON.stringify(shown)}`);
+  }
   return page;
 }
 // The settings panel's switch of `name` (Sound, Vibration), pressed: one commit of the store.
