@@ -106,6 +106,7 @@ bool ParseInt64(const std::string& text, int64_t& value) {
 
 // A flag that the chosen mode would ignore is an error, so nobody waits for what never comes.
 bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, std::string& error) {
+    const bool page = host != Host::Desktop;
     struct Rule {
         const char* flag;
         bool applies;
@@ -121,13 +122,14 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
         {"--seconds", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--compare-with", o.headless, "is for --headless runs, whose report says where the two parted"},
-        {"--ads", o.headless || host == Host::Browser, "is for --headless runs; the window shows its own ads"},
-        {"--ad-seconds", o.headless || host == Host::Browser, "is for --headless runs; the window's ads run their own countdown"},
+        {"--ads", o.headless || page, "is for --headless runs; the window shows its own ads"},
+        {"--ad-seconds", o.headless || page,
+         "is for --headless runs; the window's ads run their own countdown"},
         {"--ad-at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--bot-skill", !o.autoplay.empty(),
          "is how well the --autoplay bot plays, and no bot was asked for"},
-        {"--dt", fixedStep || host == Host::Browser,
+        {"--dt", fixedStep || page,
          "is for fixed-step runs (--headless, --input or --screenshot); the window keeps real time"},
     };
     for (const Rule& rule : rules)
@@ -135,12 +137,34 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
             error = std::string(rule.flag) + " " + rule.why;
             return false;
         }
-    if (host == Host::Browser) {
+    if (page) {
         // The page is a window with no files of its own to read or write; its report is
         // salvoReport() and its size the screen's.
         for (const char* flag : {"--headless", "--screenshot", "--at", "--size", "--report", "--input"})
             if (given.count(flag)) {
                 error = std::string(flag) + " is for the desktop program; the page cannot use it";
+                return false;
+            }
+    }
+    if (host == Host::Browser) {
+        // Whoever sends a player a link chooses its address: nothing in it may write the player's
+        // saves, point the game at another store, or play (and spend) for the player.
+        struct Refusal {
+            const char* flag;
+            const char* why;
+        };
+        const Refusal refusals[] = {
+            {"--pref", "writes the player's saves"},
+            {"--prefs", "points the game at another store"},
+            {"--record", "writes a file"},
+            {"--autoplay", "lets a bot play, and spend, on the player's saves"},
+            {"--ads", "scripts the rewards of ads into the player's saves"},
+            {"--ad-seconds", "scripts the ads the player sees"},
+        };
+        for (const Refusal& refusal : refusals)
+            if (given.count(refusal.flag)) {
+                error = std::string(refusal.flag) + " " + refusal.why +
+                        "; the page takes it only when built for testing";
                 return false;
             }
     }
@@ -174,8 +198,8 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
             return true;
         };
         std::string v;
-        if (hasInline && (flag == "--help" || flag == "--headless" || flag == "--timing" ||
-                          flag == "--check-content")) {
+        if (hasInline &&
+            (flag == "--help" || flag == "--headless" || flag == "--timing" || flag == "--check-content")) {
             error = flag + " takes no value, not \"" + inlineValue + "\"";
             return std::nullopt;
         }

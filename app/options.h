@@ -51,8 +51,10 @@ struct Options {
     std::optional<int> msaa;
 };
 
-// Where the game runs: the desktop program, or a browser page whose address holds the options.
-enum class Host { Desktop, Browser };
+// Where the game runs: the desktop program, or a browser page whose address holds the options. A
+// link can carry any address to a player, so the shipped page takes only options that change
+// nothing stored; the page the browser tests build (TestPage) takes the rest as well.
+enum class Host { Desktop, Browser, TestPage };
 
 // How the scripted ad service ends rewarded videos: as --ads says, or else "reward" for a bot that
 // watches them and "close" otherwise.
@@ -62,9 +64,11 @@ inline std::string ScriptedAdAnswer(const Options& options) {
 }
 
 // Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.
-// In a browser the page is the window, with no files to name and no headless mode; its ads can be
-// scripted with --ads, and --dt steps every animation frame by that much game time (for tests and
-// replays: the same frames as a native run whatever the browser's pace).
+// In a browser the page is the window, with no files to name and no headless mode; --dt steps every
+// animation frame by that much game time (for tests and replays: the same frames as a native run
+// whatever the browser's pace). The shipped page refuses every option that writes the saves or
+// plays for the player (--pref, --prefs, --record, --autoplay, --ads, --ad-seconds); the test page
+// takes them, its ads scripted with --ads.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error,
                                     Host host = Host::Desktop);
 

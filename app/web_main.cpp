@@ -6,12 +6,15 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
 #include "app/session.h"
+#include "core/game_state.h"
+#include "core/main_controller.h"
 #include "core/sound_clips.h"
 #include "platform/entity.h"
 #include "platform/gl/renderer.h"
@@ -23,6 +26,8 @@
 #include "platform/simulated_ads.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/vibration.h"
+#include "platform/web/lifecycle.h"
 #include "platform/web/page.h"
 
 namespace salvo {
@@ -32,17 +37,15 @@ namespace {
 // (and a software renderer) cannot spare, for no sharper picture at arm's length.
 constexpr double kMaxPixelRatio = 2.0;
 
-constexpr const char* kStorageRefused =
-    "无法保存进度：此浏览器不允许本页存储数据，本次游戏的进度不会被保留。";
-constexpr const char* kQuitNotice = "游戏已退出，刷新页面即可重新开始。";
-
 struct WebRun {
     Options options;
     bool fixedStep = false;  // dt in the address: every frame steps that much game time
     std::unique_ptr<Window> window;
     std::unique_ptr<Session> session;
     double last = 0.0;
-    bool paused = false;
+    bool lastingStore = false;  // the store is kept in the page's lasting storage
+    bool askedToKeep = false;   // the browser was asked to keep the saves
+    bool left = false;          // the player chose 退出: the page is on its way elsewhere
     bool firstDrawn = false;
     bool soundsMixed = false;
     bool realSound = false;
@@ -68,25 +71,46 @@ void AdvanceGame(Engine& engine, double seconds, bool oneTick) {
         engine.AdvanceRealTime(seconds);
 }
 
-void Frame() {
-    WebRun& r = *run;
-    Engine& engine = r.session->GetEngine();
-    // A hidden page plays nothing and hears nothing; on return the time away is not played.
-    if (web::PageHidden()) {
-        if (!r.paused) web::SetSoundPaused(true);
-        r.paused = true;
+// Once the player has won a level the saves are worth keeping: the browser is asked once not to
+// clear them when it runs short of room (it may refuse, which changes nothing for the player).
+void AskToKeepSavesAfterWin(WebRun& r) {
+    if (r.askedToKeep || !r.lastingStore || !MainController::instance ||
+        MainController::instance->GameState() != GameState::Levelwin)
         return;
-    }
-    if (r.paused) {
-        r.paused = false;
-        web::SetSoundPaused(false);
-        r.last = Now();
-    }
+    r.askedToKeep = true;
+    web::AskToKeepStorage();
+}
+
+// Sizes the canvas to the page (rotation, resizing); true when it changed.
+bool FitCanvas(WebRun& r) {
     const glm::ivec2 wanted = web::WantedCanvasSize(kMaxPixelRatio);
     int w = 0, h = 0;
     SDL_GetWindowSize(r.window->Handle(), &w, &h);
-    if (wanted.x > 0 && wanted.y > 0 && (wanted.x != w || wanted.y != h))
-        SDL_SetWindowSize(r.window->Handle(), wanted.x, wanted.y);
+    if (wanted.x <= 0 || wanted.y <= 0 || (wanted.x == w && wanted.y == h)) return false;
+    SDL_SetWindowSize(r.window->Handle(), wanted.x, wanted.y);
+    return true;
+}
+
+void Frame() {
+    WebRun& r = *run;
+    Engine& engine = r.session->GetEngine();
+    // Hidden, sideways, without its GL context, left or handed to another page, the game stands
+    // still (the page stopped its sound and saved in the event itself); on return the time away is
+    // not played, and a context that came back empty is filled again first. Turned sideways, the
+    // picture standing still is drawn again, pillarboxed, under the page's hint.
+    const web::FrameGate gate = web::TakeFrameGate();
+    if (r.left) return;
+    if (!gate.play) {
+        if (gate.drawStill && FitCanvas(r)) {
+            engine.Draw();
+            r.window->Present();
+        }
+        return;
+    }
+    if (gate.resumed) r.last = Now();
+    if (gate.contextRestored)
+        if (auto* renderer = engine.FindSubsystem<GlRenderer>()) renderer->RebuildAfterContextLoss();
+    FitCanvas(r);
 
     Input& input = engine.GetInput();
     for (int n = web::TakeBackPresses(); n > 0; --n) input.Back();
@@ -114,16 +138,16 @@ void Frame() {
     // loads; the page has no threads and must not hold back its first picture).
     if (!r.soundsMixed && r.realSound) MixSounds();
     r.soundsMixed = true;
-    // Every commit of the store is copied to IndexedDB at the end of its frame.
+    // Every commit of the store is written to lasting storage at the end of its frame.
     PrefStore& prefs = engine.Prefs();
     if (prefs.Commits() != r.persistedCommits) {
         r.persistedCommits = prefs.Commits();
-        if (prefs.Path() != PrefStore::kInMemory) web::PersistStorage();
+        if (r.lastingStore) web::PersistStorage();
     }
+    AskToKeepSavesAfterWin(r);
     if (engine.QuitRequested()) {
-        emscripten_cancel_main_loop();
-        web::SetSoundPaused(true);
-        web::ShowNotice(kQuitNotice);
+        r.left = true;
+        web::LeaveGame();
     }
 }
 
@@ -140,10 +164,28 @@ std::unique_ptr<AudioBackend> OpenSound(bool& real) {
     }
 }
 
+// Whether the store in the lasting folder can be used; where it cannot (damaged, another
+// program's), the page says so and asks what to do, and false is returned. A phone has no file to
+// move aside, as the desktop's refusal would ask.
+bool StoreUsable(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return true;
+    try {
+        PrefStore probe(path, PrefStore::MissingFolder::Refuse);
+    } catch (const PrefsError& e) {
+        if (!e.FileUnusable()) return true;  // said as the session opens it
+        // The desktop's advice (to move the file aside) is what the page's 重新开始 does.
+        const std::string line = e.what();
+        web::ShowDamagedStore(line.substr(0, line.find("; the file was left")));
+        return false;
+    }
+    return true;
+}
+
 int Start() {
     std::string error;
     const std::vector<std::string> args = QueryArguments(web::PageQuery());
-    auto options = ParseOptions(args, error, Host::Browser);
+    auto options = ParseOptions(args, error, web::IsTestPage() ? Host::TestPage : Host::Browser);
     if (!options) {
         web::ShowError("salvo: " + error);
         return 2;
@@ -153,16 +195,16 @@ int Start() {
         return 0;
     }
     // The store lives in the page's lasting folder; where the browser refuses storage, the game
-    // plays on from memory and says once that nothing will be kept.
-    bool refused = false;
-    if (options->prefsPath.empty()) {
-        refused = !web::StorageLoaded();
+    // plays on from memory (the page has said so).
+    const bool lasting = options->prefsPath.empty() && web::StorageLoaded();
+    if (options->prefsPath.empty())
         options->prefsPath =
-            refused ? PrefStore::kInMemory : std::string(web::kStorageFolder) + "/prefs.sqlite";
-    }
+            lasting ? std::string(web::kStorageFolder) + "/prefs.sqlite" : PrefStore::kInMemory;
+    if (lasting && !StoreUsable(options->prefsPath)) return 0;
     // The run lives as long as the page: the browser's frames call into it until it closes.
     run = new WebRun();
     run->options = *options;
+    run->lastingStore = lasting;
     auto given = [&args](const char* flag) {
         return std::any_of(args.begin(), args.end(),
                            [flag](const std::string& a) { return a.rfind(flag, 0) == 0; });
@@ -177,6 +219,7 @@ int Start() {
     run->session = std::make_unique<Session>(*options, std::move(ads), std::move(sound));
     Engine& engine = run->session->GetEngine();
     if (run->fixedStep) engine.SetTickLength(options->dt);
+    engine.GetVibration().SetMotor(web::Vibrate);
 
     WindowOptions windowOptions;
     const glm::ivec2 size = web::WantedCanvasSize(kMaxPixelRatio);
@@ -192,7 +235,6 @@ int Start() {
     engine.LoadSceneNow(run->session->FirstScene());
     PrepareGlyphs(engine, Font::Default());
     engine.AddSubsystem(std::move(renderer));
-    if (refused) web::ShowNotice(kStorageRefused);
     run->last = Now();
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
@@ -200,6 +242,22 @@ int Start() {
 
 }  // namespace
 }  // namespace salvo
+
+// Saves what the store still holds in memory into its file (the page then writes the folder to
+// lasting storage): called by the page when it is hidden, closed or handed to another page.
+extern "C" EMSCRIPTEN_KEEPALIVE void SalvoSaveNow() {
+    if (salvo::run && salvo::run->session) salvo::run->session->GetEngine().Prefs().Flush();
+}
+
+// Starts the game once more, after the page asked the player about a store it cannot read.
+extern "C" EMSCRIPTEN_KEEPALIVE void SalvoStartAgain() {
+    if (salvo::run) return;
+    try {
+        salvo::Start();
+    } catch (const std::exception& e) {
+        salvo::web::ShowError(std::string("salvo: ") + e.what());
+    }
+}
 
 // The report that --report writes, as JSON text, for the page's salvoReport().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoReportJson() {

@@ -19,8 +19,7 @@
 // Chromium and the server: every byte of every answer, headers included, to the page and to its
 // service worker alike.
 import { createConnection, createServer } from 'node:net';
-import { launch, phone, site, waitForReport } from '../tests/web/harness.mjs';
-import { serveSite } from '../scripts/web_serve.mjs';
+import { launch, phone, serveSite, site, waitForReport } from '../tests/web/harness.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -30,7 +29,7 @@ const minutes = Number(arg('--minutes', '5'));
 // --only start|frame|memory runs one part.
 const only = arg('--only', '');
 const part = (name) => !only || only === name;
-const own = arg('--url', '') ? null : await serveSite(site);
+const own = arg('--url', '') ? null : await serveSite();
 const target = new URL(arg('--url', '') || own.url);
 
 // A relay to the server that counts the bytes it hands back.

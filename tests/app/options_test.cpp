@@ -106,7 +106,8 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
         {{"--ads", "maybe"}, "--ads takes reward or close, not \"maybe\""},
         {{"--headless", "--ad-seconds", "-1"}, "--ad-seconds takes seconds from 0 to 600, not \"-1\""},
         {{"--ad-at", "soon"}, "--ad-at takes seconds from 0 to 600, not \"soon\""},
-        {{"--ad-seconds", "3"}, "--ad-seconds is for --headless runs; the window's ads run their own countdown"},
+        {{"--ad-seconds", "3"},
+         "--ad-seconds is for --headless runs; the window's ads run their own countdown"},
         {{"--ad-at", "1"}, "--ad-at is the time of a --screenshot, and none was asked for"},
         {{"--autoplay=bot"}, "--autoplay takes nothing, =watch or =replay, not \"bot\""},
         {{"--seed", "-1"}, "--seed takes a whole number, not \"-1\""},
@@ -137,7 +138,7 @@ TEST(Options, PageQuery) {
 
     std::string error;
     auto page = ParseOptions(QueryArguments("?scene=2&autoplay=1&seed=3&ads=reward&prefs=memory"), error,
-                             Host::Browser);
+                             Host::TestPage);
     ASSERT_TRUE(page.has_value()) << error;
     EXPECT_EQ(page->scene, "2");
     EXPECT_EQ(page->autoplay, "decline");
@@ -164,6 +165,31 @@ TEST(Options, PageQuery) {
         EXPECT_FALSE(ParseOptions(QueryArguments(c.query), error, Host::Browser).has_value());
         EXPECT_EQ(error, c.error);
     }
+}
+
+// A link can carry any address: the shipped page refuses every option that writes the saves, points
+// the game at another store or plays for the player, and the test page takes them.
+TEST(Options, PageRefusesWhatChangesSaves) {
+    const char* refused[][2] = {
+        {"pref=TotalMoney%3D0", "--pref writes the player's saves"},
+        {"prefs=memory", "--prefs points the game at another store"},
+        {"prefs=/elsewhere/p.sqlite", "--prefs points the game at another store"},
+        {"record=/storage/prefs.sqlite", "--record writes a file"},
+        {"scene=2&autoplay=replay", "--autoplay lets a bot play, and spend, on the player's saves"},
+        {"ads=reward", "--ads scripts the rewards of ads into the player's saves"},
+        {"ad-seconds=0", "--ad-seconds scripts the ads the player sees"},
+    };
+    for (const auto& [query, why] : refused) {
+        SCOPED_TRACE(query);
+        std::string error;
+        EXPECT_FALSE(ParseOptions(QueryArguments(query), error, Host::Browser).has_value());
+        EXPECT_EQ(error, std::string(why) + "; the page takes it only when built for testing");
+        EXPECT_TRUE(ParseOptions(QueryArguments(query), error, Host::TestPage).has_value()) << error;
+    }
+    std::string error;
+    EXPECT_TRUE(
+        ParseOptions(QueryArguments("scene=2&seed=3&dt=1/60&fps=30&msaa=0&timing"), error, Host::Browser))
+        << error;
 }
 
 }  // namespace
