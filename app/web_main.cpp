@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/run_plan.h"
 #include "app/session.h"
 #include "core/sound_clips.h"
 #include "platform/entity.h"
@@ -19,10 +20,10 @@
 #include "platform/openal/openal_audio.h"
 #include "platform/prefs.h"
 #include "platform/sdl/window.h"
-#include "platform/simulated_ads.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/web/page.h"
+#include "platform/web/replay.h"
 
 namespace salvo {
 namespace {
@@ -34,12 +35,14 @@ constexpr double kMaxPixelRatio = 2.0;
 constexpr const char* kStorageRefused =
     "无法保存进度：此浏览器不允许本页存储数据，本次游戏的进度不会被保留。";
 constexpr const char* kQuitNotice = "游戏已退出，刷新页面即可重新开始。";
+constexpr const char* kReplayEnded = "录像已播放完毕，刷新页面即可重新播放。";
 
 struct WebRun {
     Options options;
     bool fixedStep = false;  // dt in the address: every frame steps that much game time
     std::unique_ptr<Window> window;
     std::unique_ptr<Session> session;
+    Input pumped;  // the page's events since the last frame that ran the game
     double last = 0.0;
     bool paused = false;
     bool firstDrawn = false;
@@ -56,15 +59,6 @@ WebRun* run = nullptr;
 double Now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-// The one place the page steps the engine: by `seconds` of real time (the engine runs the ticks
-// it asks for and draws the last), or, for a fixed-step run, by exactly one tick.
-void AdvanceGame(Engine& engine, double seconds, bool oneTick) {
-    if (oneTick)
-        engine.Frame();
-    else
-        engine.AdvanceRealTime(seconds);
 }
 
 void Frame() {
@@ -87,11 +81,12 @@ void Frame() {
     if (wanted.x > 0 && wanted.y > 0 && (wanted.x != w || wanted.y != h))
         SDL_SetWindowSize(r.window->Handle(), wanted.x, wanted.y);
 
-    Input& input = engine.GetInput();
-    for (int n = web::TakeBackPresses(); n > 0; --n) input.Back();
-    r.window->PumpEvents(input);
+    // The page's touches, keys and back button reach the game through the session's feed, as the
+    // window's do: a recording writes them down, and a replay takes none of them.
+    for (int n = web::TakeBackPresses(); n > 0; --n) r.pumped.Back();
+    r.window->PumpEvents(r.pumped);
     const double now = Now();
-    double elapsed = now - r.last;
+    const double elapsed = now - r.last;
     // With fps=N the page plays as a phone that manages only N frames a second.
     if (r.options.fps > 0 && elapsed < 1.0 / r.options.fps - 1e-3) return;
     r.last = now;
@@ -99,9 +94,10 @@ void Frame() {
     // --at takes).
     if (engine.GetTime().gameTicks >= engine.TicksFor(web::HoldAt())) return;
     // With dt in the address every animation frame is one tick of that length, whatever the
-    // browser's pace: the frames of a native fixed-step run. The first frame shows the first tick.
-    if (engine.GetTime().realTicks == 0) elapsed = std::max(elapsed, engine.TickLength());
-    AdvanceGame(engine, elapsed, r.fixedStep);
+    // browser's pace: the frames of a native fixed-step run.
+    FrameStep step = r.fixedStep ? FrameStep::OneTick() : FrameStep::RealTime(elapsed);
+    step.input = r.pumped.TakeQueued();
+    r.session->Frame(std::move(step));
     r.window->Present();
     r.workSeconds += Now() - now;
     ++r.workFrames;
@@ -119,10 +115,10 @@ void Frame() {
         r.persistedCommits = prefs.Commits();
         if (prefs.Path() != PrefStore::kInMemory) web::PersistStorage();
     }
-    if (engine.QuitRequested()) {
+    if (r.session->Over()) {
         emscripten_cancel_main_loop();
         web::SetSoundPaused(true);
-        web::ShowNotice(kQuitNotice);
+        web::ShowNotice(r.options.inputFile.empty() ? kQuitNotice : kReplayEnded);
     }
 }
 
@@ -151,31 +147,41 @@ int Start() {
         web::ShowError(UsageText());
         return 0;
     }
-    // The store lives in the page's lasting folder; where the browser refuses storage, the game
-    // plays on from memory and says once that nothing will be kept.
-    bool refused = false;
-    if (options->prefsPath.empty()) {
-        refused = !web::StorageLoaded();
-        options->prefsPath =
-            refused ? PrefStore::kInMemory : std::string(web::kStorageFolder) + "/prefs.sqlite";
+    // A recording the address names was fetched from the page's own site into its files before
+    // main ran (or could not be, and the page says why).
+    if (!options->inputFile.empty()) {
+        if (const std::string problem = web::ReplayProblem(); !problem.empty()) {
+            web::ShowError("salvo: --input " + options->inputFile + ": " + problem);
+            return 2;
+        }
+        options->inputName = options->inputFile;
+        options->inputFile = web::kReplayFile;
     }
-    // The run lives as long as the page: the browser's frames call into it until it closes.
-    run = new WebRun();
-    run->options = *options;
     auto given = [&args](const char* flag) {
         return std::any_of(args.begin(), args.end(),
                            [flag](const std::string& a) { return a.rfind(flag, 0) == 0; });
     };
+    RunPlan plan = PlanRun(*options, RunHost::Page);
+    // The store lives in the page's lasting folder; where the browser refuses storage, the game
+    // plays on from memory and says once that nothing will be kept. A replay keeps its own store
+    // in memory (ReplayOptions), and never touches the player's.
+    bool refused = false;
+    if (plan.options.prefsPath.empty()) {
+        refused = !web::StorageLoaded();
+        plan.options.prefsPath =
+            refused ? PrefStore::kInMemory : std::string(web::kStorageFolder) + "/prefs.sqlite";
+    }
+    // The run lives as long as the page: the browser's frames call into it until it closes.
+    run = new WebRun();
+    run->options = plan.options;
     run->fixedStep = given("--dt=");
     Font::Default();
     StartVideo();
     std::unique_ptr<AudioBackend> sound = OpenSound(run->realSound);
-    // Rewarded videos are the visible simulated ads, unless the address scripts how they end.
-    std::unique_ptr<AdService> ads;
-    if (!given("--ads=")) ads = std::make_unique<SimulatedAdService>();
-    run->session = std::make_unique<Session>(*options, std::move(ads), std::move(sound));
+    run->session = std::make_unique<Session>(std::move(plan), std::move(sound));
+    // A recording is saved as a download: 设置's 保存录像 (salvoRecording() gives it too).
+    run->session->SetRecordingSave([](const std::string& text) { web::DownloadRecording(text); });
     Engine& engine = run->session->GetEngine();
-    if (run->fixedStep) engine.SetTickLength(options->dt);
 
     WindowOptions windowOptions;
     const glm::ivec2 size = web::WantedCanvasSize(kMaxPixelRatio);
@@ -188,7 +194,7 @@ int Start() {
     windowOptions.samples = options->msaa.value_or(kChooseSamples);
     run->window = std::make_unique<Window>(windowOptions);
     auto renderer = std::make_unique<GlRenderer>(*run->window);
-    engine.LoadSceneNow(run->session->FirstScene());
+    run->session->OpenFirstScene();
     PrepareGlyphs(engine, Font::Default());
     engine.AddSubsystem(std::move(renderer));
     if (refused) web::ShowNotice(kStorageRefused);
@@ -204,6 +210,14 @@ int Start() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoReportJson() {
     if (!salvo::run || !salvo::run->session) return "null";
     salvo::run->report = salvo::run->session->Report().dump();
+    return salvo::run->report.c_str();
+}
+
+// The recording of a run with record=1 in the address, as the JSON text --record writes, for the
+// page's salvoRecording(); "null" for a run that does not record.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoRecordingJson() {
+    if (!salvo::run || !salvo::run->session || !salvo::run->session->Feed().Recording()) return "null";
+    salvo::run->report = salvo::run->session->Feed().RecordingText();
     return salvo::run->report.c_str();
 }
 

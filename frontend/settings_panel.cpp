@@ -5,6 +5,7 @@
 #include "frontend/game_settings.h"
 #include "frontend/texts.h"
 #include "platform/loop.h"
+#include "platform/recording_saver.h"
 
 namespace salvo {
 
@@ -19,6 +20,7 @@ void SettingsPanel::Show(Label* label, Image* track, const Ref<Entity>& knob, co
 }
 
 void SettingsPanel::OnActivate() {
+    SetActive(saveRecordingButton, GetEngine().FindSubsystem<RecordingSaver>() != nullptr);
     Refresh();
 }
 
@@ -30,6 +32,10 @@ void SettingsPanel::OnClickSound() {
 void SettingsPanel::OnClickVibration() {
     GameSettings::SetVibrationOn(GetEngine(), !GameSettings::VibrationOn(GetEngine()));
     Refresh();
+}
+
+void SettingsPanel::OnClickSaveRecording() {
+    if (auto* saver = GetEngine().FindSubsystem<RecordingSaver>()) saver->Save();
 }
 
 void SettingsPanel::Open() {

@@ -9,6 +9,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace salvo {
@@ -28,6 +29,8 @@ struct AdPacing {
 
     // No pacing at all: every request is shown (the service of unit tests).
     static AdPacing ShowEverything();
+    // Every placement the rules name, with the field that names it.
+    std::vector<std::pair<std::string, std::string>> Placements() const { return {}; }
 };
 
 // Reads the settings file strictly; a fault is a JsonError naming the file and the field.

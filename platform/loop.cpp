@@ -9,6 +9,7 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/recording_saver.h"
 #include "platform/render.h"
 #include "platform/ticks.h"
 #include "platform/tween.h"
@@ -18,6 +19,7 @@
 namespace salvo {
 
 SALVO_DEFINE_ROOT_KIND(Subsystem);
+SALVO_DEFINE_KIND(RecordingSaver);
 
 namespace {
 Engine* g_current = nullptr;
@@ -410,6 +412,12 @@ int64_t Engine::TicksFor(double seconds) const {
 }
 
 int Engine::AdvanceRealTime(double seconds) {
+    const int ticks = RunRealTime(seconds);
+    Draw();
+    return ticks;
+}
+
+int Engine::RunRealTime(double seconds) {
     _realTimeOwed += std::max(0.0, seconds);
     // The host's frame times are measured seconds: they become whole ticks by the same reading
     // as every other time (ticks.h), so 144 frames of 1/144 s are 60 ticks.
@@ -433,7 +441,6 @@ int Engine::AdvanceRealTime(double seconds) {
         _stallSaid = true;
         _realTimeOwed = 0.0;
     }
-    Draw();
     return ticks;
 }
 

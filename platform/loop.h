@@ -245,6 +245,8 @@ class Engine {
     // once a quit is asked for, then draws once. Returns the number of ticks run. A host with a
     // display calls it once a displayed frame, whatever the display's rate.
     int AdvanceRealTime(double seconds);
+    // The ticks of AdvanceRealTime, without its drawing: for a host that draws on its own terms.
+    int RunRealTime(double seconds);
     // The tick's length in seconds: kTick unless a fixed-step run (--dt) or a test chose another.
     // Set before the run starts: the counts already made keep the length they were made with.
     void SetTickLength(double seconds);
