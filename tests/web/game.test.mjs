@@ -1,21 +1,24 @@
 // The web build in Debian's Chromium on a phone profile: it loads, plays by touch, agrees with the
 // native program, keeps its saves, plays on past a level's end and without storage, draws what the
-// window draws and opens offline. Run by scripts/test after the native suite (needs build/web/site and the native
+// window draws, opens offline, takes a new build, and comes compressed and cached. Run by
+// scripts/test after the native suite (needs build/web/site, build/web/cmake/app and the native
 // program; see tests/web/harness.mjs).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  entityWithText, launch, native, nativeReport, openPhone, phone, report, serveSite, tapEntity, waitForReport,
+  entityWithText, launch, native, nativeReport, openPhone, phone, report, root, serveSite, site, tapEntity, waitForReport,
 } from './harness.mjs';
 
 let server;
 let browser;
+// The requests the server answered (cleared by the tests that read it).
+const log = [];
 before(async () => {
-  server = await serveSite();
+  server = await serveSite({ log });
   browser = await launch();
 });
 after(async () => {
@@ -167,20 +170,26 @@ test('a bad option in the address is the command line\'s one-line error, shown o
   await context.close();
 });
 
-test('a browser without WebGL 2 gets a message, not a blank page', async () => {
-  const context = await newPhone();
-  await context.addInitScript(() => {
-    const real = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
-    };
-  });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  const box = page.locator('#error');
-  await box.waitFor({ state: 'visible' });
-  assert.match(await box.textContent(), /WebGL 2/);
-  await context.close();
+test('a browser without WebGL 2 or WebAssembly exceptions gets a message, not a blank page', async () => {
+  const lacks = {
+    webgl2: () => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+      };
+    },
+    wasmExceptions: () => { delete WebAssembly.Tag; },
+  };
+  for (const [what, says] of [['webgl2', /WebGL 2/], ['wasmExceptions', /WebAssembly 异常处理/]]) {
+    const context = await newPhone();
+    await context.addInitScript(lacks[what]);
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const box = page.locator('#error');
+    await box.waitFor({ state: 'visible' });
+    assert.match(await box.textContent(), says, what);
+    await context.close();
+  }
 });
 
 // Level 2 at 2 s of game time, stepped 1/60 s a frame in both: the page's canvas against the native
@@ -236,23 +245,94 @@ test('level 2 draws in the browser as it draws in the window', async (t) => {
   await context.close();
 });
 
-test('with the network cut, a reload still opens the game (service worker)', async () => {
+// The next build: the same module with its script changed, laid out as scripts/web lays it out.
+function nextBuild() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'salvo-next-'));
+  const module = path.join(dir, 'module');
+  mkdirSync(module);
+  const built = path.join(root, 'build/web/cmake/app');
+  for (const name of ['salvo.wasm', 'salvo.data']) copyFileSync(path.join(built, name), path.join(module, name));
+  writeFileSync(path.join(module, 'salvo.js'), readFileSync(path.join(built, 'salvo.js'), 'utf8') + '\nvar salvoNextBuild = 1;\n');
+  execFileSync('python3', [path.join(root, 'scripts/web_site.py'), module, path.join(dir, 'site')], { stdio: 'pipe' });
+  return { dir, site: path.join(dir, 'site') };
+}
+const swVersion = (dir) => readFileSync(path.join(dir, 'sw.js'), 'utf8').match(/const VERSION = '([^']+)'/)[1];
+const pageScript = (page) => page.evaluate(() => new URL(document.querySelector('script[src]').src).pathname.slice(1));
+
+test('with the network cut, a reload still opens the game; a new build installs its own copy', async () => {
+  const next = nextBuild();
   const context = await newPhone();
   const page = await openPhone(context, server.url);
-  await waitForReport(page, (x) => x.frames > 2);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null || true);
-  // The first load is not yet under the worker's control: reload once online so it is.
-  await page.reload();
-  await waitForReport(page, (x) => x.frames > 2);
-  server.online.value = false;
-  await context.setOffline(true);
+  const caches = () => page.evaluate(() => caches.keys());
+  const offline = async (cut) => {
+    server.online.value = !cut;
+    await context.setOffline(cut);
+  };
   try {
+    await waitForReport(page, (x) => x.frames > 2);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The first load is not yet under the worker's control: reload once online so it is.
     await page.reload();
-    const r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
+    await waitForReport(page, (x) => x.frames > 2);
+    assert.deepEqual(await caches(), [swVersion(site)]);
+    await offline(true);
+    await page.reload();
+    let r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
     assert.equal(r.scene.name, 'Start');
+    await offline(false);
+
+    // The next build is on the server: the page opens from the old copy once more while the
+    // new worker fetches the new one, and from the new one after that, online or not.
+    const before = await pageScript(page);
+    server.site = next.site;
+    await page.reload();
+    await waitForReport(page, (x) => x.frames > 2);
+    const until = Date.now() + 30000;
+    while (!(await caches()).includes(swVersion(next.site))) {
+      assert.ok(Date.now() < until, `the next build's copy never came: ${await caches()}`);
+      await page.waitForTimeout(200);
+    }
+    await page.reload();
+    await waitForReport(page, (x) => x.frames > 2);
+    const after = await pageScript(page);
+    assert.notEqual(after, before);
+    assert.ok(existsSync(path.join(next.site, after)), `${after} is the next build's script`);
+    await offline(true);
+    await page.reload();
+    r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
+    assert.equal(await pageScript(page), after);
+    assert.equal(await page.evaluate(() => window.salvoNextBuild), 1);
+    assert.deepEqual(page.errors, []);
   } finally {
-    server.online.value = true;
+    await offline(false);
+    server.site = site;
     await context.close();
+    rmSync(next.dir, { recursive: true, force: true });
   }
+});
+
+test('the page\'s files come compressed; on the next visit the module comes from the browser\'s cache', async () => {
+  const context = await newPhone({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  const answers = new Map();
+  page.on('response', (res) => answers.set(new URL(res.url()).pathname.slice(1), res.headers()));
+  log.length = 0;
+  await page.goto(server.url);
+  await waitForReport(page, (x) => x.frames > 2);
+  const module = readdirSync(site).filter((n) => /^salvo\.[0-9a-f]{16}\.(js|wasm|data)$/.test(n));
+  assert.equal(module.length, 3);
+  for (const name of ['', ...module]) {
+    const headers = answers.get(name);
+    assert.ok(headers, `${name || 'the page'} was fetched`);
+    assert.equal(headers['content-encoding'], 'br', name || 'the page');
+    assert.equal(headers['cache-control'], name ? 'public, max-age=31536000, immutable' : 'no-cache', name || 'the page');
+  }
+  // Opened again, the page is revalidated and the module's files are not asked for at all.
+  log.length = 0;
+  const again = await context.newPage();
+  await again.goto(server.url);
+  await waitForReport(again, (x) => x.frames > 2);
+  assert.deepEqual(log.filter((l) => l.url === '/'), [{ method: 'GET', url: '/', status: 304 }]);
+  assert.deepEqual(log.filter((l) => module.some((m) => l.url.endsWith(m))), []);
+  await context.close();
 });

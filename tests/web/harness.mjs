@@ -1,11 +1,10 @@
-// What the browser tests share: the built page served on loopback, Debian's Chromium on a phone
-// profile, and the native program to compare with.
+// What the browser tests share: the built page served on loopback by scripts/web's server,
+// Debian's Chromium on a phone profile, and the native program to compare with.
 import { execFileSync, spawnSync } from 'node:child_process';
-import { createReadStream, existsSync, statSync } from 'node:fs';
-import { createServer } from 'node:http';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { chromium } from 'playwright-core';
+import { serveSite as serveFolder } from '../../scripts/web_serve.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 export const root = path.resolve(here, '../..');
@@ -15,33 +14,10 @@ export const native = process.env.SALVO_NATIVE || path.join(root, 'build/sanitiz
 // The phone: 390 x 844 CSS pixels at 3 device pixels each, touch, a mobile browser.
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
 
-const types = {
-  '.html': 'text/html; charset=utf-8', '.js': 'text/javascript', '.wasm': 'application/wasm',
-  '.data': 'application/octet-stream', '.png': 'image/png', '.webmanifest': 'application/manifest+json',
-};
-
-// Serves the site on 127.0.0.1 at a free port; `online.value = false` answers every request with
-// a network error, as a phone with no signal would.
-export async function serveSite() {
-  const online = { value: true };
-  const server = createServer((req, res) => {
-    if (!online.value) {
-      req.socket.destroy();
-      return;
-    }
-    const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
-    const file = path.join(site, name.endsWith('/') ? name + 'index.html' : name);
-    if (!file.startsWith(site) || !existsSync(file) || !statSync(file).isFile()) {
-      res.writeHead(404);
-      res.end();
-      return;
-    }
-    res.writeHead(200, { 'content-type': types[path.extname(file)] || 'application/octet-stream' });
-    createReadStream(file).pipe(res);
-  });
-  await new Promise((resolve) => server.listen(0, '127.0.0.1', resolve));
-  return { url: `http://127.0.0.1:${server.address().port}/`, online, close: () => server.close() };
-}
+// The built page, served on 127.0.0.1 at a free port as scripts/web serves it; `online.value = false`
+// answers every request with a network error, as a phone with no signal would, and `site` may be
+// set to another build's folder (see scripts/web_serve.mjs).
+export const serveSite = (options) => serveFolder(site, options);
 
 function chromiumPath() {
   if (process.env.SALVO_CHROMIUM) return process.env.SALVO_CHROMIUM;
