@@ -20,7 +20,12 @@ void SettingsPanel::Show(Label* label, Image* track, const Ref<Entity>& knob, co
 }
 
 void SettingsPanel::OnActivate() {
-    SetActive(saveRecordingButton, GetEngine().FindSubsystem<RecordingSaver>() != nullptr);
+    const bool recording = GetEngine().FindSubsystem<RecordingSaver>() != nullptr;
+    SetActive(saveRecordingButton, recording);
+    if (auto* rt = closeButton ? closeButton->GetComponent<RectTransform>() : nullptr; rt && recording) {
+        rt->SetAnchoredPosition(closeAside);
+        rt->sizeDelta = closeAsideSize;
+    }
     Refresh();
 }
 

@@ -118,21 +118,22 @@ void SwitchRow(Scene& scene, Entity& panel, const std::string& name, float y, La
 
 void BuildSettingsPanel(Scene& scene, Entity& canvas) {
     Entity* root = nullptr;
-    Entity& panel = Modal(scene, canvas, "SettingsPanel", {860, 1040}, root);
+    Entity& panel = Modal(scene, canvas, "SettingsPanel", {860, 860}, root);
     auto& settings = root->AddComponent<SettingsPanel>();
     SettingsPanel* s = &settings;
-    Entity& title = ui::Box(scene, panel, "Title", {0.5f, 0.88f}, {0, 0}, {760, 130});
+    Entity& title = ui::Box(scene, panel, "Title", {0.5f, 0.86f}, {0, 0}, {760, 130});
     ui::AddLabel(title, t::kSettingsTitle, 90, ui::kGold);
-    SwitchRow(scene, panel, "Sound", 0.69f, settings.soundText, settings.soundSwitch, settings.soundKnob,
+    SwitchRow(scene, panel, "Sound", 0.62f, settings.soundText, settings.soundSwitch, settings.soundKnob,
               [s] { s->OnClickSound(); });
-    SwitchRow(scene, panel, "Vibration", 0.53f, settings.vibrationText, settings.vibrationSwitch,
+    SwitchRow(scene, panel, "Vibration", 0.42f, settings.vibrationText, settings.vibrationSwitch,
               settings.vibrationKnob, [s] { s->OnClickVibration(); });
-    // The panel keeps its room for the button where the run does not record, so it looks the same.
-    Button& save = ui::MakeButton(scene, panel, "SaveRecording", t::kSaveRecording, {0.5f, 0.35f}, {0, 0},
-                                  {520, 130}, ui::kGreen, [s] { s->OnClickSaveRecording(); });
+    // In a run that records, 保存录像 stands beside 关闭, which moves aside for it (SettingsPanel).
+    Button& save = ui::MakeButton(scene, panel, "SaveRecording", t::kSaveRecording, {0.5f, 0.15f}, {-190, 0},
+                                  {340, 140}, ui::kGreen, [s] { s->OnClickSaveRecording(); });
     settings.saveRecordingButton = save.GetEntity();
-    ui::MakeButton(scene, panel, "Close", t::kClose, {0.5f, 0.13f}, {0, 0}, {420, 140}, ui::kBlue,
-                   [s] { s->Close(); });
+    Button& close = ui::MakeButton(scene, panel, "Close", t::kClose, {0.5f, 0.15f}, {0, 0}, {420, 140},
+                                   ui::kBlue, [s] { s->Close(); });
+    settings.closeButton = close.GetEntity();
     root->AddComponent<BackHandler>().onBack = [s] { s->Close(); };
     root->SetActive(false);
 }
