@@ -56,7 +56,7 @@ nlohmann::json Session::Report() const {
     }
     report["ads"] = ads;
     // The list keeps the last requests only; this counts them all.
-    report["adsTotal"] = engine.Ads().TotalCalls();
+    report["adsTotal"] = engine.Ads().Calls().Total();
     nlohmann::json entities = nlohmann::json::array();
     for (const Entity* root : engine.ActiveScene().Roots()) CollectEntities(*root, entities);
     for (const Entity* root : engine.PersistentScene().Roots()) CollectEntities(*root, entities);

@@ -14,6 +14,7 @@
 #include "platform/physics.h"
 #include "platform/prefs.h"
 #include "platform/recording_saver.h"
+#include "platform/scripted_ads.h"
 #include "platform/simulated_ads.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_data.h"
@@ -85,7 +86,7 @@ Session::Session(RunPlan plan, std::unique_ptr<AudioBackend> sound) : _plan(std:
             AddRunnerBot(scene, replay, skill.steersArmy);
         });
     }
-    engine.Ads().pacing = _plan.pacing;
+    engine.Ads().Pacer().rules = _plan.pacing;
     engine.AddSceneLoadCheck([content = _plan.content.get()](int index) { content->Check(index); });
     for (const auto& [key, value] : options.prefs) engine.Prefs().SetInt(key, value);
     // The player's sound and vibration switches hold from the first frame, in every scene.

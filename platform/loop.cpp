@@ -11,6 +11,7 @@
 #include "platform/random.h"
 #include "platform/recording_saver.h"
 #include "platform/render.h"
+#include "platform/scripted_ads.h"
 #include "platform/ticks.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -41,6 +42,8 @@ Engine::Engine(EngineServices services) : _scheduler(_clock) {
     _tweens = std::make_unique<TweenManager>();
     _active = std::make_unique<Scene>(*this, "", -1);
     _persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    // The ad service is given what it works with; it looks nothing up for itself.
+    _ads->Attach({&_time, _prefs.get(), _persistent.get()});
     SetTickLength(kTick);
     AddSubsystem(std::make_unique<UiSystem>());
     AddSubsystem(std::make_unique<DrawLists>());
@@ -105,6 +108,7 @@ void Engine::ApplyPendingLoad() {
     UnloadActive();
     const SceneEntry& entry = _build.At(index);
     _active = std::make_unique<Scene>(*this, entry.name, index);
+    _ads->SceneOpened(entry.name);
     BuildScope scope(*this);
     if (entry.build) entry.build(*_active);
     for (const auto& hook : _sceneLoadedHooks) hook(*_active);
@@ -485,7 +489,7 @@ void Engine::Tick() {
     for (auto& s : _subsystems) s->BeforeInput();
     _input->Snapshot();
     for (auto& s : _subsystems) s->AfterInput();
-    _ads->DeliverMessages();
+    _ads->Rewards().Deliver();
 
     RunFirstFrames();
 

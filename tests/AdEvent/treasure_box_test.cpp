@@ -103,7 +103,7 @@ class BoxPanelTest : public ::testing::Test {
         box->MaxValue = 10.0f;
         panel->SetActive(false);
     }
-    size_t Rewards() { return engine.Ads().CountCalls("rewarded video"); }
+    size_t Rewards() { return engine.Ads().Calls().Count("rewarded video"); }
 };
 
 TEST_F(BoxPanelTest, FiveQuickTapsOpenTheBoxWithTheEmptyKey) {

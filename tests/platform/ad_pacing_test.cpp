@@ -13,7 +13,10 @@
 #include "platform/audio.h"
 #include "platform/json_reader.h"
 #include "platform/loop.h"
+#include "platform/prefs.h"
 #include "platform/routine.h"
+#include "platform/scripted_ads.h"
+#include "platform/ticks.h"
 #include "platform/tween.h"
 
 namespace salvo {
@@ -79,14 +82,14 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
         SCOPED_TRACE(c.name);
         Engine engine;
         for (const char* scene : {"Main", "Level1"}) engine.Build().Add(scene, nullptr);
-        engine.Ads().pacing = c.pacing;
+        engine.Ads().Pacer().rules = c.pacing;
         for (const Step& step : c.steps) {
             if (step.scene != engine.ActiveScene().Name())
                 engine.LoadSceneNow(engine.Build().IndexOf(step.scene));
             if (step.storedProgress >= 0) engine.Prefs().SetInt("progress", step.storedProgress);
             while (engine.GetTime().gameTicks < engine.TicksFor(step.at)) engine.Frame();
             engine.Ads().Request(step.kind, {});
-            const AdService::Call& call = engine.Ads().Calls().back();
+            const AdCall& call = engine.Ads().Calls().back();
             SCOPED_TRACE(std::string(AdKindName(step.kind)) + " at " + std::to_string(step.at));
             EXPECT_TRUE(call.isAd);
             EXPECT_EQ(call.shown ? "shown" : call.declined, step.expect);
@@ -96,6 +99,34 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
         // Every request is kept, in order, shown or not.
         EXPECT_EQ(engine.Ads().Calls().size(), c.steps.size());
     }
+}
+
+// The service works from what it is given (a clock, a store, the scene that opened), with no
+// engine to look anything up in.
+TEST(AdPacing, TheServiceDecidesFromTheClockStoreAndSceneItIsGiven) {
+    ASSERT_FALSE(Engine::Exists());
+    Time time;
+    PrefStore prefs(PrefStore::kInMemory);
+    ScriptedAdService ads;
+    ads.Attach({&time, &prefs, nullptr});
+    ads.Pacer().rules = Pacing(60, "progress", 3, std::nullopt, {"Main"});
+    ads.SceneOpened("Main");
+    auto ask = [&](AdKind kind, double at) {
+        time.gameTicks = TicksFor(at, kFrame);
+        time.time = at;
+        ads.Request(kind, {});
+        const AdCall& call = ads.Calls().back();
+        EXPECT_EQ(call.time, at);
+        return call.shown ? std::string("shown") : call.declined + " in " + call.scene;
+    };
+    EXPECT_EQ(ask(AdKind::Interstitial, 1), "grace in Main");
+    prefs.SetInt("progress", 3);
+    EXPECT_EQ(ask(AdKind::Interstitial, 2), "shown");
+    EXPECT_EQ(ask(AdKind::Interstitial, 61), "interval in Main");
+    EXPECT_EQ(ask(AdKind::TreasureBox, 62), "shown");
+    ads.SceneOpened("Level1");
+    EXPECT_EQ(ask(AdKind::Interstitial, 63), "shown");
+    EXPECT_EQ(ask(AdKind::TreasureBox, 64), "scene in Level1");
 }
 
 TEST(AdPacing, TheSettingsFileIsReadStrictly) {
@@ -167,7 +198,7 @@ TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
     services.ads = std::move(scripted);
     Engine engine(std::move(services));
     std::vector<std::string> paid;
-    engine.Ads().Subscribe("key", [&](const std::string& m) { paid.push_back(m); });
+    engine.Ads().Rewards().Subscribe("key", [&](const std::string& m) { paid.push_back(m); });
     Clockwork* clock = nullptr;
     {
         Engine::BuildScope scope(engine);
