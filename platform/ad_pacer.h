@@ -26,18 +26,30 @@ class AdPacer {
   public:
     AdPacing rules = AdPacing::ShowEverything();
 
-    // Why an ad of `kind` asked for now would be declined ("grace", "interval", "cap", "scene"),
-    // or "" when it is shown. `prefs` is read for a new player's grace (none: nothing stored).
-    std::string Decline(AdKind kind, const AdMoment& now, const PrefStore* prefs) const;
+    // Notes a request as it is made, before it is decided: an interstitial at a level end counts
+    // as one, and one at the fail placement starts the retry's quiet time.
+    void Asked(AdKind kind, std::string_view placement, const AdMoment& now);
+    // Why an ad of `kind` at `placement` asked for now would be declined, or "" when it is shown:
+    // "grace", "warmup", "retry", "interval", "levelEnds" or "cap" for an interstitial, in that
+    // order, and "scene" for the treasure-box offer. `prefs` is read for a new player's grace
+    // (none: nothing stored).
+    std::string Decline(AdKind kind, std::string_view placement, const AdMoment& now,
+                        const PrefStore* prefs) const;
     // Whether the treasure-box offer may be on screen in `scene`.
     bool BoxAllowedIn(std::string_view scene) const;
-    // Notes an ad shown now: full-screen ads keep apart, and interstitials count to the cap.
+    // Notes an ad shown now: full-screen ads keep apart, and interstitials count to the cap and
+    // start the count of level ends again.
     void Shown(AdKind kind, const AdMoment& now);
 
   private:
-    // The game tick of the last full-screen ad shown; none yet.
+    bool IsLevelEnd(std::string_view placement) const;
+
+    // The game tick of the last full-screen ad shown, and of the last request at the fail
+    // placement; none yet.
     std::optional<int64_t> _lastFullScreen;
+    std::optional<int64_t> _lastFail;
     int _interstitialsShown = 0;
+    int _levelEndsSince = 0;  // level ends asked for since the last interstitial shown
 };
 
 }  // namespace salvo

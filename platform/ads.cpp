@@ -30,7 +30,10 @@ void AdService::Request(AdKind kind, std::vector<std::string> args) {
     AdCall& call = Record(AdKindName(kind), args);
     call.isAd = true;
     const AdMoment now = Now();
-    call.declined = _pacer.Decline(kind, now, _context.prefs);
+    // An interstitial's first argument is where the game asks for it (its placement).
+    const std::string placement = args.empty() ? std::string() : args.front();
+    _pacer.Asked(kind, placement, now);
+    call.declined = _pacer.Decline(kind, placement, now, _context.prefs);
     call.shown = call.declined.empty();
     if (!call.shown) return;
     _calls.CountShown(call.what);

@@ -59,6 +59,7 @@ class CommandLine : public ::testing::Test {
         const std::pair<const char*, const char*> settings[] = {
             {"misnamed", R"({"treasureBoxScenes": ["Mian"]})"},
             {"misspelt", R"({"grace": {"preference": "levelnumbr", "endsAt": 4}})"},
+            {"misplaced", R"({"retry": {"fail": "level fial", "start": "level start", "seconds": 60}})"},
             {"selflink", nullptr},
             {"dangling", nullptr},
         };
@@ -210,6 +211,12 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          "--headless --prefs p.sqlite",
          2,
          "salvo: misspelt/ad_service.json: grace.preference: the game stores no \"levelnumbr\""},
+        {{"SALVO_CONTENT_DIR=misplaced"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: misplaced/ad_service.json: retry.fail: the game asks for no interstitial at \"level fial\" "
+         "(it "
+         "asks at \"level start\", \"level win\", \"level fail\", \"menu\")"},
         {{"SALVO_CONTENT_DIR=selflink"},
          "--headless --prefs p.sqlite",
          2,

@@ -29,7 +29,8 @@ struct Step {
     AdKind kind;
     std::string expect;  // "shown", or the reason it is declined
     std::string scene = "Main";
-    int storedProgress = -1;  // the grace preference stored before the request (-1: leave it)
+    int storedProgress = -1;     // the grace preference stored before the request (-1: leave it)
+    std::string placement = "";  // an interstitial's placement, its one argument
 };
 
 struct PacingCase {
@@ -37,6 +38,20 @@ struct PacingCase {
     AdPacing pacing;
     std::vector<Step> steps;
 };
+
+// The rules of play-time: a first interstitial after `first` seconds, two level ends for each, and
+// none at a start within `quiet` seconds of a fail.
+AdPacing PlayPacing(double interval, double first, double quiet) {
+    AdPacing p = AdPacing::ShowEverything();
+    p.minIntervalSeconds = interval;
+    p.firstAfterSeconds = first;
+    p.levelEndPlacements = {"win", "fail"};
+    p.levelEndsPerInterstitial = 2;
+    p.failPlacement = "fail";
+    p.retryPlacement = "start";
+    p.retrySeconds = quiet;
+    return p;
+}
 
 AdPacing Pacing(double interval, std::string gracePref, int graceEnds, std::optional<int> cap,
                 std::vector<std::string> boxScenes = {}) {
@@ -74,6 +89,21 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
         {"grace is said before the cap",
          Pacing(60, "progress", 3, 0),
          {{1, I, "grace"}, {2, I, "cap", "Main", 3}}},
+        {"none in the session's first minutes, one for every two level ends, none at a retry soon after "
+         "a fail",
+         PlayPacing(10, 100, 60),
+         {{50, I, "warmup", "Main", -1, "win"},
+          {99, I, "warmup", "Main", -1, "win"},
+          {100, I, "shown", "Main", -1, "start"},  // two level ends since the session began
+          {120, I, "levelEnds", "Main", -1, "win"},
+          {130, I, "shown", "Main", -1, "fail"},  // its own fail is no retry
+          {150, I, "retry", "Main", -1, "start"},
+          {189, I, "retry", "Main", -1, "start"},  // a tick short of a minute after the fail
+          {190, I, "levelEnds", "Main", -1, "start"},
+          {200, R, "shown"},
+          {205, I, "interval", "Main", -1, "win"},
+          {211, I, "levelEnds", "Main", -1, "start"},
+          {212, I, "shown", "Main", -1, "win"}}},
         {"the treasure-box offer shows only in its scenes, beside the pacing",
          Pacing(60, "progress", 3, 0, {"Main"}),
          {{1, B, "shown"}, {2, B, "scene", "Level1"}, {3, B, "shown", "Main"}}},
@@ -88,7 +118,9 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
                 engine.LoadSceneNow(engine.Build().IndexOf(step.scene));
             if (step.storedProgress >= 0) engine.Prefs().SetInt("progress", step.storedProgress);
             while (engine.GetTime().gameTicks < engine.TicksFor(step.at)) engine.Frame();
-            engine.Ads().Request(step.kind, {});
+            engine.Ads().Request(step.kind, step.placement.empty()
+                                                ? std::vector<std::string>{}
+                                                : std::vector<std::string>{step.placement});
             const AdCall& call = engine.Ads().Calls().back();
             SCOPED_TRACE(std::string(AdKindName(step.kind)) + " at " + std::to_string(step.at));
             EXPECT_TRUE(call.isAd);
@@ -137,9 +169,19 @@ TEST(AdPacing, TheSettingsFileIsReadStrictly) {
         std::ofstream(file) << text;
         return ReadAdPacing(file.string(), "ad_service.json");
     };
-    AdPacing full = read(R"({"minIntervalSeconds": 45, "grace": {"preference": "levelnumber", "endsAt": 3},
+    AdPacing full = read(R"({"minIntervalSeconds": 45, "firstAfterSeconds": 180,
+                             "grace": {"preference": "levelnumber", "endsAt": 3},
+                             "levelEnds": {"placements": ["level win", "level fail"], "perInterstitial": 2},
+                             "retry": {"fail": "level fail", "start": "level start", "seconds": 60},
                              "capPerSession": 12, "treasureBoxScenes": ["Main"]})");
     EXPECT_EQ(full.minIntervalSeconds, 45);
+    EXPECT_EQ(full.firstAfterSeconds, 180);
+    EXPECT_EQ(full.levelEndPlacements, (std::vector<std::string>{"level win", "level fail"}));
+    EXPECT_EQ(full.levelEndsPerInterstitial, 2);
+    EXPECT_EQ(full.failPlacement, "level fail");
+    EXPECT_EQ(full.retryPlacement, "level start");
+    EXPECT_EQ(full.retrySeconds, 60);
+    EXPECT_EQ(full.Placements().size(), 4u);
     EXPECT_EQ(full.gracePreference, "levelnumber");
     EXPECT_EQ(full.graceEndsAt, 3);
     EXPECT_EQ(full.capPerSession, 12);
@@ -156,6 +198,11 @@ TEST(AdPacing, TheSettingsFileIsReadStrictly) {
         {R"({"grace": {"preference": "levelnumber"}})", "ad_service.json: grace.endsAt: is missing"},
         {R"({"grace": {"preference": "", "endsAt": 3}})", "ad_service.json: grace.preference: must name"},
         {R"({"capPerSession": 2.5})", "ad_service.json: capPerSession: must be an integer"},
+        {R"({"levelEnds": {"placements": [], "perInterstitial": 2}})",
+         "ad_service.json: levelEnds.placements: must name at least one placement"},
+        {R"({"levelEnds": {"placements": ["win"], "perInterstitial": 0}})",
+         "ad_service.json: levelEnds.perInterstitial: 0 is out of range"},
+        {R"({"retry": {"fail": "level fail", "seconds": 60}})", "ad_service.json: retry.start: is missing"},
         {R"({"treasureBoxScenes": ["Main", 1]})", "ad_service.json: treasureBoxScenes[1]: must be a string"},
         {R"({"minIntervalSeconds": 60,})", "ad_service.json: line 1"},
     };
