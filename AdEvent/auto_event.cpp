@@ -16,9 +16,9 @@ const glm::vec4 kLogColor{0.0f, 1.0f, 1.0f, 1.0f};
 }
 
 std::string AutoEvent::NewUuid() {
-    auto& generator = Engine::Get().GetRandom().Generator();
-    uint64_t high = generator();
-    uint64_t low = generator();
+    Random& random = Engine::Get().GetRandom();
+    uint64_t high = random.Bits();
+    uint64_t low = random.Bits();
     high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
     low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;    // RFC 4122 variant
     char text[37];

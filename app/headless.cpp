@@ -5,12 +5,15 @@
 #include <functional>
 #include <iostream>
 #include <set>
+#include <vector>
 
 #include "app/session.h"
+#include "app/state_compare.h"
 #include "core/scene_indices.h"
 #include "platform/json_reader.h"
 #include "platform/text.h"
 #include "scenes/level_data.h"
+#include "scenes/level_openings.h"
 #include "scenes/runner_modules.h"
 
 namespace salvo {
@@ -32,7 +35,15 @@ int CheckContent() {
             if (faults.insert(e.what()).second) std::fprintf(stderr, "salvo: %s\n", e.what());
         }
     };
-    for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i) check([i] { LoadLevelForScene(i); });
+    std::vector<NamedOpening> levels;
+    for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
+        check([i, &levels] {
+            LevelData level = LoadLevelForScene(i);
+            levels.push_back({level.file, LevelOpening(level)});
+        });
+    // Across the set: no two levels open alike.
+    for (const std::string& fault : SameOpenings(levels))
+        if (faults.insert(fault).second) std::fprintf(stderr, "salvo: %s\n", fault.c_str());
     check([] { LoadRunnerTrack(); });
     return faults.empty() ? 0 : 2;
 }
@@ -47,7 +58,11 @@ void PrintFirstFrameTime() {
 int RunHeadless(const Options& given) {
     // Nothing is drawn: text is measured, never rasterised.
     Font::SetDefaultGlyphImages(false);
-    Session session(PlanRun(given, RunHost::Headless));
+    RunPlan plan = PlanRun(given, RunHost::Headless);
+    // Another run's hashes are read before anything is opened, like every input.
+    std::vector<uint32_t> theirs;
+    if (!given.compareWith.empty()) theirs = ReadTickHashes(given.compareWith);
+    Session session(std::move(plan));
     const Options& options = session.GetOptions();
     session.OpenFirstScene();
     // One tick of --dt at a time. The limit counts the run's own clock, its real ticks, which go
@@ -56,11 +71,16 @@ int RunHeadless(const Options& given) {
 
     session.WriteRecording();
     const bool waited = !options.untilState.empty();
+    nlohmann::json compared;
+    if (!options.compareWith.empty()) compared = CompareTicks(options.compareWith, theirs, session.Hashes());
     if (options.reportFile.empty()) {
-        std::cout << session.Summary() << "\n";
+        std::string line = session.Summary();
+        if (!compared.is_null()) line += "; " + CompareSummary(compared);
+        std::cout << line << "\n";
     } else {
         nlohmann::json report = session.Report();
         if (waited) report["untilReached"] = session.UntilReached();
+        if (!compared.is_null()) report["compareWith"] = compared;
         session.WriteReport(report);
     }
     if (waited && !session.UntilReached()) {

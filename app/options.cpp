@@ -46,6 +46,9 @@ headless runs:
   --seconds N          stop after N seconds of game time (default 1, or 600 with --until-state)
   --until-state STATE  stop when the level state becomes STATE (None, Create, Gameplay,
                        BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
+  --compare-with FILE  compare the state hash of every tick with another run's (its report, or
+                       its "tickHashes" list): the report's "compareWith" names the first tick
+                       where they differ
   --ads reward|close   how the scripted ad service ends rewarded videos (default close, or
                        reward for --autoplay=watch)
   --ad-seconds S       how long a full-screen ad the scripted service shows stays open, in its
@@ -158,6 +161,7 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
         {"--msaa", !o.headless, "is for the window; a --headless run draws nothing"},
         {"--seconds", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
+        {"--compare-with", o.headless, "is for --headless runs, whose report says where the two parted"},
         {"--ads", o.headless || host == Host::Browser,
          "is for --headless runs; the window shows its own ads"},
         {"--ad-seconds", o.headless || host == Host::Browser,
@@ -257,6 +261,10 @@ bool ApplyFlag(Options& o, const std::string& flag, const std::optional<std::str
             if (o.recordFile.empty()) return fail("--record needs a file");
         }
         o.record = true;
+    } else if (flag == "--compare-with") {
+        if (!value(o.compareWith)) return false;
+        if (o.compareWith.empty())
+            return fail("--compare-with needs a file: a report or a list of tick hashes");
     } else if (flag == "--ads") {
         if (!value(o.ads)) return false;
         if (o.ads != "reward" && o.ads != "close")
@@ -349,9 +357,9 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
 
 bool TakesValue(const std::string& flag, Host host) {
     static const std::set<std::string> valued = {
-        "--scene",      "--dt",  "--seconds",    "--until-state", "--prefs", "--pref",
-        "--input",      "--ads", "--ad-seconds", "--bot-skill",   "--seed",  "--report",
-        "--screenshot", "--at",  "--ad-at",      "--size",        "--fps",   "--msaa"};
+        "--scene", "--dt",         "--seconds",   "--until-state", "--prefs",       "--pref",       "--input",
+        "--ads",   "--ad-seconds", "--bot-skill", "--seed",        "--report",      "--screenshot", "--at",
+        "--ad-at", "--size",       "--fps",       "--msaa",        "--compare-with"};
     if (flag == "--record") return host != Host::Browser;
     return valued.count(flag) != 0;
 }

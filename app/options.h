@@ -28,6 +28,9 @@ struct Options {
     // the run ends (the page names no file: it keeps the recording for the player to save).
     bool record = false;
     std::string recordFile;
+    // --compare-with: a report or a per-tick hash list of another run, whose state hashes this
+    // run's are compared with tick by tick.
+    std::string compareWith;
     // How scripted rewarded videos end: "reward" or "close"; empty when not given, and then "close",
     // or "reward" for a bot that watches them.
     std::string ads;

@@ -9,6 +9,7 @@
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/prefs.h"
+#include "platform/state_hash.h"
 #include "platform/ui.h"
 #include "scenes/level_data.h"
 
@@ -61,6 +62,8 @@ nlohmann::json Session::Report() const {
     for (const Entity* root : engine.ActiveScene().Roots()) CollectEntities(*root, entities);
     for (const Entity* root : engine.PersistentScene().Roots()) CollectEntities(*root, entities);
     report["entities"] = entities;
+    report["stateHash"] = StateHash::Hex(_stateHash->Value());
+    report["tickHashes"] = StateHash::TickHex(_stateHash->PerTick());
     return report;
 }
 

@@ -16,6 +16,7 @@
 #include "platform/recording_saver.h"
 #include "platform/scripted_ads.h"
 #include "platform/simulated_ads.h"
+#include "platform/state_hash.h"
 #include "scenes/game_scenes.h"
 #include "scenes/level_data.h"
 
@@ -62,8 +63,8 @@ Session::Session(RunPlan plan, std::unique_ptr<AudioBackend> sound) : _plan(std:
     services.seed = options.seed;
 
     // The engine and its tick, then its subsystems, in the order they run in a tick: the level
-    // the plan read, the save toast, the camera rig, the physics world and the input feed (the
-    // host's renderer comes last, when it has a window).
+    // the plan read, the save toast, the camera rig, the physics world, the state's hash and the
+    // input feed (the host's renderer comes last, when it has a window).
     _engine = std::make_unique<Engine>(std::move(services));
     Engine& engine = *_engine;
     engine.SetTickLength(options.dt);
@@ -71,6 +72,9 @@ Session::Session(RunPlan plan, std::unique_ptr<AudioBackend> sound) : _plan(std:
     engine.AddSubsystem(std::make_unique<SaveNotice>(engine));
     engine.AddSubsystem(std::make_unique<CameraRig>());
     engine.AddSubsystem(std::make_unique<PhysicsWorld>());
+    auto stateHash = std::make_unique<StateHash>(engine);
+    _stateHash = stateHash.get();
+    engine.AddSubsystem(std::move(stateHash));
     auto feed = std::make_unique<InputFeed>(engine, std::move(_plan.script));
     _feed = feed.get();
     engine.AddSubsystem(std::move(feed));

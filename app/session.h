@@ -19,6 +19,8 @@
 
 namespace salvo {
 
+class StateHash;
+
 // How one of a host's frames moves the game.
 struct FrameStep {
     // One tick (headless, a screenshot, a page stepping dt); otherwise the ticks that `seconds` of
@@ -88,6 +90,9 @@ class Session {
     int Finish(int exitCode);
     static constexpr int kExitUnsaved = 4;
 
+    // The engine's hash of the simulation's state, tick by tick (--compare-with reads it).
+    const StateHash& Hashes() const { return *_stateHash; }
+
   private:
     void SaveRecordingNow();
 
@@ -98,6 +103,7 @@ class Session {
     std::optional<int64_t> _limit;
     bool _untilReached = false;
     bool _firstDrawn = false;
+    StateHash* _stateHash = nullptr;  // the engine's
 };
 
 // --check-content: reads every level file (and the default level) and the runner's track, and

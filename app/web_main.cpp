@@ -19,6 +19,7 @@
 #include "platform/input.h"
 #include "platform/openal/openal_audio.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
 #include "platform/sdl/window.h"
 #include "platform/text.h"
 #include "platform/ui.h"
@@ -231,6 +232,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoElementCenter(const char* path)
     const glm::vec2 at = rect->ScreenCenter();
     salvo::run->report = "[" + std::to_string(at.x) + "," + std::to_string(at.y) + "]";
     return salvo::run->report.c_str();
+}
+
+// The first draws of a generator seeded `seed`, as JSON {"ints": 10 draws from 0 to 999, "floats":
+// then 10 from 0 to 1}: the browser suite checks them against the values the native tests pin.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoRandomDraws(double seed) {
+    static std::string text;
+    salvo::Random random(static_cast<uint64_t>(seed));
+    nlohmann::json draws = {{"ints", nlohmann::json::array()}, {"floats", nlohmann::json::array()}};
+    for (int i = 0; i < 10; ++i) draws["ints"].push_back(random.Range(0, 1000));
+    for (int i = 0; i < 10; ++i) draws["floats"].push_back(random.Value());
+    text = draws.dump();
+    return text.c_str();
 }
 
 // The bytes the module's allocator holds for the game now (its memory as the benchmarks watch it;

@@ -43,6 +43,7 @@ set(BULLET_LIBRARIES "${root}/lib/libBulletDynamics.a" "${root}/lib/libBulletCol
 # the browser for 7% less to download. The game reports bad data by throwing and catches it, so
 # C++ exceptions stay on, as WebAssembly's own exceptions: emscripten's other way routes every
 # call that may throw through JavaScript, which made the module 9% larger (3% compressed) and its
-# frames no faster.
-add_compile_options(-O2 -fwasm-exceptions)
+# frames no faster. Component kinds are declared by the classes themselves, so the program needs no
+# runtime type information: leaving it out drops the type records of every class.
+add_compile_options(-O2 -fwasm-exceptions $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
 add_link_options(-Oz -fwasm-exceptions)

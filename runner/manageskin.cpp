@@ -6,6 +6,7 @@
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "runner/game_manager.h"
@@ -110,7 +111,7 @@ void manageskin::ShowShortOfCoins(int skin) {
         .Value(*card, 0.0f, 1.0f, 0.4f,
                [handle, home](float t) {
                    if (Entity* c = handle.Get())
-                       c->SetLocalPosition(home + glm::vec3(std::sin(t * 18.85f) * (1.0f - t) * 26.0f, 0, 0));
+                       c->SetLocalPosition(home + glm::vec3(Sin(t * 18.85f) * (1.0f - t) * 26.0f, 0, 0));
                })
         .SetOwner(*this);
 }

@@ -99,6 +99,11 @@ window.salvoElementCenter = function (path) {
   return JSON.parse(UTF8ToString(ccall('SalvoElementCenter', 'number', ['string'], [path])));
 };
 
+// The first draws of the game's generator for a seed (see SalvoRandomDraws).
+window.salvoRandomDraws = function (seed) {
+  return JSON.parse(UTF8ToString(_SalvoRandomDraws(seed)));
+};
+
 Module.preRun = Module.preRun || [];
 Module.preRun.push(function () {
   ENV.SALVO_CONTENT_DIR = '/content';

@@ -168,6 +168,12 @@ TEST(Autoplay, TheBotWinsEachShootingFinaleAndPlaysOnToTheWin) {
         EXPECT_TRUE(backToGameplay);
         EXPECT_TRUE(finished);
         EXPECT_EQ(MainController::instance->GameState(), GameState::Levelwin);
+        // The level's end says how long the finale took (scripts/balance reads it).
+        engine.Frame();
+        bool told = false;
+        for (const std::string& line : engine.GetLog().Lines())
+            told = told || line.rfind("autoplay: the level is won; its finale took ", 0) == 0;
+        EXPECT_TRUE(told);
     }
 }
 

@@ -288,7 +288,13 @@ test('with the network cut, a reload still opens the game; a new build installs 
     await page.reload();
     await waitForReport(page, (x) => x.frames > 2);
     const until = Date.now() + 30000;
-    while (!(await caches()).includes(swVersion(next.site))) {
+    // The new copy's cache exists from the start of its worker's install: the reload waits until
+    // that worker has installed every file and taken over, or the old one still answers it.
+    const tookOver = () => page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return !!r && !r.installing && !r.waiting && r.active?.state === 'activated';
+    });
+    while (!(await caches()).includes(swVersion(next.site)) || !(await tookOver())) {
       assert.ok(Date.now() < until, `the next build's copy never came: ${await caches()}`);
       await page.waitForTimeout(200);
     }
