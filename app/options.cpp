@@ -164,7 +164,8 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
         {"--compare-with", o.headless, "is for --headless runs, whose report says where the two parted"},
         {"--ads", o.headless || host == Host::Browser,
          "is for --headless runs; the window shows its own ads"},
-        {"--ad-seconds", o.headless || host == Host::Browser,
+        // The page's own ads run their countdown too: only its scripted ones (ads=) stay up so long.
+        {"--ad-seconds", o.headless || (host == Host::Browser && given.count("--ads")),
          "is for --headless runs; the window's ads run their own countdown"},
         {"--ad-at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
@@ -400,7 +401,7 @@ std::vector<std::string> QueryArguments(std::string_view query) {
         bool hasValue = eq != std::string_view::npos;
         std::string value = hasValue ? Unescape(part.substr(eq + 1)) : "";
         const bool bare = name == "autoplay" || name == "timing" || name == "help" || name == "headless" ||
-                          name == "record";
+                          name == "record" || name == "check-content";
         if (bare && value == "0") continue;
         if (name == "prefs" && value == "memory") value = ":memory:";
         if (bare && (!hasValue || value == "1"))

@@ -133,6 +133,7 @@ void Session::Frame(FrameStep step) {
     }
     if (step.beforeDraw) step.beforeDraw();
     engine.Draw();
+    if (step.present) step.present();
     if (_plan.options.timing && !_firstDrawn && engine.GetTime().realTicks >= 1) {
         _firstDrawn = true;
         PrintFirstFrameTime();

@@ -31,6 +31,8 @@ struct FrameStep {
     std::deque<InputEvent> input;
     // Called after the ticks and before the drawing, for a host that draws only some frames.
     std::function<void()> beforeDraw;
+    // Shows what was drawn (the window's and the page's buffer swap), before --timing's line.
+    std::function<void()> present;
 
     static FrameStep OneTick() { return {}; }
     static FrameStep RealTime(double seconds, std::deque<InputEvent> input = {}) {
@@ -59,8 +61,8 @@ class Session {
     // Loads the first scene now.
     void OpenFirstScene();
     // One frame of any host: the host's input goes to the feed (which also feeds the script's
-    // events and writes down a recording), then the ticks of the step, then the drawing, and
-    // with --timing the line that says the first frame is drawn.
+    // events and writes down a recording), then the ticks of the step, then the drawing and its
+    // presenting, and with --timing the line that says the first frame is drawn.
     void Frame(FrameStep step);
     // Whether the run is over: a quit (the player's, or the script's end), the state
     // --until-state waits for, or the end of a headless run's time.

@@ -98,8 +98,8 @@ void Frame() {
     // browser's pace: the frames of a native fixed-step run.
     FrameStep step = r.fixedStep ? FrameStep::OneTick() : FrameStep::RealTime(elapsed);
     step.input = r.pumped.TakeQueued();
+    step.present = [&r] { r.window->Present(); };
     r.session->Frame(std::move(step));
-    r.window->Present();
     r.workSeconds += Now() - now;
     ++r.workFrames;
     if (!r.firstDrawn && engine.GetTime().realTicks >= 1) {

@@ -132,6 +132,9 @@ int RunWindowLoop(const Options& given) {
                              : reached;
                 renderer.drawing = due || (adShot && (ads.CoversScreen() || *options.screenshotAdAt <= 0.0));
             };
+            step.present = [&] {
+                if (renderer.drawing) window->Present();
+            };
             session.Frame(std::move(step));
             if (due) {
                 std::string why;
@@ -141,9 +144,10 @@ int RunWindowLoop(const Options& given) {
                 break;
             }
         } else {
-            session.Frame(FrameStep::RealTime(elapsed, pumped.TakeQueued()));
+            FrameStep step = FrameStep::RealTime(elapsed, pumped.TakeQueued());
+            step.present = [&] { window->Present(); };
+            session.Frame(std::move(step));
         }
-        if (renderer.drawing) window->Present();
     }
     session.WriteRecording();
     // A run that ended before its picture (the script's end, or a quit) says so.

@@ -20,12 +20,9 @@ void SettingsPanel::Show(Label* label, Image* track, const Ref<Entity>& knob, co
 }
 
 void SettingsPanel::OnActivate() {
-    const bool recording = GetEngine().FindSubsystem<RecordingSaver>() != nullptr;
-    SetActive(saveRecordingButton, recording);
-    if (auto* rt = closeButton ? closeButton->GetComponent<RectTransform>() : nullptr; rt && recording) {
-        rt->SetAnchoredPosition(closeAside);
-        rt->sizeDelta = closeAsideSize;
-    }
+    // Only the button: the rest of the panel stands where it stands in every run, so that a
+    // recording's taps land on the same things when it is replayed.
+    SetActive(saveRecordingButton, GetEngine().FindSubsystem<RecordingSaver>() != nullptr);
     Refresh();
 }
 

@@ -17,10 +17,7 @@ class SettingsPanel : public Component {
     Image* soundSwitch = nullptr;
     Image* vibrationSwitch = nullptr;
     Ref<Entity> soundKnob, vibrationKnob;
-    // Shown only where the run records, beside the close button, which then moves aside for it.
-    Ref<Entity> saveRecordingButton, closeButton;
-    glm::vec2 closeAside{190.0f, 0.0f};
-    glm::vec2 closeAsideSize{340.0f, 140.0f};
+    Ref<Entity> saveRecordingButton;  // shown only where the run records
     float knobTravel = 50.0f;
     glm::vec4 onColor{0.2f, 0.78f, 0.35f, 1.0f};
     glm::vec4 offColor{0.55f, 0.57f, 0.62f, 1.0f};

@@ -106,7 +106,8 @@ TEST(Options, BadFlagsSayWhatIsWrong) {
         {{"--ads", "maybe"}, "--ads takes reward or close, not \"maybe\""},
         {{"--headless", "--ad-seconds", "-1"}, "--ad-seconds takes seconds from 0 to 600, not \"-1\""},
         {{"--ad-at", "soon"}, "--ad-at takes seconds from 0 to 600, not \"soon\""},
-        {{"--ad-seconds", "3"}, "--ad-seconds is for --headless runs; the window's ads run their own countdown"},
+        {{"--ad-seconds", "3"},
+         "--ad-seconds is for --headless runs; the window's ads run their own countdown"},
         {{"--ad-at", "1"}, "--ad-at is the time of a --screenshot, and none was asked for"},
         {{"--autoplay=bot"}, "--autoplay takes nothing, =watch or =replay, not \"bot\""},
         {{"--seed", "-1"}, "--seed takes a whole number, not \"-1\""},
@@ -145,6 +146,14 @@ TEST(Options, PageQuery) {
     EXPECT_EQ(page->ads, "reward");
     EXPECT_EQ(page->prefsPath, ":memory:");
     EXPECT_TRUE(ParseOptions(QueryArguments("dt=1/30"), error, Host::Browser).has_value()) << error;
+    EXPECT_TRUE(ParseOptions(QueryArguments("ads=close&ad-seconds=5"), error, Host::Browser).has_value())
+        << error;
+    // The page records with record=1 and names no file; it replays a recording at an address.
+    auto recording = ParseOptions(QueryArguments("record=1&input=recordings/bug.json"), error, Host::Browser);
+    ASSERT_TRUE(recording.has_value()) << error;
+    EXPECT_TRUE(recording->record);
+    EXPECT_TRUE(recording->recordFile.empty());
+    EXPECT_EQ(recording->inputFile, "recordings/bug.json");
 
     struct Case {
         const char* query;
@@ -158,6 +167,11 @@ TEST(Options, PageQuery) {
         {"report=-", "--report is for the desktop program; the page cannot use it"},
         {"headless=1", "--headless is for the desktop program; the page cannot use it"},
         {"seconds=3", "--seconds is for --headless runs; the window runs until it is closed"},
+        {"ad-seconds=5", "--ad-seconds is for --headless runs; the window's ads run their own countdown"},
+        {"record=game.json",
+         "--record takes no file in the page (record=1 records the run; salvoRecording() or "
+         "保存录像 in 设置 saves it), not \"game.json\""},
+        {"check-content", "--check-content is for the desktop program; the page cannot use it"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.query);

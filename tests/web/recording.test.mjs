@@ -147,6 +147,8 @@ test('保存录像 in 设置 downloads the recording, which replays natively', a
   const saved = JSON.parse(text);
   assert.equal(saved.run.scene, '1');
   assert.ok(saved.events.some((e) => e.touch === 'down'), 'the taps that opened 设置 are in it');
+  // The replay has no 保存录像 (it does not record): the recorded tap on it lands on the panel,
+  // which stays open, as it did in the page.
   const replayed = nativeReplay(text);
   assert.equal(replayed.scene.name, 'Main');
   assert.ok(replayed.entities.find((e) => e.path.endsWith('SettingsPanel')).active, 'the replay opened 设置 too');
