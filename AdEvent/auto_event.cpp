@@ -37,14 +37,14 @@ std::shared_ptr<AutoEvent> AutoEvent::Create(Action action) {
 void AutoEvent::Register() {
     std::string id = _eventId;
     Action action = _action;
-    Ads().Subscribe(id, [id, action](const std::string& message) {
+    Ads().Rewards().Subscribe(id, [id, action](const std::string& message) {
         if (message == id && action) action();
     });
     AdEventUtils::Log(AdEventUtils::SetColor("event:" + _eventId + " register", kLogColor));
 }
 
 void AutoEvent::Unregister() {
-    Ads().Unsubscribe(_eventId);
+    Ads().Rewards().Unsubscribe(_eventId);
     AdEventUtils::Log(AdEventUtils::SetColor("event:" + _eventId + " unregister", kLogColor));
 }
 

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "app/options.h"
+#include "app/run_plan.h"
 #include "app/session.h"
 #include "core/game_state.h"
 #include "core/main_controller.h"
@@ -23,12 +24,12 @@
 #include "platform/prefs.h"
 #include "platform/random.h"
 #include "platform/sdl/window.h"
-#include "platform/simulated_ads.h"
 #include "platform/text.h"
 #include "platform/ui.h"
 #include "platform/vibration.h"
 #include "platform/web/lifecycle.h"
 #include "platform/web/page.h"
+#include "platform/web/replay.h"
 
 namespace salvo {
 namespace {
@@ -37,11 +38,13 @@ namespace {
 // (and a software renderer) cannot spare, for no sharper picture at arm's length.
 constexpr double kMaxPixelRatio = 2.0;
 
+
 struct WebRun {
     Options options;
     bool fixedStep = false;  // dt in the address: every frame steps that much game time
     std::unique_ptr<Window> window;
     std::unique_ptr<Session> session;
+    Input pumped;  // the page's events since the last frame that ran the game
     double last = 0.0;
     bool lastingStore = false;  // the store is kept in the page's lasting storage
     bool askedToKeep = false;   // the browser was asked to keep the saves
@@ -60,15 +63,6 @@ WebRun* run = nullptr;
 double Now() {
     return static_cast<double>(SDL_GetPerformanceCounter()) /
            static_cast<double>(SDL_GetPerformanceFrequency());
-}
-
-// The one place the page steps the engine: by `seconds` of real time (the engine runs the ticks
-// it asks for and draws the last), or, for a fixed-step run, by exactly one tick.
-void AdvanceGame(Engine& engine, double seconds, bool oneTick) {
-    if (oneTick)
-        engine.Frame();
-    else
-        engine.AdvanceRealTime(seconds);
 }
 
 // Once the player has won a level the saves are worth keeping: the browser is asked once not to
@@ -112,11 +106,12 @@ void Frame() {
         if (auto* renderer = engine.FindSubsystem<GlRenderer>()) renderer->RebuildAfterContextLoss();
     FitCanvas(r);
 
-    Input& input = engine.GetInput();
-    for (int n = web::TakeBackPresses(); n > 0; --n) input.Back();
-    r.window->PumpEvents(input);
+    // The page's touches, keys and back button reach the game through the session's feed, as the
+    // window's do: a recording writes them down, and a replay takes none of them.
+    for (int n = web::TakeBackPresses(); n > 0; --n) r.pumped.Back();
+    r.window->PumpEvents(r.pumped);
     const double now = Now();
-    double elapsed = now - r.last;
+    const double elapsed = now - r.last;
     // With fps=N the page plays as a phone that manages only N frames a second.
     if (r.options.fps > 0 && elapsed < 1.0 / r.options.fps - 1e-3) return;
     r.last = now;
@@ -124,10 +119,11 @@ void Frame() {
     // --at takes).
     if (engine.GetTime().gameTicks >= engine.TicksFor(web::HoldAt())) return;
     // With dt in the address every animation frame is one tick of that length, whatever the
-    // browser's pace: the frames of a native fixed-step run. The first frame shows the first tick.
-    if (engine.GetTime().realTicks == 0) elapsed = std::max(elapsed, engine.TickLength());
-    AdvanceGame(engine, elapsed, r.fixedStep);
-    r.window->Present();
+    // browser's pace: the frames of a native fixed-step run.
+    FrameStep step = r.fixedStep ? FrameStep::OneTick() : FrameStep::RealTime(elapsed);
+    step.input = r.pumped.TakeQueued();
+    step.present = [&r] { r.window->Present(); };
+    r.session->Frame(std::move(step));
     r.workSeconds += Now() - now;
     ++r.workFrames;
     if (!r.firstDrawn && engine.GetTime().realTicks >= 1) {
@@ -145,9 +141,15 @@ void Frame() {
         if (r.lastingStore) web::PersistStorage();
     }
     AskToKeepSavesAfterWin(r);
-    if (engine.QuitRequested()) {
+    if (r.session->Over()) {
         r.left = true;
-        web::LeaveGame();
+        if (r.options.inputFile.empty()) {
+            // The player chose 退出: the page goes back where it came from, or to its start.
+            web::LeaveGame();
+        } else {
+            // A replay that ended stays on its last picture, and says how to watch it again.
+            web::ReplayEnded();
+        }
     }
 }
 
@@ -194,31 +196,41 @@ int Start() {
         web::ShowError(UsageText());
         return 0;
     }
-    // The store lives in the page's lasting folder; where the browser refuses storage, the game
-    // plays on from memory (the page has said so).
-    const bool lasting = options->prefsPath.empty() && web::StorageLoaded();
-    if (options->prefsPath.empty())
-        options->prefsPath =
-            lasting ? std::string(web::kStorageFolder) + "/prefs.sqlite" : PrefStore::kInMemory;
-    if (lasting && !StoreUsable(options->prefsPath)) return 0;
-    // The run lives as long as the page: the browser's frames call into it until it closes.
-    run = new WebRun();
-    run->options = *options;
-    run->lastingStore = lasting;
+    // A recording the address names was fetched from the page's own site into its files before
+    // main ran (or could not be, and the page says why).
+    if (!options->inputFile.empty()) {
+        if (const std::string problem = web::ReplayProblem(); !problem.empty()) {
+            web::ShowError("salvo: --input " + options->inputFile + ": " + problem);
+            return 2;
+        }
+        options->inputName = options->inputFile;
+        options->inputFile = web::kReplayFile;
+    }
     auto given = [&args](const char* flag) {
         return std::any_of(args.begin(), args.end(),
                            [flag](const std::string& a) { return a.rfind(flag, 0) == 0; });
     };
+    RunPlan plan = PlanRun(*options, RunHost::Page);
+    // The store lives in the page's lasting folder; where the browser refuses storage, the game
+    // plays on from memory (the page has said so). A replay keeps its own store in memory, and
+    // never touches the player's.
+    const bool lasting = plan.options.prefsPath.empty() && web::StorageLoaded();
+    if (plan.options.prefsPath.empty())
+        plan.options.prefsPath =
+            lasting ? std::string(web::kStorageFolder) + "/prefs.sqlite" : PrefStore::kInMemory;
+    if (lasting && !StoreUsable(plan.options.prefsPath)) return 0;
+    // The run lives as long as the page: the browser's frames call into it until it closes.
+    run = new WebRun();
+    run->options = plan.options;
+    run->lastingStore = lasting;
     run->fixedStep = given("--dt=");
     Font::Default();
     StartVideo();
     std::unique_ptr<AudioBackend> sound = OpenSound(run->realSound);
-    // Rewarded videos are the visible simulated ads, unless the address scripts how they end.
-    std::unique_ptr<AdService> ads;
-    if (!given("--ads=")) ads = std::make_unique<SimulatedAdService>();
-    run->session = std::make_unique<Session>(*options, std::move(ads), std::move(sound));
+    run->session = std::make_unique<Session>(std::move(plan), std::move(sound));
+    // A recording is saved as a download: 设置's 保存录像 (salvoRecording() gives it too).
+    run->session->SetRecordingSave([](const std::string& text) { web::DownloadRecording(text); });
     Engine& engine = run->session->GetEngine();
-    if (run->fixedStep) engine.SetTickLength(options->dt);
     engine.GetVibration().SetMotor(web::Vibrate);
 
     WindowOptions windowOptions;
@@ -232,7 +244,7 @@ int Start() {
     windowOptions.samples = options->msaa.value_or(kChooseSamples);
     run->window = std::make_unique<Window>(windowOptions);
     auto renderer = std::make_unique<GlRenderer>(*run->window);
-    engine.LoadSceneNow(run->session->FirstScene());
+    run->session->OpenFirstScene();
     PrepareGlyphs(engine, Font::Default());
     engine.AddSubsystem(std::move(renderer));
     run->last = Now();
@@ -263,6 +275,14 @@ extern "C" EMSCRIPTEN_KEEPALIVE void SalvoStartAgain() {
 extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoReportJson() {
     if (!salvo::run || !salvo::run->session) return "null";
     salvo::run->report = salvo::run->session->Report().dump();
+    return salvo::run->report.c_str();
+}
+
+// The recording of a run with record=1 in the address, as the JSON text --record writes, for the
+// page's salvoRecording(); "null" for a run that does not record.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoRecordingJson() {
+    if (!salvo::run || !salvo::run->session || !salvo::run->session->Feed().Recording()) return "null";
+    salvo::run->report = salvo::run->session->Feed().RecordingText();
     return salvo::run->report.c_str();
 }
 

@@ -136,7 +136,7 @@ void manageskin::btn_reward_coins() {
     _pending = true;
     // The grant comes only through this subscription, which lasts until it pays out once or the
     // shop closes: a report nobody asked for, or a second one, adds nothing.
-    ads.Subscribe(kSkinRewardKey, [this](const std::string&) {
+    ads.Rewards().Subscribe(kSkinRewardKey, [this](const std::string&) {
         if (!_pending) return;
         EndRewardRequest();
         OnAddCoinSuccess();
@@ -147,7 +147,7 @@ void manageskin::btn_reward_coins() {
 void manageskin::EndRewardRequest() {
     if (!_pending) return;
     _pending = false;
-    GetEngine().Ads().Unsubscribe(kSkinRewardKey);
+    GetEngine().Ads().Rewards().Unsubscribe(kSkinRewardKey);
 }
 
 void manageskin::OnDeactivate() {

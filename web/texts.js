@@ -22,6 +22,8 @@ var salvoTexts = {
   stoppedTitle: '游戏已在另一个页面继续',
   stoppedBody: '本页的进度已保存，游戏在这里已停止。',
   stoppedUnsaved: '本页最近的进度未能保存，游戏在这里已停止。',
+  // A recording played to its end.
+  replayEnded: '录像已播放完毕，刷新页面即可重新播放。',
   // A phone held sideways.
   turnUpright: '请竖屏游戏',
   turnUprightHint: '将手机竖过来即可继续',

@@ -58,6 +58,33 @@ class CommandLine : public ::testing::Test {
         for (const char* folder : {"levels", "runner"})
             fs::create_directory_symlink(fs::path(SALVO_CONTENT_DIR) / folder, work / "paced" / folder);
         std::ofstream(work / "paced" / "ad_service.json") << R"({"minIntervalSeconds": "soon"})";
+        // Ad service settings that name what the game does not have, or cannot be read.
+        const std::pair<const char*, const char*> settings[] = {
+            {"misnamed", R"({"treasureBoxScenes": ["Mian"]})"},
+            {"misspelt", R"({"grace": {"preference": "levelnumbr", "endsAt": 4}})"},
+            {"misplaced", R"({"retry": {"fail": "level fial", "start": "level start", "seconds": 60}})"},
+            {"selflink", nullptr},
+            {"dangling", nullptr},
+        };
+        for (const auto& [folder, text] : settings) {
+            fs::create_directories(work / folder);
+            for (const char* content : {"levels", "runner"})
+                fs::create_directory_symlink(fs::path(SALVO_CONTENT_DIR) / content, work / folder / content);
+            if (text) std::ofstream(work / folder / "ad_service.json") << text;
+        }
+        fs::create_symlink("ad_service.json", work / "selflink" / "ad_service.json");
+        fs::create_symlink("elsewhere.json", work / "dangling" / "ad_service.json");
+        // Scripts and recordings that go around the command line's checks.
+        const std::pair<const char*, const char*> inputs[] = {
+            {"tiny.rec", R"({"run": {"scene": "2", "dt": 1e-300}, "events": []})"},
+            {"short.rec", R"({"run": {"scene": "2", "dt": 1e-5}, "events": []})"},
+            {"nokey.rec", R"({"run": {"scene": "2", "prefs": {"": 5}}, "events": []})"},
+            {"zero.rec", R"({"run": {"scene": "02"}, "events": []})"},
+            {"endless.json", R"([{"t": 1e9, "end": true}])"},
+            {"long.json", R"([{"tick": 6000000, "end": true}])"},
+            {"unback.json", R"([{"t": 1, "back": false}])"},
+        };
+        for (const auto& [name, text] : inputs) std::ofstream(work / name) << text;
     }
     ~CommandLine() override { fs::remove_all(root); }
 
@@ -118,10 +145,49 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          2,
          "salvo: late.json: event 0: \"t\" is seconds of game time, not \"x\""},
         {{}, "--input missing.json", 2, "salvo: missing.json: cannot read the input script"},
+        // A recording's run goes through the command line's checks; no store is made for it.
         {{},
          "--headless --input fast.rec",
          2,
-         "salvo: fast.rec: \"run\": \"dt\" is the tick length, in seconds between 0 and 1"},
+         "salvo: fast.rec: \"run\": \"dt\": --dt takes seconds from 1/1000 to 1 (or a fraction such as "
+         "1/30), "
+         "not \"5\""},
+        {{},
+         "--headless --prefs p.sqlite --input tiny.rec",
+         2,
+         "salvo: tiny.rec: \"run\": \"dt\": --dt takes"},
+        {{},
+         "--headless --prefs p.sqlite --input short.rec",
+         2,
+         "salvo: short.rec: \"run\": \"dt\": --dt takes"},
+        {{},
+         "--headless --prefs p.sqlite --input nokey.rec",
+         2,
+         "salvo: nokey.rec: \"run\": \"prefs\": --pref takes KEY=INT with a 32-bit integer, not \"=5\""},
+        {{},
+         "--headless --prefs p.sqlite --input zero.rec",
+         2,
+         "salvo: zero.rec: \"run\": \"scene\": no scene \"02\" in the build"},
+        {{},
+         "--headless --prefs p.sqlite --input endless.json",
+         2,
+         "salvo: endless.json: event 0: \"t\" is 1000000000.0 s, past the 24 h a script may last"},
+        {{},
+         "--headless --prefs p.sqlite --input long.json",
+         2,
+         "salvo: long.json: event 0: \"tick\" is 6000000, past the 24 h a script may last (5184000 ticks of "
+         "this run)"},
+        {{},
+         "--headless --prefs p.sqlite --input unback.json",
+         2,
+         "salvo: unback.json: event 0: \"back\" is true"},
+        // Numbers as the command line writes them: no leading zeros, no signs.
+        {{}, "--headless --prefs p.sqlite --scene 02", 2, "salvo: no scene \"02\" in the build"},
+        {{},
+         "--headless --prefs p.sqlite --dt -1/-60",
+         2,
+         "salvo: --dt takes seconds from 1/1000 to 1 (or a fraction such as 1/30), not \"-1/-60\""},
+        {{}, "--headless --prefs p.sqlite --seed 007", 2, "salvo: --seed takes a whole number, not \"007\""},
         {{},
          "--compare-with other.json",
          2,
@@ -159,6 +225,30 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          "--headless --prefs :memory:",
          2,
          "salvo: paced/ad_service.json: minIntervalSeconds: must be a number, not a string"},
+        // The ad service's settings name only the game's scenes and keys, and a file that cannot
+        // be read is a fault, never the service's own defaults.
+        {{"SALVO_CONTENT_DIR=misnamed"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: misnamed/ad_service.json: treasureBoxScenes[0]: no scene \"Mian\" in the build"},
+        {{"SALVO_CONTENT_DIR=misspelt"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: misspelt/ad_service.json: grace.preference: the game stores no \"levelnumbr\""},
+        {{"SALVO_CONTENT_DIR=misplaced"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: misplaced/ad_service.json: retry.fail: the game asks for no interstitial at \"level fial\" "
+         "(it "
+         "asks at \"level start\", \"level win\", \"level fail\", \"menu\")"},
+        {{"SALVO_CONTENT_DIR=selflink"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: selflink/ad_service.json: cannot be read (Too many levels of symbolic links)"},
+        {{"SALVO_CONTENT_DIR=dangling"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: dangling/ad_service.json: cannot be read (no such file)"},
         {{}, "--check-content --scene 2", 2, "salvo: --check-content takes no other flag"},
         {{}, "--headless --prefs :memory: --scene 99", 2, "salvo: no scene \"99\" in the build"},
         {{"-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "DISPLAY=:987"},

@@ -27,8 +27,9 @@ export const testPage = (html) => html.replace('<head>', '<head>' + testPageMark
 // unless `shipped` (and as shipped under shippedUrl, on the same origin: the same storage);
 // `online.value = false` answers every request with a network error, as a phone with no signal
 // would, and `site` may be set to another build's folder (see scripts/web_serve.mjs). `extra` maps
-// more paths to [type, body] (a page that links to the game, say); `log` as the server takes it.
-export async function serveSite({ shipped = false, extra = {}, log = null } = {}) {
+// more paths to [type, body] (a page that links to the game, say); `log` as the server takes it;
+// `folder` serves another folder than the built site (the site with more files beside it).
+export async function serveSite({ shipped = false, extra = {}, log = null, folder = site } = {}) {
   const intercept = (req, res, served) => {
     const name = decodeURIComponent(new URL(req.url, 'http://x').pathname);
     if (extra[name]) {
@@ -55,7 +56,7 @@ export async function serveSite({ shipped = false, extra = {}, log = null } = {}
     res.end(req.method === 'HEAD' ? undefined : html);
     return true;
   };
-  const served = await serveFolder(site, { log, intercept });
+  const served = await serveFolder(folder, { log, intercept });
   return Object.assign(served, { shippedUrl: served.url + 'shipped/' });
 }
 
