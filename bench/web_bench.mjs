@@ -23,8 +23,7 @@
 // service worker alike.
 import { createConnection, createServer } from 'node:net';
 import path from 'node:path';
-import { launch, phone, root, site, waitForReport } from '../tests/web/harness.mjs';
-import { serveSite } from '../scripts/web_serve.mjs';
+import { launch, phone, root, serveSite, site, waitForReport } from '../tests/web/harness.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -34,7 +33,7 @@ const minutes = Number(arg('--minutes', '5'));
 // --only start|frame|memory runs one part.
 const only = arg('--only', '');
 const part = (name) => !only || only === name;
-const own = arg('--url', '') ? null : await serveSite(site);
+const own = arg('--url', '') ? null : await serveSite();
 const target = new URL(arg('--url', '') || own.url);
 
 // A relay to the server that counts the bytes it hands back.
@@ -157,7 +156,7 @@ async function gameFrames() {
 // The floor page, served from build/web/floor (scripts/web builds it).
 const floorSite = path.join(root, 'build/web/floor');
 async function floorFrames(ratio) {
-  const served = await serveSite(floorSite);
+  const served = await serveSite({ folder: floorSite });
   const context = await fresh();
   const page = await context.newPage();
   await page.goto(served.url + '?ratio=' + ratio);

@@ -120,16 +120,16 @@ void AutoplayBot::OnFirstFrame() {
         TrackSpot spot = SpotOnTrack(path, gate->GetEntity().Position());
         _gates.push_back({spot.at, spot.x, gate->TheGateType(), gate->Value(), gate->GetEntity().Handle()});
     }
-    std::sort(_gates.begin(), _gates.end(),
-              [](const GateSight& a, const GateSight& b) { return a.at < b.at; });
+    std::stable_sort(_gates.begin(), _gates.end(),
+                     [](const GateSight& a, const GateSight& b) { return a.at < b.at; });
     std::vector<Entity*> pickups;
     for (Entity* root : GetEntity().GetScene().Roots()) Collect(*root, pickups);
     for (Entity* p : pickups) {
         TrackSpot spot = SpotOnTrack(path, p->Position());
         _pickups.push_back({spot.at, spot.x, p->Handle()});
     }
-    std::sort(_pickups.begin(), _pickups.end(),
-              [](const PickupSight& a, const PickupSight& b) { return a.at < b.at; });
+    std::stable_sort(_pickups.begin(), _pickups.end(),
+                     [](const PickupSight& a, const PickupSight& b) { return a.at < b.at; });
 }
 
 void AutoplayBot::OnFrame() {

@@ -15,6 +15,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -105,11 +106,11 @@ bool PropInTheWay(Engine& engine, glm::vec3 eye, glm::vec3 to) {
 }  // namespace
 
 glm::vec3 FinaleBot::SniperRigAngles(glm::vec3 d) {
-    return {0.0f, std::atan2(d.z, -d.x) * kRadToDeg, -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg};
+    return {0.0f, Atan2(d.z, -d.x) * kRadToDeg, -Asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg};
 }
 
 glm::vec3 FinaleBot::MinigunRigAngles(glm::vec3 d) {
-    return {-std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg, 0.0f};
+    return {-Asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, Atan2(d.x, d.z) * kRadToDeg, 0.0f};
 }
 
 void FinaleBot::TakeSkill(const BotSkill& skill) {
@@ -154,8 +155,7 @@ Entity* FinaleBot::ChooseTarget(Engine& engine, glm::vec3 eye, glm::vec3 forward
         if (!InTheClear(engine, eye, e, layers)) return;
         glm::vec3 to = AimPoint(e) - eye;
         if (glm::length(to) < 1e-3f) return;
-        float angle =
-            std::acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(forward)), -1.0f, 1.0f));
+        float angle = Acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(forward)), -1.0f, 1.0f));
         if (angle < bestAngle) bestAngle = angle, best = &e;
     };
     for (EnemyElement* enemy : engine.FindComponents<EnemyElement>()) consider(enemy->GetEntity());

@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 
@@ -81,7 +82,7 @@ Routine ScopedShooter::FrameNearest(float fov, float share) {
     for (float spent = 0.0f; spent < kFrameMostSeconds && framing == _framing && !_closed;) {
         if (!target || !finale_view::IsStanding(*target) || !_shootCamParent) co_return;
         const float dt = GetTime().deltaTime;
-        const float fraction = 1.0f - std::exp(-dt / kFrameSeconds);
+        const float fraction = 1.0f - Exp(-dt / kFrameSeconds);
         if (finale_view::TurnToward(*rig, eye, finale_view::AimPoint(*target), fov, share, fraction))
             co_return;
         spent += dt;

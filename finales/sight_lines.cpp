@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "platform/input.h"
+#include "platform/maths.h"
 
 namespace salvo {
 
@@ -67,7 +68,7 @@ glm::vec3 SightView::ToScreen(glm::vec3 world) const {
     const glm::vec3 v = world - eye;
     const float depth = glm::dot(v, forward);
     if (depth <= 1e-6f) return {0.0f, 0.0f, depth};
-    const float tanY = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanY = Tan(glm::radians(fieldOfView) * 0.5f);
     const float tanX = tanY * kScreenWidth / kScreenHeight;
     const float x = glm::dot(v, Right()) / (depth * tanX);
     const float y = glm::dot(v, up) / (depth * tanY);
@@ -75,7 +76,7 @@ glm::vec3 SightView::ToScreen(glm::vec3 world) const {
 }
 
 bool SightView::Misses(const SightBox& box, float farthest) const {
-    const float tanY = std::tan(glm::radians(fieldOfView) * 0.5f);
+    const float tanY = Tan(glm::radians(fieldOfView) * 0.5f);
     const float tanX = tanY * kScreenWidth / kScreenHeight;
     const glm::vec3 right = Right();
     // Each corner as (across, up, depth) in the view's frame.

@@ -12,6 +12,7 @@
 #include "army/loose_bullet.h"
 #include "core/texts.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/tween.h"
@@ -107,7 +108,7 @@ Entity& BuildMoneyUiBundle(Scene& scene) {
         float angle = static_cast<float>(i) * 2.399963f;  // golden angle: an even scatter
         float radius = 18.0f + 9.0f * static_cast<float>(i);
         Entity& coin = ui::Box(scene, root, "Coin " + std::to_string(i), {0.5f, 0.5f},
-                               {std::cos(angle) * radius, std::sin(angle) * radius}, {64, 64});
+                               {Cos(angle) * radius, Sin(angle) * radius}, {64, 64});
         ui::AddImage(coin, kCoin, Image::Shape::Circle).raycastTarget = false;
         Entity& inner = ui::Box(scene, coin, "Inner", {0.5f, 0.5f}, {0, 0}, {40, 40});
         ui::AddImage(inner, {1.0f, 0.9f, 0.45f, 1.0f}, Image::Shape::Circle).raycastTarget = false;
@@ -264,7 +265,7 @@ Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float leng
     // few boxes, not one every 2.5. Each piece is a little longer than its stretch so the pieces
     // close up on bends.
     constexpr float kStep = 2.5f, kLongest = 20.0f;
-    const float straight = std::cos(glm::radians(1.0f));
+    const float straight = Cos(glm::radians(1.0f));
     int pieces = 0;
     for (float from = 0.0f; from < length; ++pieces) {
         const glm::vec3 heading = path.FrameAt(from).tangent;

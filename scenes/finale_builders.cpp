@@ -14,6 +14,7 @@
 #include "finales/sniper_collider_element.h"
 #include "platform/camera.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/path.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -41,7 +42,7 @@ constexpr glm::vec4 kOrange{0.98f, 0.55f, 0.15f, 1.0f};
 // Pitch and yaw (degrees) of a camera at `from` looking at `to`, for a rig whose view is its own +z.
 glm::vec2 LookAngles(glm::vec3 from, glm::vec3 to) {
     glm::vec3 d = glm::normalize(to - from);
-    return {-std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg};
+    return {-Asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, Atan2(d.x, d.z) * kRadToDeg};
 }
 
 VirtualCamera& AddFinaleCamera(Entity& e, float fov) {
@@ -123,7 +124,7 @@ Entity& BuildSniperRig(Scene& scene, Entity& env, const LevelFinaleCamera& camer
     rig.SetLocalPosition(camera.position);
     glm::vec3 d = glm::normalize(camera.lookAt - camera.position);
     rig.SetLocalEulerAngles(
-        {0.0f, std::atan2(d.z, -d.x) * kRadToDeg, -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg});
+        {0.0f, Atan2(d.z, -d.x) * kRadToDeg, -Asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg});
     Entity& eye = scene.CreateEntity("Scope Camera", &rig);
     eye.SetLocalEulerAngles({0.0f, -90.0f, 0.0f});
     AddFinaleCamera(eye, camera.fov);
@@ -158,7 +159,7 @@ Entity& BuildMinigunRig(Scene& scene, Entity& env, const LevelFinaleCamera& came
     for (int i = 0; i < 6; ++i) {
         float a = static_cast<float>(i) * 1.0471976f;
         Entity& barrel = scene.CreateEntity("Barrel " + std::to_string(i), &barrels);
-        barrel.SetLocalPosition({std::cos(a) * 0.035f, std::sin(a) * 0.035f, 0.0f});
+        barrel.SetLocalPosition({Cos(a) * 0.035f, Sin(a) * 0.035f, 0.0f});
         barrel.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
         AddMesh(barrel, MeshKind::Cylinder, {0.12f, 0.12f, 0.14f, 1.0f}, {0.035f, 0.6f, 0.035f},
                 glm::vec3(0.0f), 0.7f);
@@ -214,7 +215,7 @@ Entity& BuildReticle(Scene& scene, Entity& canvas) {
     Entity& view = ui::Fill(scene, canvas, "ScopeView");
     for (int i = 0; i < 12; ++i) {
         float a = static_cast<float>(i) * 0.5235988f;
-        Line(scene, view, "Mark " + std::to_string(i), {std::cos(a) * 120.0f, std::sin(a) * 120.0f}, {14, 14},
+        Line(scene, view, "Mark " + std::to_string(i), {Cos(a) * 120.0f, Sin(a) * 120.0f}, {14, 14},
              {1.0f, 1.0f, 1.0f, 0.85f}, Image::Shape::Circle);
     }
     for (float s : {-1.0f, 1.0f}) {
@@ -252,7 +253,7 @@ void BuildShotEffects(Scene& scene, Entity& canvas, FpsShooter& shooter) {
     for (int i = 0; i < 4; ++i) {
         float a = 0.7853982f + static_cast<float>(i) * 1.5707964f;
         Entity& arm = ui::Box(scene, marker, "Arm " + std::to_string(i), {0.5f, 0.5f},
-                              {std::cos(a) * 56.0f, std::sin(a) * 56.0f}, {54, 12});
+                              {Cos(a) * 56.0f, Sin(a) * 56.0f}, {54, 12});
         arm.SetLocalEulerAngles({0.0f, 0.0f, a * 57.29578f});
         ui::AddImage(arm, {1.0f, 0.25f, 0.2f, 1.0f}, Image::Shape::Rounded, 6).raycastTarget = false;
     }
@@ -304,7 +305,8 @@ void BuildFinaleHill(Scene& scene, Entity& env, const LevelSniper& finale, float
         for (glm::vec3 p : t.path) take(p, 2.5f);
     for (const LevelBuilding& b : finale.buildings)
         for (const LevelBuildingPart& part : b.parts)
-            take(b.position + EulerToQuat({0.0f, b.yaw, 0.0f}) * part.position, glm::length(part.size) * 0.5f);
+            take(b.position + EulerToQuat({0.0f, b.yaw, 0.0f}) * part.position,
+                 glm::length(part.size) * 0.5f);
     if (finale.commando) {
         take(finale.commando->spawn, 1.0f);
         for (glm::vec3 p : finale.commando->secondWave) take(p, 1.0f);
@@ -359,7 +361,7 @@ void BuildCommando(Scene& scene, Entity& env, const LevelSniper& finale, Entity&
 TrackPose FinaleFloor(const SplinePath& track, const TrackPlace& place) {
     TrackPose pose = PoseAt(track, place);
     glm::vec3 forward = pose.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
-    pose.rotation = glm::angleAxis(std::atan2(forward.x, forward.z), glm::vec3(0.0f, 1.0f, 0.0f));
+    pose.rotation = AngleAxis(Atan2(forward.x, forward.z), glm::vec3(0.0f, 1.0f, 0.0f));
     return pose;
 }
 

@@ -7,6 +7,7 @@
 #include "platform/entity.h"
 #include "platform/input.h"
 #include "platform/json_reader.h"
+#include "platform/maths.h"
 #include "platform/path.h"
 #include "scenes/army_templates.h"
 #include "scenes/finale_builders.h"
@@ -135,7 +136,7 @@ std::vector<Target> TargetsOf(const LevelSniper& s, const FinaleFrame& frame) {
 // How the rows of props that stand in the view are found: the view's frustum as far as the
 // farthest target, and how far from the eye that frustum reaches.
 float FrustumReach(const SightView& view, float depth) {
-    const float tanY = std::tan(glm::radians(view.fieldOfView) * 0.5f);
+    const float tanY = Tan(glm::radians(view.fieldOfView) * 0.5f);
     const float tanX = tanY * kScreenWidth / kScreenHeight;
     return depth * std::sqrt(1.0f + tanX * tanX + tanY * tanY);
 }

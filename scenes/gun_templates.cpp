@@ -17,6 +17,7 @@
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/tween.h"
@@ -141,7 +142,7 @@ Entity& BuildBulletUiBundle(Scene& scene) {
         float angle = static_cast<float>(i) * 2.399963f;
         float radius = 40.0f + 26.0f * static_cast<float>(i);
         Entity& icon = ui::Box(scene, root, "Bullet " + std::to_string(i), {0.5f, 0.5f},
-                               {std::cos(angle) * radius, std::sin(angle) * radius * 0.6f}, {26, 60});
+                               {Cos(angle) * radius, Sin(angle) * radius * 0.6f}, {26, 60});
         ui::AddImage(icon, kBrass, Image::Shape::Rounded, 10).raycastTarget = false;
         Entity& tip = ui::Box(scene, icon, "Tip", {0.5f, 1.0f}, {0, -4}, {26, 26});
         ui::AddImage(tip, kCopper, Image::Shape::Circle).raycastTarget = false;

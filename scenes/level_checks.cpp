@@ -51,7 +51,8 @@ void CheckApart(const Reader& r, const std::string& list, const std::vector<Trac
                 float minApart) {
     std::vector<size_t> order(places.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return places[a].at < places[b].at; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return places[a].at < places[b].at; });
     for (size_t k = 1; k < order.size(); ++k) {
         const TrackPlace& p = places[order[k]];
         for (size_t m = k; m-- > 0 && p.at - places[order[m]].at < minApart;) {

@@ -30,7 +30,7 @@ std::string GateReading(const LevelGate& gate) {
 std::string LevelOpening(const LevelData& level) {
     std::vector<const LevelGate*> gates;
     for (const LevelGate& gate : level.gates) gates.push_back(&gate);
-    std::sort(gates.begin(), gates.end(), [](const LevelGate* a, const LevelGate* b) {
+    std::stable_sort(gates.begin(), gates.end(), [](const LevelGate* a, const LevelGate* b) {
         return a->place.at != b->place.at ? a->place.at < b->place.at : a->place.x < b->place.x;
     });
     std::string opening;
@@ -39,8 +39,8 @@ std::string LevelOpening(const LevelData& level) {
         // The row's gates from left to right.
         size_t end = i;
         while (end < gates.size() && gates[end]->place.at - gates[i]->place.at < kRowSpan) ++end;
-        std::sort(gates.begin() + static_cast<long>(i), gates.begin() + static_cast<long>(end),
-                  [](const LevelGate* a, const LevelGate* b) { return a->place.x < b->place.x; });
+        std::stable_sort(gates.begin() + static_cast<long>(i), gates.begin() + static_cast<long>(end),
+                         [](const LevelGate* a, const LevelGate* b) { return a->place.x < b->place.x; });
         opening += row == 0 ? "" : "; then ";
         for (size_t k = i; k < end; ++k) opening += (k == i ? "" : " and ") + GateReading(*gates[k]);
         i = end;

@@ -20,6 +20,7 @@
 #include "gun/gun_run_hint.h"
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "platform/maths.h"
 #include "platform/path.h"
 #include "platform/render.h"
 #include "scenes/army_templates.h"
@@ -107,19 +108,19 @@ void AddArmyCamera(Scene& scene, Entity& head) {
         Entity* target = cam.follow.Get();
         if (!target) return;
         glm::vec3 forward = target->Forward();
-        float yaw = std::atan2(forward.x, forward.z);
+        float yaw = Atan2(forward.x, forward.z);
         if (!smooth->primed) {
             smooth->yaw = yaw;
         } else {
             float turn = std::remainder(yaw - smooth->yaw, 6.2831853f);
-            smooth->yaw += turn * (1.0f - std::exp(-dt * 3.0f / 0.8f));
+            smooth->yaw += turn * (1.0f - Exp(-dt * 3.0f / 0.8f));
         }
-        glm::quat heading = glm::angleAxis(smooth->yaw, glm::vec3(0, 1, 0));
+        glm::quat heading = AngleAxis(smooth->yaw, glm::vec3(0, 1, 0));
         glm::vec3 wanted = target->Position() + heading * cam.followOffset;
         if (!smooth->primed || cam.followDamping <= 0.0f) {
             smooth->position = wanted;
         } else {
-            float k = 1.0f - std::exp(-dt * 3.0f / cam.followDamping);
+            float k = 1.0f - Exp(-dt * 3.0f / cam.followDamping);
             smooth->position = glm::mix(smooth->position, wanted, k);
         }
         smooth->primed = true;
@@ -138,7 +139,7 @@ void FollowGunLower(VirtualCamera& camera, Entity& head) {
         if (armyStage) armyStage(cam, state, dt);
         Entity* target = cam.follow.Get();
         if (!target || target == armyHead.Get()) return;
-        *pitch += (13.0f - *pitch) * (1.0f - std::exp(-dt * 4.0f));
+        *pitch += (13.0f - *pitch) * (1.0f - Exp(-dt * 4.0f));
         state.rotation = EulerToQuat({*pitch, QuatToEuler(state.rotation).y, 0.0f});
     };
 }
@@ -281,7 +282,7 @@ void BuildLevelScene(Scene& scene) {
     for (int i = 0; i < 10; ++i) {
         float angle = static_cast<float>(i) / 10.0f * 6.2831853f;
         Entity& coin = ui::Box(scene, fx, "Coin" + std::to_string(i), {0.5f, 0.5f},
-                               {std::cos(angle) * 220.0f, std::sin(angle) * 220.0f}, {70, 70});
+                               {Cos(angle) * 220.0f, Sin(angle) * 220.0f}, {70, 70});
         ui::AddImage(coin, ui::kGold, Image::Shape::Circle).raycastTarget = false;
         coin.SetActive(false);
         hud.moneyParticlesRect.push_back(coin);

@@ -9,6 +9,7 @@
 #include "army/bullets_snake_shooter.h"
 #include "army/enemies_group.h"
 #include "platform/animation.h"
+#include "platform/maths.h"
 #include "platform/path.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -51,7 +52,7 @@ struct Pose {
 };
 Pose FacingArmy(const SplinePath& track, const TrackPlace& place) {
     PathFrame frame = track.FrameAt(place.at);
-    glm::quat turn = glm::angleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f));
+    glm::quat turn = AngleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f));
     return {frame.position + frame.side * place.x, frame.Rotation() * turn};
 }
 
@@ -137,7 +138,7 @@ Entity& BuildTower(Scene& scene, Entity& parent, float height) {
     for (int i = 0; i < 6; ++i) {
         float a = static_cast<float>(i) / 6.0f * glm::two_pi<float>();
         MeshChild(scene, tower, "Merlon" + std::to_string(i), MeshKind::Box, kStoneDark, {0.45f, 0.4f, 0.45f},
-                  {std::cos(a) * 1.35f, height + 0.2f, std::sin(a) * 1.35f});
+                  {Cos(a) * 1.35f, height + 0.2f, Sin(a) * 1.35f});
     }
     return tower;
 }

@@ -113,7 +113,9 @@ export function handle(site, req, res) {
 // Serves `site` on `host`:`port` (0: a free port). `online.value = false` drops every request
 // as a phone with no signal would, `site` may be set to another folder (the next build), and
 // `log`, when given, gets each request's method, path and answer (for the browser tests).
-export async function serveSite(site, { port = 0, host = '127.0.0.1', log = null } = {}) {
+// `intercept(req, res, served)`, when given, sees each request first and answers it itself by
+// returning true (the browser tests' own pages).
+export async function serveSite(site, { port = 0, host = '127.0.0.1', log = null, intercept = null } = {}) {
   const served = { site: path.resolve(site), online: { value: true } };
   const server = createServer((req, res) => {
     if (!served.online.value) {
@@ -121,6 +123,7 @@ export async function serveSite(site, { port = 0, host = '127.0.0.1', log = null
       return;
     }
     if (log) res.on('finish', () => log.push({ method: req.method, url: req.url, status: res.statusCode }));
+    if (intercept && intercept(req, res, served)) return;
     handle(served.site, req, res);
   });
   server.keepAliveTimeout = 30000;

@@ -25,6 +25,8 @@ ROOT = Path(__file__).resolve().parent.parent
 WEB = ROOT / "web"
 MODULE_FILES = ("salvo.js", "salvo.wasm", "salvo.data")
 ICON_SIZES = (192, 512)
+# A launcher crops this one to its own shape (a circle, a squircle): its sky runs to every edge.
+MASKABLE_ICON = "maskable-512"
 
 
 def fail(message):
@@ -62,7 +64,8 @@ def manifest(title):
         "orientation": "portrait", "background_color": "#000000", "theme_color": "#000000",
         "icons": [
             {"src": "icon-192.png", "sizes": "192x192", "type": "image/png"},
-            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any maskable"},
+            {"src": "icon-512.png", "sizes": "512x512", "type": "image/png", "purpose": "any"},
+            {"src": f"icon-{MASKABLE_ICON}.png", "sizes": "512x512", "type": "image/png", "purpose": "maskable"},
         ],
     }, ensure_ascii=False, indent=2) + "\n"
 
@@ -100,11 +103,12 @@ def main():
         # The script asks for its wasm and data by their plain names; the page hands it these.
         "MODULE_FILES": json.dumps({n: names[n] for n in ("salvo.wasm", "salvo.data")}),
     }), encoding="utf-8")
-    subprocess.run([sys.executable, str(WEB / "icons.py"), str(site), *map(str, ICON_SIZES)], check=True)
+    subprocess.run([sys.executable, str(WEB / "icons.py"), str(site), *map(str, ICON_SIZES), MASKABLE_ICON],
+                   check=True)
     (site / "manifest.webmanifest").write_text(manifest(title), encoding="utf-8")
 
     cached = ["./", "index.html", *names.values(), "manifest.webmanifest",
-              *(f"icon-{size}.png" for size in ICON_SIZES)]
+              *(f"icon-{size}.png" for size in (*ICON_SIZES, MASKABLE_ICON))]
     version = hashlib.sha256()
     for name in sorted(cached[1:]):
         version.update(name.encode() + b"\0" + (site / name).read_bytes())

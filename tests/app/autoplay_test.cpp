@@ -73,7 +73,7 @@ TEST(Autoplay, AWatchingBotIsPaidOnlyWhenTheVideosEndWithTheReward) {
         while (engine.GetTime().time < 20.0 && MainController::instance->GameState() != GameState::Gameplay)
             engine.Frame();
         ASSERT_EQ(MainController::instance->GameState(), GameState::Gameplay);
-        EXPECT_GT(engine.Ads().CountCalls("rewarded video"), 0u) << "the bot watched";
+        EXPECT_GT(engine.Ads().Calls().Count("rewarded video"), 0u) << "the bot watched";
         EXPECT_EQ(BulletsController::instance->l, std::string(ads) == "close" ? 8 : 16);
     }
 }
