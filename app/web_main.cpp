@@ -18,7 +18,6 @@
 #include "core/main_controller.h"
 #include "core/sound_clips.h"
 #include "platform/entity.h"
-#include "platform/gl/render_scale.h"
 #include "platform/gl/renderer.h"
 #include "platform/input.h"
 #include "platform/openal/openal_audio.h"
@@ -37,10 +36,10 @@ namespace {
 
 // The canvas takes the device's pixel ratio up to 3 (a phone's densest screens): the UI is drawn
 // that sharp, and the world too while the frames keep the display's pace; when they run long the
-// world is drawn at a part of that resolution (GlRenderer::SetAdaptiveScale). Where even its
-// coarsest leaves them long, every pixel of the canvas costs (clearing it, stretching the world over
-// it, the browser's compositing): the canvas goes down to twice the reference density for the rest
-// of the visit.
+// world is drawn at a part of that resolution (GlRenderer::SetAdaptiveScale). Where the frames run
+// long whatever the world's scale, what every pixel of the canvas costs (clearing it, the UI, the
+// browser's compositing) is what they pay: the canvas goes down to twice the reference density for
+// the rest of the visit.
 constexpr double kMaxPixelRatio = 3.0;
 constexpr double kSlowPixelRatio = 2.0;
 
@@ -111,7 +110,7 @@ void Frame() {
     if (gate.resumed) r.last = Now();
     if (gate.contextRestored)
         if (auto* renderer = engine.FindSubsystem<GlRenderer>()) renderer->RebuildAfterContextLoss();
-    if (r.pixelRatio > kSlowPixelRatio && r.renderer && r.renderer->WorldScale() <= RenderScale::kLowest)
+    if (r.pixelRatio > kSlowPixelRatio && r.renderer && r.renderer->FramesLongAtAnyScale())
         r.pixelRatio = kSlowPixelRatio;
     FitCanvas(r);
 

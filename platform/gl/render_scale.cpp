@@ -25,6 +25,7 @@ float RenderScale::Update(double frameMs) {
         const bool paid = _average < _beforeDown * 0.9;
         _beforeDown = 0.0;
         if (!paid) {
+            _longAtAnyScale = true;
             --_steps;
             _downBlocked = kLongestProbeFrames;
             _lastWasUp = false;
@@ -33,6 +34,7 @@ float RenderScale::Update(double frameMs) {
         }
     }
     const int lowest = static_cast<int>(std::lround((1.0f - kLowest) / kStep));
+    if (_steps == lowest && _average > kLongMs && _since >= kSettleFrames) _longAtAnyScale = true;
     if (_average > kLongMs && _since >= kSettleFrames && _steps < lowest && _downBlocked == 0) {
         // A step up that made the frames long again is tried later next time.
         if (_lastWasUp) _probeWait = std::min(_probeWait * 2, kLongestProbeFrames);

@@ -30,6 +30,10 @@ class RenderScale {
     // Takes one frame's time (the real time since the frame before) and returns the scale.
     float Update(double frameMs);
     float Scale() const { return static_cast<float>(_steps) * -kStep + 1.0f; }
+    // Whether the frames have run long whatever the scale: a step down did not shorten them, or
+    // they stay long at the coarsest. What they cost then is not the world's pixels; a host may
+    // take fewer pixels for the whole screen.
+    bool LongAtAnyScale() const { return _longAtAnyScale; }
 
   private:
     int _steps = 0;            // steps below full resolution
@@ -41,6 +45,7 @@ class RenderScale {
     void Restart();
     int _probeWait = kFirstProbeFrames;
     bool _lastWasUp = false;
+    bool _longAtAnyScale = false;
 };
 
 }  // namespace salvo

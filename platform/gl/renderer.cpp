@@ -984,6 +984,10 @@ float GlRenderer::WorldScale() const {
     return _impl->worldScale;
 }
 
+bool GlRenderer::FramesLongAtAnyScale() const {
+    return _impl->adaptiveScale && _impl->renderScale.LongAtAnyScale();
+}
+
 void GlRenderer::RebuildAfterContextLoss() {
     Impl& impl = *_impl;
     // Deleting names of the lost context only frees their slots (GL answers with an error, which

@@ -62,6 +62,9 @@ class GlRenderer : public Subsystem {
     void SetWorldScale(float scale);
     // The scale the last frame's world was drawn at, 1 at full resolution.
     float WorldScale() const;
+    // With the adaptive scale: whether the frames ran long whatever the world's scale
+    // (RenderScale::LongAtAnyScale).
+    bool FramesLongAtAnyScale() const;
 
     // Figures of the last frame drawn.
     int DrawCalls() const;

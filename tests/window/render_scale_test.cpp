@@ -33,8 +33,10 @@ TEST(RenderScale, DropsAStepAtATimeWhileFramesRunLongAndNoLowerThanHalf) {
     EXPECT_FLOAT_EQ(Feed(scale, RenderScale::kSettleFrames, FillBound), 0.8f) << "one step, then it settles";
     EXPECT_FLOAT_EQ(Feed(scale, 1000, [](float s) { return 40.0 + 10.0 * s; }), 0.8f)
         << "a step that does not shorten the frames is taken back";
+    EXPECT_TRUE(scale.LongAtAnyScale());
     RenderScale slow;
     EXPECT_FLOAT_EQ(Feed(slow, 1000, [](float s) { return 200.0 * s * s; }), RenderScale::kLowest);
+    EXPECT_TRUE(slow.LongAtAnyScale()) << "long even at the coarsest";
 }
 
 // Frames at the display's pace until the scale goes up a step (its mean of the frames takes a few
@@ -77,6 +79,7 @@ TEST(RenderScale, AStallAmongPacedFramesLeavesTheScaleAlone) {
     Feed(scale, 1, 2000.0);  // a scene loading
     EXPECT_FLOAT_EQ(Feed(scale, 300, kPaced), 1.0f);
     EXPECT_FLOAT_EQ(scale.Update(0.0), 1.0f) << "no time, no change";
+    EXPECT_FALSE(scale.LongAtAnyScale());
 }
 
 }  // namespace
