@@ -4,6 +4,7 @@ namespace salvo {
 
 SALVO_DEFINE_KIND(DirectionalLight);
 SALVO_DEFINE_KIND(DrawLists);
+SALVO_DEFINE_KIND(MeshInstances);
 SALVO_DEFINE_KIND(MeshRenderer);
 SALVO_DEFINE_KIND(Sky);
 SALVO_DEFINE_KIND(SpriteRenderer);
@@ -14,6 +15,14 @@ void MeshRenderer::OnActivate() {
 
 void MeshRenderer::OnDeactivate() {
     GetEngine().FindSubsystem<DrawLists>()->meshes.Remove(*this);
+}
+
+void MeshInstances::OnActivate() {
+    GetEngine().FindSubsystem<DrawLists>()->instanced.Add(*this);
+}
+
+void MeshInstances::OnDeactivate() {
+    GetEngine().FindSubsystem<DrawLists>()->instanced.Remove(*this);
 }
 
 void SpriteRenderer::OnActivate() {

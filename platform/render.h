@@ -5,7 +5,9 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <limits>
+#include <vector>
 
 #include "platform/entity.h"
 #include "platform/loop.h"
@@ -42,6 +44,29 @@ class MeshRenderer : public ColorTarget {
     void OnActivate() final;
     void OnDeactivate() final;
     static int32_t& ListSlot(MeshRenderer& r) { return r.KindSlot(); }
+};
+
+// Copies of one mesh placed by code, without an entity each (a stream of bullets), drawn as
+// instances: each copy stands at a position with a rotation in the world, and `shape` places the
+// unit mesh within it (its offset, turn and size). The entity only carries the component.
+class MeshInstances : public ColorTarget {
+  public:
+    SALVO_KIND(MeshInstances, ColorTarget);
+    struct Copy {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+    };
+    MeshKind mesh = MeshKind::Box;
+    Material material;
+    glm::mat4 shape{1.0f};
+    float drawDistance = std::numeric_limits<float>::infinity();
+    std::vector<Copy> copies;
+
+    glm::vec4 GetColor() const override { return material.color; }
+    void SetColor(glm::vec4 c) override { material.color = c; }
+    void OnActivate() final;
+    void OnDeactivate() final;
+    static int32_t& ListSlot(MeshInstances& r) { return r.KindSlot(); }
 };
 
 // A flat, camera-facing or upright quad of a colour (icons, coins in the world, effects).
@@ -84,9 +109,11 @@ class DrawLists : public Subsystem {
   public:
     SALVO_KIND(DrawLists, Subsystem);
     OrderedList<MeshRenderer> meshes{&MeshRenderer::ListSlot};
+    OrderedList<MeshInstances> instanced{&MeshInstances::ListSlot};
     OrderedList<SpriteRenderer> sprites{&SpriteRenderer::ListSlot};
     void Fold() {
         meshes.Fold();
+        instanced.Fold();
         sprites.Fold();
     }
     // Every frame, whether anything draws or not: a run without a window would otherwise keep
@@ -94,6 +121,7 @@ class DrawLists : public Subsystem {
     // draws; without one, a fold waits until the side lists are worth it.
     void Draw() override {
         if (meshes.Crowded()) meshes.Fold();
+        if (instanced.Crowded()) instanced.Fold();
         if (sprites.Crowded()) sprites.Fold();
     }
 };

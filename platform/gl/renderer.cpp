@@ -482,6 +482,15 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
         add(r->mesh, r->material.unlit, model, r->material.color, glm::vec4(r->material.shininess, 0, 0, 0),
             false, r->drawDistance);
     }
+    for (MeshInstances* set : lists.instanced.Items()) {
+        if (!set) continue;
+        const glm::vec4 params(set->material.shininess, 0, 0, 0);
+        for (const MeshInstances::Copy& copy : set->copies) {
+            glm::mat4 model =
+                glm::translate(glm::mat4(1.0f), copy.position) * glm::mat4_cast(copy.rotation) * set->shape;
+            add(set->mesh, set->material.unlit, model, set->material.color, params, false, set->drawDistance);
+        }
+    }
 
     glm::quat facing = camera.GetEntity().Rotation();
     for (SpriteRenderer* s : lists.sprites.Items()) {
