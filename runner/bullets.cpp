@@ -1,7 +1,7 @@
-#include "runner/bullet.h"
+#include "runner/bullets.h"
 
 #include "platform/loop.h"
-#include "platform/physics.h"
+#include "platform/render.h"
 #include "runner/barrell_obstacle.h"
 #include "runner/car.h"
 #include "runner/devil_enemy.h"
@@ -10,40 +10,95 @@
 
 namespace salvo {
 
-SALVO_DEFINE_KIND(Bullet);
+SALVO_DEFINE_KIND(Bullets);
 
-bool Bullet::spend() {
-    if (_spent) return false;
-    _spent = true;
-    Destroy(GetEntity());
-    return true;
+void Bullets::fire(glm::vec3 position, glm::quat rotation, float speed) {
+    PhysicsWorld* world = FindPhysics();
+    if (!world || !IsActiveAndEnabled()) return;
+    const SensorId sensor = world->AddSensor(position, radius, layer, *this);
+    world->SetSensorVelocity(sensor, {0.0f, 0.0f, speed});
+    _flying.push_back({sensor, rotation, GetEngine().GetTime().realTicks, std::nullopt});
 }
 
-void Bullet::OnFirstFrame() {
-    Destroy(GetEntity(), 1.2f);
+void Bullets::spend(size_t index) {
+    if (PhysicsWorld* world = FindPhysics()) world->RemoveSensor(_flying[index].sensor);
+    _flying.erase(_flying.begin() + static_cast<std::ptrdiff_t>(index));
 }
 
-void Bullet::OnTriggerContact(Collider& other) {
+void Bullets::clear_all() {
+    while (!_flying.empty()) spend(_flying.size() - 1);
+    if (MeshInstances* mesh = look.Get()) mesh->copies.clear();
+}
+
+std::vector<glm::vec3> Bullets::in_flight() const {
+    std::vector<glm::vec3> out;
+    if (PhysicsWorld* world = FindPhysics())
+        for (const Flying& f : _flying) out.push_back(world->SensorPosition(f.sensor));
+    return out;
+}
+
+bool Bullets::takes_bullets(const Collider& other) {
+    const Entity& e = other.GetEntity();
+    return e.CompareTag("wall") || e.CompareTag("barrell") || e.CompareTag("enemy") ||
+           e.CompareTag("devil") || e.CompareTag("car");
+}
+
+void Bullets::strike(Collider& other) {
     Entity& e = other.GetEntity();
     Entity* parent = e.Parent();
     if (e.CompareTag("wall")) {
-        if (!spend()) return;
         if (WallObstacle* wall = parent ? parent->GetComponentInParent<WallObstacle>() : nullptr)
             wall->decrease_wall();
     } else if (e.CompareTag("barrell")) {
-        if (!spend()) return;
         if (BarrellObstacle* barrel = parent ? parent->GetComponentInParent<BarrellObstacle>() : nullptr)
             barrel->decrease_barrell();
     } else if (e.CompareTag("enemy")) {
-        if (!spend()) return;
         if (Enemy* enemy = e.GetComponent<Enemy>()) enemy->enemy_death();
     } else if (e.CompareTag("devil")) {
-        if (!spend()) return;
         if (DevilEnemy* devil = e.GetComponent<DevilEnemy>()) devil->enemy_death();
     } else if (e.CompareTag("car")) {
-        if (!spend()) return;
         if (Car* car = e.GetComponentInParent<Car>()) car->decrease_car();
     }
+}
+
+void Bullets::OnSensorContact(SensorId sensor, Collider& other) {
+    if (!takes_bullets(other)) return;
+    for (size_t i = 0; i < _flying.size(); ++i)
+        if (_flying[i].sensor == sensor) {
+            // Spent first, so one bullet counts one hit.
+            spend(i);
+            strike(other);
+            return;
+        }
+}
+
+void Bullets::OnFrame() {
+    // A bullet lasts 1.2 s from the tick after the one it was fired in, as a delayed destruction
+    // counts, and goes at the end of the tick that reaches it: no step comes in between.
+    const Engine& engine = GetEngine();
+    const int64_t now = engine.GetTime().gameTicks;
+    for (size_t i = 0; i < _flying.size();) {
+        Flying& f = _flying[i];
+        if (!f.spentAt && f.firedTick < engine.GetTime().realTicks)
+            f.spentAt = now + engine.TicksFor(kLifeSeconds);
+        if (f.spentAt && *f.spentAt <= now)
+            spend(i);
+        else
+            ++i;
+    }
+}
+
+void Bullets::OnLateFrame() {
+    MeshInstances* mesh = look.Get();
+    PhysicsWorld* world = FindPhysics();
+    if (!mesh || !world) return;
+    mesh->copies.resize(_flying.size());
+    for (size_t i = 0; i < _flying.size(); ++i)
+        mesh->copies[i] = {world->SensorPosition(_flying[i].sensor), _flying[i].rotation};
+}
+
+void Bullets::OnDeactivate() {
+    clear_all();
 }
 
 }  // namespace salvo

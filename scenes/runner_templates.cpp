@@ -10,7 +10,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "runner/barrell_obstacle.h"
-#include "runner/bullet.h"
+#include "runner/bullets.h"
 #include "runner/devil_enemy.h"
 #include "runner/enemy.h"
 #include "runner/game_manager.h"
@@ -68,6 +68,13 @@ RigidBody& RestingBody(Entity& e, float mass) {
     auto& body = e.AddComponent<RigidBody>();
     body.isKinematic = true;
     body.mass = mass;
+    return body;
+}
+
+// A piece at rest inside what it belongs to, out of the physics world until it is thrown.
+RigidBody& RestingPiece(Entity& e, float mass) {
+    RigidBody& body = RestingBody(e, mass);
+    body.SetEnabled(false);
     return body;
 }
 
@@ -146,7 +153,7 @@ Entity& BuildBarrel(Scene& scene, Entity& parent, float x) {
         stave.SetLocalPosition({std::sin(a) * 1.3f, 2.1f, std::cos(a) * 1.3f});
         stave.SetLocalEulerAngles({0.0f, glm::degrees(a), 0.0f});
         AddMesh(stave, MeshKind::Box, kBarrelColours[0], {1.3f, 3.9f, 0.35f}, glm::vec3(0.0f), 0.3f);
-        RestingBody(stave, 1.0f);
+        RestingPiece(stave, 1.0f);
         barrel.barrell_parts.push_back(stave);
     }
     return root;
@@ -175,7 +182,7 @@ Entity& BuildWall(Scene& scene, Entity& parent, float x, float width) {
                 {(static_cast<float>(c) + 0.5f) * brick - width * 0.5f, 1.25f + 2.5f * r, 0.0f});
             AddMesh(piece, MeshKind::Box, r == c % 2 ? kBrick : glm::vec4(0.78f, 0.42f, 0.3f, 1.0f),
                     {brick - 0.15f, 2.35f, 1.4f});
-            RestingBody(piece, 1.0f);
+            RestingPiece(piece, 1.0f);
             wall.wall_parts.push_back(piece);
         }
     return root;
@@ -216,7 +223,7 @@ Entity& BuildEnemy(Scene& scene, Entity& parent, float x, int coins) {
         coin.SetLocalPosition({(static_cast<float>(i) - (coins - 1) * 0.5f) * 0.6f, 2.0f, 0.0f});
         coin.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
         AddMesh(coin, MeshKind::Cylinder, kCoin, {0.9f, 0.15f, 0.9f}, glm::vec3(0.0f), 0.7f);
-        enemy.money.push_back(RestingBody(coin, 0.5f));
+        enemy.money.push_back(RestingPiece(coin, 0.5f));
         coin.SetActive(false);
     }
     return root;
@@ -348,24 +355,7 @@ Entity& BuildPistol(Scene& scene, int skin) {
     auto& pistol = root.AddComponent<Pistol>();
     pistol.pos_bullet = muzzle;
     pistol.speed_bullet = 55.0f;
-    pistol.bullet_pref = kRunnerBulletTemplate;
     return root;
-}
-
-Entity& BuildBullet(Scene& scene) {
-    Entity& e = scene.CreateEntity("Bullet");
-    e.SetTag("bullet");
-    AddMesh(e, MeshKind::Sphere, {1.0f, 0.85f, 0.3f, 1.0f}, {0.35f, 0.35f, 1.1f}).material.unlit = true;
-    auto& body = e.AddComponent<RigidBody>();
-    body.useGravity = false;
-    body.freezeRotation = true;
-    body.mass = 1.0f;
-    auto& sphere = e.AddComponent<SphereCollider>();
-    sphere.isTrigger = true;
-    sphere.radius = 0.4f;
-    sphere.layer = kRunnerBulletLayer;
-    e.AddComponent<Bullet>();
-    return e;
 }
 
 // A coin that pops up and flies to the coin counter, sounding the rising pickup series.
@@ -406,9 +396,22 @@ void RegisterRunnerTemplates(Engine& engine, const RunnerTrackData& track, glm::
     for (int skin = 0; skin < kSkinCount; ++skin)
         templates.Register(PistolTemplate(skin),
                            [skin](Scene& s) -> Entity& { return BuildPistol(s, skin); });
-    templates.Register(kRunnerBulletTemplate, [](Scene& s) -> Entity& { return BuildBullet(s); });
     templates.Register(kMoneyFlourishTemplate,
                        [coinTarget](Scene& s) -> Entity& { return BuildMoneyFlourish(s, coinTarget); });
+}
+
+Bullets& BuildBullets(Scene& scene) {
+    Entity& e = scene.CreateEntity("Bullets");
+    auto& look = e.AddComponent<MeshInstances>();
+    look.mesh = MeshKind::Sphere;
+    look.material.color = {1.0f, 0.85f, 0.3f, 1.0f};
+    look.material.unlit = true;
+    look.shape = glm::scale(glm::mat4(1.0f), glm::vec3(0.35f, 0.35f, 1.1f));
+    auto& bullets = e.AddComponent<Bullets>();
+    bullets.radius = 0.4f;
+    bullets.layer = kRunnerBulletLayer;
+    bullets.look = look;
+    return bullets;
 }
 
 void DrawPistolIcon(Scene& scene, Entity& parent, int skin) {

@@ -5,17 +5,6 @@
 
 namespace salvo::detail {
 
-int32_t BoxGrid::CellOf(float v) const {
-    // Far-off or broken coordinates fall into the outermost cells rather than overflow.
-    constexpr float kEdge = 1e9f;
-    const float cell = std::floor(std::clamp(v * _inverseCell, -kEdge, kEdge));
-    return static_cast<int32_t>(cell);
-}
-
-BoxGrid::Range BoxGrid::RangeOf(const btVector3& lo, const btVector3& hi) const {
-    return {CellOf(lo.x()), CellOf(lo.z()), CellOf(hi.x()), CellOf(hi.z())};
-}
-
 void BoxGrid::Place(uint32_t id, const btVector3& lo, const btVector3& hi) {
     if (id >= _boxes.size()) _boxes.resize(id + 1);
     Box& b = _boxes[id];
@@ -36,22 +25,61 @@ void BoxGrid::Remove(uint32_t id) {
 void BoxGrid::Clear() {
     _boxes.clear();
     _large.clear();
-    _slots.clear();
-    _lists.clear();
+    _cells.clear();
+    _x0 = _z0 = _nx = _nz = 0;
     _stamp = 0;
+}
+
+bool BoxGrid::Cover(const Range& r) {
+    if (_nx > 0 && r.x0 >= _x0 && r.x1 < _x0 + _nx && r.z0 >= _z0 && r.z1 < _z0 + _nz) return true;
+    // Grown to at least twice its size along each side that must grow, so that boxes coming
+    // farther out one by one (a track built as the run goes) re-lay the cells a few times only.
+    int64_t x0 = r.x0, x1 = r.x1, z0 = r.z0, z1 = r.z1;
+    if (_nx > 0) {
+        const int64_t ox1 = int64_t{_x0} + _nx - 1, oz1 = int64_t{_z0} + _nz - 1;
+        if (x0 < _x0) x0 = std::min<int64_t>(x0, ox1 - 2 * int64_t{_nx} + 1);
+        if (x1 > ox1) x1 = std::max<int64_t>(x1, int64_t{_x0} + 2 * int64_t{_nx} - 1);
+        if (z0 < _z0) z0 = std::min<int64_t>(z0, oz1 - 2 * int64_t{_nz} + 1);
+        if (z1 > oz1) z1 = std::max<int64_t>(z1, int64_t{_z0} + 2 * int64_t{_nz} - 1);
+        x0 = std::min<int64_t>(x0, _x0);
+        z0 = std::min<int64_t>(z0, _z0);
+        x1 = std::max(x1, ox1);
+        z1 = std::max(z1, oz1);
+    }
+    if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMostSpanCells) {
+        // Grown only as far as the box needs, if that fits.
+        x0 = std::min<int64_t>(r.x0, _nx > 0 ? _x0 : r.x0);
+        z0 = std::min<int64_t>(r.z0, _nx > 0 ? _z0 : r.z0);
+        x1 = std::max<int64_t>(r.x1, _nx > 0 ? int64_t{_x0} + _nx - 1 : r.x1);
+        z1 = std::max<int64_t>(r.z1, _nx > 0 ? int64_t{_z0} + _nz - 1 : r.z1);
+        if ((x1 - x0 + 1) * (z1 - z0 + 1) > kMostSpanCells) return false;
+    }
+    std::vector<std::vector<uint32_t>> cells(static_cast<size_t>((x1 - x0 + 1) * (z1 - z0 + 1)));
+    const auto nx = static_cast<int32_t>(x1 - x0 + 1);
+    for (int32_t z = 0; z < _nz; ++z)
+        for (int32_t x = 0; x < _nx; ++x)
+            cells[static_cast<size_t>(z + _z0 - z0) * static_cast<size_t>(nx) +
+                  static_cast<size_t>(x + _x0 - x0)] =
+                std::move(_cells[static_cast<size_t>(z) * static_cast<size_t>(_nx) + static_cast<size_t>(x)]);
+    _cells = std::move(cells);
+    _x0 = static_cast<int32_t>(x0);
+    _z0 = static_cast<int32_t>(z0);
+    _nx = nx;
+    _nz = static_cast<int32_t>(z1 - z0 + 1);
+    return true;
 }
 
 void BoxGrid::File(uint32_t id) {
     Box& b = _boxes[id];
     b.filed = true;
-    b.large = b.range.Cells() > kMostCells;
+    b.large = b.range.Cells() > kMostCells || !Cover(b.range);
     if (b.large) {
         b.largeSlot = static_cast<uint32_t>(_large.size());
         _large.push_back(id);
         return;
     }
-    for (int32_t x = b.range.x0; x <= b.range.x1; ++x)
-        for (int32_t z = b.range.z0; z <= b.range.z1; ++z) FindOrAdd(Key(x, z)).push_back(id);
+    for (int32_t z = b.range.z0; z <= b.range.z1; ++z)
+        for (int32_t x = b.range.x0; x <= b.range.x1; ++x) Cell(x, z).push_back(id);
 }
 
 void BoxGrid::Unfile(uint32_t id) {
@@ -64,61 +92,14 @@ void BoxGrid::Unfile(uint32_t id) {
         _large.pop_back();
         return;
     }
-    for (int32_t x = b.range.x0; x <= b.range.x1; ++x)
-        for (int32_t z = b.range.z0; z <= b.range.z1; ++z)
-            if (std::vector<uint32_t>* cell = Find(Key(x, z))) {
-                auto it = std::find(cell->begin(), cell->end(), id);
-                if (it == cell->end()) continue;
-                *it = cell->back();
-                cell->pop_back();
-            }
-}
-
-namespace {
-uint64_t Mix(uint64_t k) {
-    k ^= k >> 33;
-    k *= 0xff51afd7ed558ccdull;
-    k ^= k >> 33;
-    return k;
-}
-}  // namespace
-
-std::vector<uint32_t>* BoxGrid::Find(uint64_t key) {
-    if (_slots.empty()) return nullptr;
-    const size_t mask = _slots.size() - 1;
-    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
-        const Slot& s = _slots[i];
-        if (s.list == UINT32_MAX) return nullptr;
-        if (s.key == key) return &_lists[s.list];
-    }
-}
-
-std::vector<uint32_t>& BoxGrid::FindOrAdd(uint64_t key) {
-    // Cells are never taken out (an empty one stays for the next box there): at most half full.
-    if ((_lists.size() + 1) * 2 > _slots.size()) Grow();
-    const size_t mask = _slots.size() - 1;
-    for (size_t i = Mix(key) & mask;; i = (i + 1) & mask) {
-        Slot& s = _slots[i];
-        if (s.list == UINT32_MAX) {
-            s.key = key;
-            s.list = static_cast<uint32_t>(_lists.size());
-            _lists.emplace_back();
-            return _lists.back();
+    for (int32_t z = b.range.z0; z <= b.range.z1; ++z)
+        for (int32_t x = b.range.x0; x <= b.range.x1; ++x) {
+            std::vector<uint32_t>& cell = Cell(x, z);
+            auto it = std::find(cell.begin(), cell.end(), id);
+            if (it == cell.end()) continue;
+            *it = cell.back();
+            cell.pop_back();
         }
-        if (s.key == key) return _lists[s.list];
-    }
-}
-
-void BoxGrid::Grow() {
-    std::vector<Slot> old = std::move(_slots);
-    _slots.assign(std::max<size_t>(64, old.size() * 2), Slot{});
-    const size_t mask = _slots.size() - 1;
-    for (const Slot& s : old) {
-        if (s.list == UINT32_MAX) continue;
-        size_t i = Mix(s.key) & mask;
-        while (_slots[i].list != UINT32_MAX) i = (i + 1) & mask;
-        _slots[i] = s;
-    }
 }
 
 }  // namespace salvo::detail

@@ -1,11 +1,14 @@
 // A uniform grid of boxes over the ground plane (x and z), for finding what may touch a small
 // moving thing without walking everything: each box is filed in the cells it covers, and a query
-// visits the boxes of the cells its own box covers, each once, whose boxes overlap it. Boxes that
-// cover many cells (a road) are kept in one list that every query looks through instead.
+// visits the boxes of the cells its own box covers, each once, whose boxes overlap it. The cells
+// are one array over the span the boxes cover, grown as boxes come farther out; boxes that cover
+// many cells (a road), or lie so far out that the span would grow past reason, are kept in one list
+// that every query looks through instead.
 #pragma once
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -44,15 +47,21 @@ class BoxGrid {
                 if (_boxes[id].filed && !_boxes[id].large) consider(id);
             return;
         }
-        for (int32_t x = r.x0; x <= r.x1; ++x)
-            for (int32_t z = r.z0; z <= r.z1; ++z)
-                if (const std::vector<uint32_t>* cell = Find(Key(x, z)))
-                    for (uint32_t id : *cell) consider(id);
+        // Only the cells inside the span hold boxes.
+        const int32_t x0 = std::max(r.x0, _x0), x1 = std::min(r.x1, _x0 + _nx - 1);
+        const int32_t z0 = std::max(r.z0, _z0), z1 = std::min(r.z1, _z0 + _nz - 1);
+        for (int32_t z = z0; z <= z1; ++z)
+            for (int32_t x = x0; x <= x1; ++x)
+                for (uint32_t id : _cells[static_cast<size_t>(z - _z0) * static_cast<size_t>(_nx) +
+                                          static_cast<size_t>(x - _x0)])
+                    consider(id);
     }
 
   private:
     // A box covering more cells than this is kept in the list of large ones.
     static constexpr int64_t kMostCells = 64;
+    // The span never holds more cells than this (some megabytes of empty lists at most).
+    static constexpr int64_t kMostSpanCells = int64_t{1} << 18;
     // A query covering more cells than this looks through every box instead.
     static constexpr int64_t kMostQueryCells = 256;
 
@@ -70,29 +79,37 @@ class BoxGrid {
         bool large = false;
     };
 
-    static uint64_t Key(int32_t x, int32_t z) {
-        return (static_cast<uint64_t>(static_cast<uint32_t>(x)) << 32) | static_cast<uint32_t>(z);
+    int32_t CellOf(float v) const {
+        // Far-off or broken coordinates fall into the outermost cells rather than overflow (a NaN
+        // into the lowest). Rounded down without a call into the maths library.
+        constexpr float kEdge = 1e9f;
+        float x = v * _inverseCell;
+        if (!(x >= -kEdge))
+            x = -kEdge;
+        else if (x > kEdge)
+            x = kEdge;
+        const auto cell = static_cast<int32_t>(x);
+        return static_cast<float>(cell) > x ? cell - 1 : cell;
     }
-    int32_t CellOf(float v) const;
-    Range RangeOf(const btVector3& lo, const btVector3& hi) const;
+    Range RangeOf(const btVector3& lo, const btVector3& hi) const {
+        return {CellOf(lo.x()), CellOf(lo.z()), CellOf(hi.x()), CellOf(hi.z())};
+    }
     void File(uint32_t id);
     void Unfile(uint32_t id);
-    std::vector<uint32_t>* Find(uint64_t key);
-    std::vector<uint32_t>& FindOrAdd(uint64_t key);
-    void Grow();
+    // Grows the span to hold `r`, or says it would grow past kMostSpanCells.
+    bool Cover(const Range& r);
+    std::vector<uint32_t>& Cell(int32_t x, int32_t z) {
+        return _cells[static_cast<size_t>(z - _z0) * static_cast<size_t>(_nx) + static_cast<size_t>(x - _x0)];
+    }
 
     float _cell;
     float _inverseCell;
     std::vector<Box> _boxes;
     std::vector<uint32_t> _large;
     uint32_t _stamp = 0;
-    // Open addressing: a slot holds a cell's key and where its list is, or no list (UINT32_MAX).
-    struct Slot {
-        uint64_t key = 0;
-        uint32_t list = UINT32_MAX;
-    };
-    std::vector<Slot> _slots;
-    std::vector<std::vector<uint32_t>> _lists;
+    // The span of cells, from (_x0, _z0), _nx by _nz, row by row along z.
+    int32_t _x0 = 0, _z0 = 0, _nx = 0, _nz = 0;
+    std::vector<std::vector<uint32_t>> _cells;
 };
 
 }  // namespace salvo::detail

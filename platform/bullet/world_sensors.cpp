@@ -326,23 +326,30 @@ void WorldImpl::EvaluateSensors(float dt) {
             s.position += s.velocity * dt;
             if (s.position != before) s.boxGrown = true;
         }
+        // One search of the grid serves both tests: where it stands, and along its way.
         btVector3 lo, hi;
         SphereBox(s, s.position, lo, hi);
-        _grid.Query(lo, hi, [&](uint32_t id) { SensorAtRest(s, slot, *_gridRecords[id]); });
+        bool sweep = false;
         if (s.hasStepPosition) {
             const btScalar distance = (s.position - s.stepPosition).length();
-            if (distance > std::max(0.5f * s.radius, kMinExtent) && distance <= owner.maxSweepDistance) {
-                const btVector3 reach(s.radius, s.radius, s.radius);
-                lo = s.stepPosition;
-                hi = s.stepPosition;
-                lo.setMin(s.position);
-                hi.setMax(s.position);
-                hits.clear();
-                _grid.Query(lo - reach, hi + reach,
-                            [&](uint32_t id) { SensorPath(s, *_gridRecords[id], hits); });
-                for (ColliderProxy* q : hits) SensorTouch(s, slot, *q, true);
-            }
+            sweep = distance > std::max(0.5f * s.radius, kMinExtent) && distance <= owner.maxSweepDistance;
         }
+        if (sweep) {
+            const btVector3 reach(s.radius, s.radius, s.radius);
+            btVector3 from = s.stepPosition, to = s.stepPosition;
+            from.setMin(s.position);
+            to.setMax(s.position);
+            lo.setMin(from - reach);
+            hi.setMax(to + reach);
+        }
+        hits.clear();
+        _grid.Query(lo, hi, [&](uint32_t id) {
+            ObjectRecord& r = *_gridRecords[id];
+            SensorAtRest(s, slot, r);
+            if (sweep) SensorPath(s, r, hits);
+        });
+        // What its way crossed, after what it stands in: a crossing says nothing of where it stands.
+        for (ColliderProxy* q : hits) SensorTouch(s, slot, *q, true);
         s.stepPosition = s.position;
         s.hasStepPosition = true;
         // A contact not found in this step has ended.
