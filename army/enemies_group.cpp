@@ -81,9 +81,7 @@ Routine EnemiesGroup::DeactivateGameObject() {
     if (Entity* range = towerRange.Get()) Destroy(*range, kFadeSeconds);
 }
 
-void SmallEnemyElement::OnTriggerContact(Collider& other) {
-    Entity& shot = other.GetEntity();
-    if (!shot.CompareTag("BulletShootable")) return;
+void SmallEnemyElement::Fall() {
     if (Entity* fx = hitFx.Get()) {
         fx->SetActive(true);
         // Left in the world where the enemy fell.
@@ -91,9 +89,6 @@ void SmallEnemyElement::OnTriggerContact(Collider& other) {
         // It stays there until the scene ends: one a fallen enemy, so bounded by the level.
         if (auto* animator = fx->GetComponent<Animator>()) animator->Play("death");
     }
-    // Spent: gone at the end of the frame, hidden at once.
-    shot.SetActive(false);
-    Destroy(shot);
     Vibrate(20);
     // Fallen: hidden at once, freed at the end of the frame (its group skips the empty entry).
     GetEntity().SetActive(false);

@@ -1,7 +1,7 @@
 // An enemy group: small enemies that start walking when the army's volley trigger reaches them,
 // while the tower under them sinks; the group fades out once the tower is deep enough. Each enemy
-// vanishes, leaving its hit effect in the world, when a projectile reaches it. Fallen enemies and
-// the faded group are freed; the group's list then holds empty handles.
+// vanishes, leaving its hit effect in the world, when a shot reaches it. Fallen enemies and the
+// faded group are freed; the group's list then holds empty handles.
 #pragma once
 
 #include <vector>
@@ -60,7 +60,8 @@ class SmallEnemyElement : public Component {
     // "death" where the enemy fell, and it stays in the world after the enemy is freed.
     Ref<Entity> hitFx;
 
-    void OnTriggerContact(Collider& other) override;
+    // A shot's hit: the enemy falls.
+    void Fall();
 };
 
 }  // namespace salvo

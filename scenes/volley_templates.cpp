@@ -5,9 +5,9 @@
 #include <string>
 
 #include "army/box_shootable_element.h"
-#include "army/bullet_shootable.h"
 #include "army/bullets_snake_shooter.h"
 #include "army/enemies_group.h"
+#include "army/volley_shots.h"
 #include "platform/animation.h"
 #include "platform/path.h"
 #include "platform/physics.h"
@@ -157,22 +157,32 @@ void KeepShotsToTheirTargets() {
 
 }  // namespace
 
-Entity& BuildBulletShootable(Scene& scene) {
-    Entity& shot = scene.CreateEntity("BulletShootable");
-    shot.SetTag("BulletShootable");
-    shot.AddComponent<BulletShootable>();
-    auto& collider = shot.AddComponent<SphereCollider>();
-    collider.isTrigger = true;
-    collider.layer = kShotLayer;
-    collider.radius = 0.25f;
-    Entity& casing = MeshChild(scene, shot, "Casing", MeshKind::Cylinder, kBrass, {0.22f, 0.4f, 0.22f},
-                               glm::vec3(0.0f), 0.7f);
-    casing.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    MeshChild(scene, shot, "Tip", MeshKind::Sphere, kCopper, glm::vec3(0.22f), {0.0f, 0.0f, 0.2f}, 0.6f);
-    return shot;
+VolleyShots& BuildVolleyShots(Scene& scene) {
+    Entity& e = scene.CreateEntity("VolleyShots");
+    auto look = [&](MeshKind kind, glm::vec4 colour, float shininess,
+                    const glm::mat4& shape) -> MeshInstances& {
+        auto& mesh = e.AddComponent<MeshInstances>();
+        mesh.mesh = kind;
+        mesh.material.color = colour;
+        mesh.material.shininess = shininess;
+        mesh.shape = shape;
+        return mesh;
+    };
+    // A brass round lying along its flight, with a copper tip.
+    auto& shots = e.AddComponent<VolleyShots>();
+    shots.radius = 0.25f;
+    shots.layer = kShotLayer;
+    shots.looks.push_back(look(MeshKind::Cylinder, kBrass, 0.7f,
+                               glm::mat4_cast(EulerToQuat({90.0f, 0.0f, 0.0f})) *
+                                   glm::scale(glm::mat4(1.0f), glm::vec3(0.22f, 0.4f, 0.22f))));
+    shots.looks.push_back(look(MeshKind::Sphere, kCopper, 0.6f,
+                               glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 0.2f)) *
+                                   glm::scale(glm::mat4(1.0f), glm::vec3(0.22f))));
+    return shots;
 }
 
-Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float triggerWidth, glm::vec4 color) {
+Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float triggerWidth,
+                          glm::vec4 color) {
     const glm::vec4 trim{color.r * 0.66f, color.g * 0.6f, color.b * 0.55f, color.a};
     // The root keeps a unit scale: each hit takes 1 / health off its z scale.
     Entity& box = scene.CreateEntity("ShootableBox");
@@ -266,7 +276,7 @@ BulletsSnakeShooter& AddVolleyShooter(Scene& scene, Entity& carrier) {
     collider.size = {2.4f, 2.5f, 1.2f};
     collider.center = {0.0f, 1.0f, 0.8f};
     auto& shooter = e.AddComponent<BulletsSnakeShooter>();
-    shooter.bulletPrefab = kBulletShootableTemplate;
+    shooter.shots = BuildVolleyShots(scene);
     for (int i = 0; i < kVolleyShootPoints; ++i) {
         Entity& point = scene.CreateEntity("ShootPoint" + std::to_string(i), &e);
         point.SetLocalPosition(
@@ -278,9 +288,6 @@ BulletsSnakeShooter& AddVolleyShooter(Scene& scene, Entity& carrier) {
 
 void RegisterVolleyTemplates(Engine& engine) {
     Templates& templates = engine.GetTemplates();
-    if (!templates.Has(kBulletShootableTemplate))
-        templates.Register(kBulletShootableTemplate,
-                           [](Scene& s) -> Entity& { return BuildBulletShootable(s); });
     if (!templates.Has(kShootableBoxTemplate))
         templates.Register(kShootableBoxTemplate,
                            [](Scene& s) -> Entity& { return BuildShootableBox(s, 10); });

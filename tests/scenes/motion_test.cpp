@@ -6,6 +6,7 @@
 #include <map>
 #include <vector>
 
+#include "gun/bullet_element.h"
 #include "gun/pillar_element.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
@@ -40,7 +41,7 @@ TEST(MotionOnTheTick, TheRunnerItsBulletsAndAFallingPrizeMoveEveryTickByTheSameS
     pillar->SetupValue(11);
     for (int hit = 0; hit < 2; ++hit) {
         Entity* shot = engine.Spawn(kGunBulletTemplate, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
-        pillar->OnTriggerContact(*shot->GetComponent<Collider>());
+        shot->GetComponent<BulletElement>()->OnTriggerContact(*pillar->GetComponent<Collider>());
     }
     ASSERT_TRUE(pillar->Broken());
     // Past the pillar's shake from the hits, which carries the prize with it.
