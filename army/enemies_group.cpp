@@ -55,6 +55,12 @@ void EnemiesGroup::OnFrame() {
         for (const Ref<Entity>& entry : _enemiesList)
             if (Entity* enemy = entry.Get())
                 if (auto* animator = enemy->GetComponent<Animator>()) animator->Play("attack");
+        // Along the group's own up, as each body rises over its enemy.
+        bob->swing = GetEntity().Up() * kBobRise;
+        bob->halfTicks = GetEngine().TicksFor(kBobSeconds);
+        bob->ease = Ease::InOutSine;
+        bob->fromTick = GetEngine().GetTime().gameTicks;
+        bob->on = true;
     }
     const float dt = GetEngine().GetTime().deltaTime;
     Entity& self = GetEntity();

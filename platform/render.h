@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
+#include <memory>
 #include <vector>
 
 #include "platform/entity.h"
@@ -26,6 +27,20 @@ struct Material {
     bool unlit = false;
 };
 
+// A to-and-fro drift that meshes take when they are drawn, read from the game's ticks: a crowd
+// bobs as one, with no transform changed and nothing to step in a tick. While on, it goes from
+// nothing to `swing` (world units) over `halfTicks` ticks, eased, and back, again and again, as a
+// looping yoyo tween begun in tick `fromTick` would.
+struct Sway {
+    glm::vec3 swing{0.0f};
+    int64_t halfTicks = 1;
+    Ease ease = Ease::InOutSine;
+    bool on = false;
+    int64_t fromTick = 0;
+    // The drift at game tick `tick`.
+    glm::vec3 At(int64_t tick) const;
+};
+
 // A mesh of unit size (a 1 × 1 × 1 box, a sphere of diameter 1, ...) scaled by the entity, with an
 // optional offset and size of its own within the entity.
 class MeshRenderer : public ColorTarget {
@@ -38,6 +53,8 @@ class MeshRenderer : public ColorTarget {
     // Not drawn while wholly farther than this from the camera: for decoration, which far down a
     // road is a few pixels each and hundreds of meshes.
     float drawDistance = std::numeric_limits<float>::infinity();
+    // A drift it shares with others, added where it is drawn (optional).
+    std::shared_ptr<const Sway> sway;
 
     glm::vec4 GetColor() const override { return material.color; }
     void SetColor(glm::vec4 c) override { material.color = c; }

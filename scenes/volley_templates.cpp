@@ -96,14 +96,18 @@ Entity& BuildEnemyHitFx(Scene& scene, Entity& enemy) {
     return fx;
 }
 
-// A small red figure with its feet at the origin, facing +z.
-Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name) {
+// A small red figure with its feet at the origin, facing +z; its body bobs with `bob`.
+Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name,
+                        const std::shared_ptr<Sway>& bob) {
     Entity& enemy = scene.CreateEntity(name, &parent);
     Entity& body = scene.CreateEntity("Body", &enemy);
     body.SetLocalPosition({0.0f, 0.1f, 0.0f});
-    AddMesh(body, MeshKind::Capsule, kEnemyRed, {0.42f, 0.27f, 0.42f}, {0.0f, 0.34f, 0.0f});
-    MeshChild(scene, body, "Head", MeshKind::Sphere, kEnemyDark, glm::vec3(0.3f), {0.0f, 0.8f, 0.0f});
-    MeshChild(scene, body, "Gun", MeshKind::Box, kGunMetal, {0.08f, 0.08f, 0.42f}, {0.16f, 0.42f, 0.22f});
+    AddMesh(body, MeshKind::Capsule, kEnemyRed, {0.42f, 0.27f, 0.42f}, {0.0f, 0.34f, 0.0f}).sway = bob;
+    for (Entity* part :
+         {&MeshChild(scene, body, "Head", MeshKind::Sphere, kEnemyDark, glm::vec3(0.3f), {0.0f, 0.8f, 0.0f}),
+          &MeshChild(scene, body, "Gun", MeshKind::Box, kGunMetal, {0.08f, 0.08f, 0.42f},
+                     {0.16f, 0.42f, 0.22f})})
+        part->GetComponent<MeshRenderer>()->sway = bob;
 
     auto& collider = enemy.AddComponent<CapsuleCollider>();
     collider.isTrigger = true;
@@ -115,7 +119,7 @@ Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name) {
     auto& element = enemy.AddComponent<SmallEnemyElement>();
     element.hitFx = BuildEnemyHitFx(scene, enemy);
 
-    // "attack": the march toward the army, leaning forward and bobbing.
+    // "attack": the march toward the army, leaning forward (the group's bob does the rest).
     auto& animator = enemy.AddComponent<Animator>();
     animator.clips["attack"] = [](Entity& e) {
         Entity* torso = e.Find("Body");
@@ -123,7 +127,6 @@ Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name) {
         TweenManager& tweens = Tweens();
         tweens.KillAll(*torso);
         tweens.LocalRotate(*torso, {14.0f, 0.0f, 0.0f}, 0.12f).SetEase(Ease::OutQuad);
-        tweens.LocalMoveY(*torso, 0.22f, 0.16f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
     };
     return enemy;
 }
@@ -151,8 +154,13 @@ namespace {
 void KeepShotsToTheirTargets() {
     PhysicsWorld* physics = FindPhysics();
     if (!physics) return;
-    for (int layer = 0; layer < 32; ++layer)
+    for (int layer = 0; layer < 32; ++layer) {
         physics->SetLayerCollision(kShotLayer, layer, layer == kEnemyLayer || layer == kShootableBoxLayer);
+        // The enemies meet the shots only: nothing else they touch means anything to the game.
+        physics->SetLayerCollision(kEnemyLayer, layer, layer == kShotLayer);
+        physics->SetLayerCollision(kVolleyLayer, layer, layer == kVolleyTargetLayer);
+        physics->SetLayerCollision(kVolleyTargetLayer, layer, layer == kVolleyLayer);
+    }
 }
 
 }  // namespace
@@ -217,6 +225,7 @@ Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float
     front.SetLocalPosition({0.0f, half, triggerDistance});
     auto& frontCollider = front.AddComponent<BoxCollider>();
     frontCollider.isTrigger = true;
+    frontCollider.layer = kVolleyTargetLayer;
     frontCollider.size = {triggerWidth, kCrateSize + 1.0f, 0.6f};
 
     auto& element = box.AddComponent<BoxShootableElement>();
@@ -230,7 +239,6 @@ Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float
 Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float triggerDistance,
                        float triggerWidth) {
     Entity& post = scene.CreateEntity("EnemyPost");
-    if (PhysicsWorld* physics = FindPhysics()) physics->SetLayerCollision(kEnemyLayer, kEnemyLayer, false);
     KeepShotsToTheirTargets();
 
     Entity& range = scene.CreateEntity("TowerRange", &post);
@@ -245,6 +253,7 @@ Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float trigger
     Entity& groupEntity = scene.CreateEntity("EnemiesGroup", &post);
     auto& trigger = groupEntity.AddComponent<BoxCollider>();
     trigger.isTrigger = true;
+    trigger.layer = kVolleyTargetLayer;
     trigger.size = {triggerWidth, 3.0f, 1.0f};
     trigger.center = {0.0f, 1.5f, triggerDistance};
     auto& enemies = groupEntity.AddComponent<EnemiesGroup>();
@@ -259,8 +268,10 @@ Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float trigger
         stand = &tower;
         standHeight = group.tower->height;
     }
+    // The enemies' colliders: one object that moves with what they stand on.
+    stand->AddComponent<ColliderGroup>();
     for (size_t i = 0; i < group.enemies.size(); ++i) {
-        Entity& enemy = BuildSmallEnemy(scene, *stand, "Enemy" + std::to_string(i));
+        Entity& enemy = BuildSmallEnemy(scene, *stand, "Enemy" + std::to_string(i), enemies.bob);
         // In the group's own frame: it faces the army, so +x is the player's right and +z (its
         // forward, where it walks) points toward the army.
         enemy.SetLocalPosition({group.enemies[i].x, standHeight, group.enemies[i].y});
@@ -271,8 +282,10 @@ Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float trigger
 
 BulletsSnakeShooter& AddVolleyShooter(Scene& scene, Entity& carrier) {
     Entity& e = scene.CreateEntity("VolleyShooter", &carrier);
+    KeepShotsToTheirTargets();
     auto& collider = e.AddComponent<BoxCollider>();
     collider.isTrigger = true;
+    collider.layer = kVolleyLayer;
     collider.size = {2.4f, 2.5f, 1.2f};
     collider.center = {0.0f, 1.0f, 0.8f};
     auto& shooter = e.AddComponent<BulletsSnakeShooter>();

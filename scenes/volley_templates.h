@@ -26,6 +26,10 @@ inline constexpr int kEnemyLayer = 12;
 // volley into a crowd adds few pairs for the physics world to test.
 inline constexpr int kShotLayer = 13;
 inline constexpr int kShootableBoxLayer = 14;
+// The army's volley trigger and what it looks for (a crate's front collider, a group's trigger):
+// they meet each other only, so the trigger never pairs with the enemies it fires at.
+inline constexpr int kVolleyLayer = 15;
+inline constexpr int kVolleyTargetLayer = 16;
 
 // The number of muzzles AddVolleyShooter gives the army.
 inline constexpr int kVolleyShootPoints = 5;

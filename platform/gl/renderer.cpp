@@ -479,6 +479,7 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
     for (MeshRenderer* r : lists.meshes.Items()) {
         if (!r) continue;
         glm::mat4 model = glm::scale(glm::translate(r->GetEntity().LocalToWorld(), r->offset), r->size);
+        if (r->sway) model = glm::translate(glm::mat4(1.0f), r->sway->At(engine.GetTime().gameTicks)) * model;
         add(r->mesh, r->material.unlit, model, r->material.color, glm::vec4(r->material.shininess, 0, 0, 0),
             false, r->drawDistance);
     }
