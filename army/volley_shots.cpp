@@ -66,20 +66,28 @@ void VolleyShots::OnLateFrame() {
         }
         ++i;
     }
-    // The look follows, one copy of each mesh a shot.
-    for (const Ref<MeshInstances>& look : looks) {
-        MeshInstances* mesh = look.Get();
-        if (!mesh) continue;
-        mesh->copies.resize(_shots.size());
-        for (size_t i = 0; i < _shots.size(); ++i)
-            mesh->copies[i] = {world->SensorPosition(_shots[i].sensor), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)};
-    }
+}
+
+void VolleyShots::OnFirstFrame() {
+    for (const Ref<MeshInstances>& look : looks)
+        if (MeshInstances* mesh = look.Get())
+            mesh->source = [self = Ref<VolleyShots>(*this)](std::vector<MeshInstances::Copy>& copies) {
+                if (const VolleyShots* shots = self.Get())
+                    shots->Show(copies);
+                else
+                    copies.clear();
+            };
+}
+
+void VolleyShots::Show(std::vector<MeshInstances::Copy>& copies) const {
+    copies.clear();
+    if (PhysicsWorld* world = FindPhysics())
+        for (const Shot& s : _shots)
+            copies.push_back({world->SensorPosition(s.sensor), glm::quat(1.0f, 0.0f, 0.0f, 0.0f)});
 }
 
 void VolleyShots::OnDeactivate() {
     while (!_shots.empty()) Spend(_shots.size() - 1);
-    for (const Ref<MeshInstances>& look : looks)
-        if (MeshInstances* mesh = look.Get()) mesh->copies.clear();
 }
 
 }  // namespace salvo

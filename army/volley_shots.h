@@ -11,10 +11,9 @@
 
 #include "platform/entity.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 
 namespace salvo {
-
-class MeshInstances;
 
 class VolleyShots : public Component, public SensorListener {
   public:
@@ -23,7 +22,7 @@ class VolleyShots : public Component, public SensorListener {
     // The sphere a shot is tested as, and its physics layer.
     float radius = 0.25f;
     int layer = 0;
-    // The meshes of a shot's look: one copy of each a shot.
+    // The meshes of a shot's look: one copy of each a shot, handed to them when they draw.
     std::vector<Ref<MeshInstances>> looks;
 
     // A shot from `from` that reaches `to` after `seconds` (counted in ticks from the next one, as
@@ -33,6 +32,7 @@ class VolleyShots : public Component, public SensorListener {
     std::vector<glm::vec3> InFlight() const;
 
     void OnSensorContact(SensorId sensor, Collider& other) override;
+    void OnFirstFrame() override;
     void OnLateFrame() override;
     void OnDeactivate() override;
 
@@ -46,6 +46,7 @@ class VolleyShots : public Component, public SensorListener {
         int64_t firedRealTick;
     };
     void Spend(size_t index);
+    void Show(std::vector<MeshInstances::Copy>& copies) const;
     std::vector<Shot> _shots;
 };
 

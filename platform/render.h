@@ -4,6 +4,7 @@
 // the window's (platform/gl); headless runs keep the same components and draw nothing.
 #pragma once
 
+#include <functional>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 #include <limits>
@@ -65,7 +66,9 @@ class MeshRenderer : public ColorTarget {
 
 // Copies of one mesh placed by code, without an entity each (a stream of bullets), drawn as
 // instances: each copy stands at a position with a rotation in the world, and `shape` places the
-// unit mesh within it (its offset, turn and size). The entity only carries the component.
+// unit mesh within it (its offset, turn and size). The entity only carries the component. With a
+// `source`, the copies are asked of it just before each drawing, so a run that draws nothing
+// spends nothing on them.
 class MeshInstances : public ColorTarget {
   public:
     SALVO_KIND(MeshInstances, ColorTarget);
@@ -78,6 +81,7 @@ class MeshInstances : public ColorTarget {
     glm::mat4 shape{1.0f};
     float drawDistance = std::numeric_limits<float>::infinity();
     std::vector<Copy> copies;
+    std::function<void(std::vector<Copy>& copies)> source;
 
     glm::vec4 GetColor() const override { return material.color; }
     void SetColor(glm::vec4 c) override { material.color = c; }

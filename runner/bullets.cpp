@@ -23,11 +23,11 @@ void Bullets::fire(glm::vec3 position, glm::quat rotation, float speed) {
 void Bullets::spend(size_t index) {
     if (PhysicsWorld* world = FindPhysics()) world->RemoveSensor(_flying[index].sensor);
     _flying.erase(_flying.begin() + static_cast<std::ptrdiff_t>(index));
+    if (index < _unsetFrom) --_unsetFrom;
 }
 
 void Bullets::clear_all() {
     while (!_flying.empty()) spend(_flying.size() - 1);
-    if (MeshInstances* mesh = look.Get()) mesh->copies.clear();
 }
 
 std::vector<glm::vec3> Bullets::in_flight() const {
@@ -76,25 +76,28 @@ void Bullets::OnFrame() {
     // A bullet lasts 1.2 s from the tick after the one it was fired in, as a delayed destruction
     // counts, and goes at the end of the tick that reaches it: no step comes in between.
     const Engine& engine = GetEngine();
-    const int64_t now = engine.GetTime().gameTicks;
-    for (size_t i = 0; i < _flying.size();) {
-        Flying& f = _flying[i];
-        if (!f.spentAt && f.firedTick < engine.GetTime().realTicks)
-            f.spentAt = now + engine.TicksFor(kLifeSeconds);
-        if (f.spentAt && *f.spentAt <= now)
-            spend(i);
-        else
-            ++i;
-    }
+    const Time& time = engine.GetTime();
+    // Those fired before this tick count their life from it; they end in the order they were fired.
+    for (; _unsetFrom < _flying.size() && _flying[_unsetFrom].firedTick < time.realTicks; ++_unsetFrom)
+        _flying[_unsetFrom].spentAt = time.gameTicks + engine.TicksFor(kLifeSeconds);
+    while (!_flying.empty() && _flying.front().spentAt && *_flying.front().spentAt <= time.gameTicks)
+        spend(0);
 }
 
-void Bullets::OnLateFrame() {
-    MeshInstances* mesh = look.Get();
-    PhysicsWorld* world = FindPhysics();
-    if (!mesh || !world) return;
-    mesh->copies.resize(_flying.size());
-    for (size_t i = 0; i < _flying.size(); ++i)
-        mesh->copies[i] = {world->SensorPosition(_flying[i].sensor), _flying[i].rotation};
+void Bullets::OnFirstFrame() {
+    if (MeshInstances* mesh = look.Get())
+        mesh->source = [self = Ref<Bullets>(*this)](std::vector<MeshInstances::Copy>& copies) {
+            if (const Bullets* bullets = self.Get())
+                bullets->show(copies);
+            else
+                copies.clear();
+        };
+}
+
+void Bullets::show(std::vector<MeshInstances::Copy>& copies) const {
+    copies.clear();
+    if (PhysicsWorld* world = FindPhysics())
+        for (const Flying& f : _flying) copies.push_back({world->SensorPosition(f.sensor), f.rotation});
 }
 
 void Bullets::OnDeactivate() {

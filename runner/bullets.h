@@ -12,10 +12,9 @@
 
 #include "platform/entity.h"
 #include "platform/physics.h"
+#include "platform/render.h"
 
 namespace salvo {
-
-class MeshInstances;
 
 class Bullets : public Component, public SensorListener {
   public:
@@ -24,7 +23,7 @@ class Bullets : public Component, public SensorListener {
     // The sphere a bullet is tested as, and its physics layer.
     float radius = 0.4f;
     int layer = 0;
-    // Draws the bullets, one copy each (optional).
+    // Draws the bullets, one copy each (optional): they are handed to it when it draws.
     Ref<MeshInstances> look;
 
     // A bullet from `position` along world z at `speed` units a second, drawn turned as `rotation`.
@@ -39,8 +38,8 @@ class Bullets : public Component, public SensorListener {
     static void strike(Collider& other);
 
     void OnSensorContact(SensorId sensor, Collider& other) override;
+    void OnFirstFrame() override;
     void OnFrame() override;
-    void OnLateFrame() override;
     void OnDeactivate() override;
 
   private:
@@ -53,6 +52,10 @@ class Bullets : public Component, public SensorListener {
         std::optional<int64_t> spentAt;
     };
     void spend(size_t index);
+    // The bullets from this one on have no end tick yet: they were fired in the last tick or this.
+    size_t _unsetFrom = 0;
+    void show(std::vector<MeshInstances::Copy>& copies) const;
+    // In the order they were fired, which is the order they end in.
     std::vector<Flying> _flying;
 };
 

@@ -28,7 +28,11 @@ void Pistol::OnFrame() {
     // ticks from the first frame of the run, and from the frame after an interval ends.
     if (!_countFrom) _countFrom = now;
     cnt = static_cast<float>(static_cast<double>(now - *_countFrom) * engine.TickLength());
-    if (now - *_countFrom >= engine.TicksFor(counter)) {
+    if (counter != _intervalSeconds) {
+        _intervalSeconds = counter;
+        _intervalTicks = engine.TicksFor(counter);
+    }
+    if (now - *_countFrom >= _intervalTicks) {
         cnt = 0.0f;
         _countFrom = now + 1;
         counter = RandomRange(0.1f, 0.4f);

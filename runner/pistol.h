@@ -35,6 +35,9 @@ class Pistol : public Component {
   private:
     // The game tick `cnt` counts from, while the run goes on.
     std::optional<int64_t> _countFrom;
+    // The interval's length in ticks, worked out when the interval changes.
+    float _intervalSeconds = -1.0f;
+    int64_t _intervalTicks = 0;
 };
 
 }  // namespace salvo

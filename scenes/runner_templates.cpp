@@ -62,18 +62,13 @@ BoxCollider& Trigger(Entity& e, glm::vec3 size, glm::vec3 center, int layer) {
     return c;
 }
 
-// A body at rest until a hit, a burst or a death throws it. The pieces thrown have no collider,
-// so they meet nothing.
+// A body at rest until a hit, a burst or a death throws it, out of the physics world until then
+// (launch_body brings it in). The pieces thrown have no collider, so they meet nothing; an enemy's
+// or the devil's collider stands on its own until its body is thrown with it.
 RigidBody& RestingBody(Entity& e, float mass) {
     auto& body = e.AddComponent<RigidBody>();
     body.isKinematic = true;
     body.mass = mass;
-    return body;
-}
-
-// A piece at rest inside what it belongs to, out of the physics world until it is thrown.
-RigidBody& RestingPiece(Entity& e, float mass) {
-    RigidBody& body = RestingBody(e, mass);
     body.SetEnabled(false);
     return body;
 }
@@ -153,7 +148,7 @@ Entity& BuildBarrel(Scene& scene, Entity& parent, float x) {
         stave.SetLocalPosition({std::sin(a) * 1.3f, 2.1f, std::cos(a) * 1.3f});
         stave.SetLocalEulerAngles({0.0f, glm::degrees(a), 0.0f});
         AddMesh(stave, MeshKind::Box, kBarrelColours[0], {1.3f, 3.9f, 0.35f}, glm::vec3(0.0f), 0.3f);
-        RestingPiece(stave, 1.0f);
+        RestingBody(stave, 1.0f);
         barrel.barrell_parts.push_back(stave);
     }
     return root;
@@ -182,7 +177,7 @@ Entity& BuildWall(Scene& scene, Entity& parent, float x, float width) {
                 {(static_cast<float>(c) + 0.5f) * brick - width * 0.5f, 1.25f + 2.5f * r, 0.0f});
             AddMesh(piece, MeshKind::Box, r == c % 2 ? kBrick : glm::vec4(0.78f, 0.42f, 0.3f, 1.0f),
                     {brick - 0.15f, 2.35f, 1.4f});
-            RestingPiece(piece, 1.0f);
+            RestingBody(piece, 1.0f);
             wall.wall_parts.push_back(piece);
         }
     return root;
@@ -223,7 +218,7 @@ Entity& BuildEnemy(Scene& scene, Entity& parent, float x, int coins) {
         coin.SetLocalPosition({(static_cast<float>(i) - (coins - 1) * 0.5f) * 0.6f, 2.0f, 0.0f});
         coin.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
         AddMesh(coin, MeshKind::Cylinder, kCoin, {0.9f, 0.15f, 0.9f}, glm::vec3(0.0f), 0.7f);
-        enemy.money.push_back(RestingPiece(coin, 0.5f));
+        enemy.money.push_back(RestingBody(coin, 0.5f));
         coin.SetActive(false);
     }
     return root;

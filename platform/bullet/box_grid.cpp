@@ -26,6 +26,7 @@ void BoxGrid::Clear() {
     _boxes.clear();
     _large.clear();
     _cells.clear();
+    _rowFilings.clear();
     _x0 = _z0 = _nx = _nz = 0;
     _stamp = 0;
 }
@@ -61,7 +62,11 @@ bool BoxGrid::Cover(const Range& r) {
             cells[static_cast<size_t>(z + _z0 - z0) * static_cast<size_t>(nx) +
                   static_cast<size_t>(x + _x0 - x0)] =
                 std::move(_cells[static_cast<size_t>(z) * static_cast<size_t>(_nx) + static_cast<size_t>(x)]);
+    std::vector<uint32_t> rows(static_cast<size_t>(z1 - z0 + 1), 0);
+    for (int32_t z = 0; z < _nz; ++z)
+        rows[static_cast<size_t>(z + _z0 - z0)] = _rowFilings[static_cast<size_t>(z)];
     _cells = std::move(cells);
+    _rowFilings = std::move(rows);
     _x0 = static_cast<int32_t>(x0);
     _z0 = static_cast<int32_t>(z0);
     _nx = nx;
@@ -78,8 +83,10 @@ void BoxGrid::File(uint32_t id) {
         _large.push_back(id);
         return;
     }
-    for (int32_t z = b.range.z0; z <= b.range.z1; ++z)
+    for (int32_t z = b.range.z0; z <= b.range.z1; ++z) {
         for (int32_t x = b.range.x0; x <= b.range.x1; ++x) Cell(x, z).push_back(id);
+        _rowFilings[static_cast<size_t>(z - _z0)] += static_cast<uint32_t>(b.range.x1 - b.range.x0 + 1);
+    }
 }
 
 void BoxGrid::Unfile(uint32_t id) {
@@ -99,6 +106,7 @@ void BoxGrid::Unfile(uint32_t id) {
             if (it == cell.end()) continue;
             *it = cell.back();
             cell.pop_back();
+            --_rowFilings[static_cast<size_t>(z - _z0)];
         }
 }
 

@@ -41,20 +41,28 @@ class BoxGrid {
             visit(id);
         };
         for (uint32_t id : _large) consider(id);
-        const Range r = RangeOf(lo, hi);
-        if (r.Cells() > kMostQueryCells) {
-            for (uint32_t id = 0; id < _boxes.size(); ++id)
-                if (_boxes[id].filed && !_boxes[id].large) consider(id);
-            return;
-        }
-        // Only the cells inside the span hold boxes.
-        const int32_t x0 = std::max(r.x0, _x0), x1 = std::min(r.x1, _x0 + _nx - 1);
-        const int32_t z0 = std::max(r.z0, _z0), z1 = std::min(r.z1, _z0 + _nz - 1);
-        for (int32_t z = z0; z <= z1; ++z)
+        // Rows along z first: a small thing between the rows of a track finds them empty and never
+        // works out its columns.
+        const int32_t qz0 = CellOf(lo.z()), qz1 = CellOf(hi.z());
+        const int32_t z0 = std::max(qz0, _z0), z1 = std::min(qz1, _z0 + _nz - 1);
+        int32_t x0 = 0, x1 = -1;
+        bool columns = false;
+        for (int32_t z = z0; z <= z1; ++z) {
+            if (_rowFilings[static_cast<size_t>(z - _z0)] == 0) continue;
+            if (!columns) {
+                columns = true;
+                const int32_t qx0 = CellOf(lo.x()), qx1 = CellOf(hi.x());
+                if (int64_t{qx1 - qx0 + 1} * int64_t{qz1 - qz0 + 1} > kMostQueryCells) {
+                    for (uint32_t id = 0; id < _boxes.size(); ++id)
+                        if (_boxes[id].filed && !_boxes[id].large) consider(id);
+                    return;
+                }
+                x0 = std::max(qx0, _x0);
+                x1 = std::min(qx1, _x0 + _nx - 1);
+            }
             for (int32_t x = x0; x <= x1; ++x)
-                for (uint32_t id : _cells[static_cast<size_t>(z - _z0) * static_cast<size_t>(_nx) +
-                                          static_cast<size_t>(x - _x0)])
-                    consider(id);
+                for (uint32_t id : Cell(x, z)) consider(id);
+        }
     }
 
   private:
@@ -110,6 +118,8 @@ class BoxGrid {
     // The span of cells, from (_x0, _z0), _nx by _nz, row by row along z.
     int32_t _x0 = 0, _z0 = 0, _nx = 0, _nz = 0;
     std::vector<std::vector<uint32_t>> _cells;
+    // How many filings each row of cells holds (a box counts once a cell).
+    std::vector<uint32_t> _rowFilings;
 };
 
 }  // namespace salvo::detail

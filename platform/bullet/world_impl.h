@@ -173,10 +173,12 @@ struct Sensor {
     BodyRecord* owner = nullptr;      // the body that entity rides, never met
     uint64_t serial = 0;
     btScalar radius = 0.0f;
+    btScalar sweepFrom = 0.0f;  // the shortest path that is swept
     int layer = 0;
     uint32_t layerBits = 1;
     btVector3 position{0.0f, 0.0f, 0.0f};
     btVector3 velocity{0.0f, 0.0f, 0.0f};
+    bool moving = false;                       // has a velocity
     btVector3 stepPosition{0.0f, 0.0f, 0.0f};  // where the last step left it
     bool hasStepPosition = false;
     // Whether the box a trigger sphere would hold here is grown by Bullet's contact threshold: a
@@ -552,6 +554,7 @@ struct WorldImpl {
     std::vector<uint32_t> _freeSensorSlots;
     std::vector<uint32_t> _liveSensors;
     BoxGrid _grid{4.0f};
+    std::vector<ColliderProxy*> _sensorHits;  // a step's crossings of one sensor
     std::vector<ObjectRecord*> _gridRecords;  // by grid number
     std::vector<uint32_t> _freeGridIds;
     bool _gridOn = false;

@@ -122,10 +122,13 @@ SensorId WorldImpl::AddSensor(const btVector3& position, float radius, int layer
     s.owner = nullptr;
     s.serial = serial;
     s.radius = std::max(radius, kMinExtent);
+    // A path no longer than half the sphere's radius is not swept, as a collider's is not.
+    s.sweepFrom = std::max(0.5f * s.radius, kMinExtent);
     s.layer = layer;
     s.layerBits = 1u << layer;
     s.position = position;
     s.velocity.setZero();
+    s.moving = false;
     s.stepPosition = position;
     s.hasStepPosition = false;
     s.boxGrown = false;
@@ -309,7 +312,9 @@ void WorldImpl::SensorTouch(Sensor& s, uint32_t slot, ColliderProxy& q, bool swe
 }
 
 void WorldImpl::EvaluateSensors(float dt) {
-    std::vector<ColliderProxy*> hits;
+    std::vector<ColliderProxy*>& hits = _sensorHits;
+    const btScalar sweepMost = owner.maxSweepDistance;
+    const btVector3 grow(gContactBreakingThreshold, gContactBreakingThreshold, gContactBreakingThreshold);
     for (const uint32_t slot : _liveSensors) {
         Sensor& s = _sensors[slot];
         if (s.follows) {
@@ -320,40 +325,43 @@ void WorldImpl::EvaluateSensors(float dt) {
             s.position = ToBt(position);
         }
         if (s.hasStepPosition && s.position != s.stepPosition) s.boxGrown = true;
-        if (!s.velocity.isZero()) {
+        if (s.moving) {
             // As a body's integration moves it: its velocity over the step, added to where it was.
             const btVector3 before = s.position;
             s.position += s.velocity * dt;
             if (s.position != before) s.boxGrown = true;
         }
         // One search of the grid serves both tests: where it stands, and along its way.
-        btVector3 lo, hi;
-        SphereBox(s, s.position, lo, hi);
+        const btVector3 extent(s.radius, s.radius, s.radius);
+        btVector3 lo = s.position - extent, hi = s.position + extent;
+        if (s.boxGrown) {
+            lo -= grow;
+            hi += grow;
+        }
         bool sweep = false;
         if (s.hasStepPosition) {
             const btScalar distance = (s.position - s.stepPosition).length();
-            sweep = distance > std::max(0.5f * s.radius, kMinExtent) && distance <= owner.maxSweepDistance;
+            sweep = distance > s.sweepFrom && distance <= sweepMost;
+            if (sweep) {
+                lo.setMin(s.stepPosition - extent);
+                hi.setMax(s.stepPosition + extent);
+            }
         }
-        if (sweep) {
-            const btVector3 reach(s.radius, s.radius, s.radius);
-            btVector3 from = s.stepPosition, to = s.stepPosition;
-            from.setMin(s.position);
-            to.setMax(s.position);
-            lo.setMin(from - reach);
-            hi.setMax(to + reach);
-        }
-        hits.clear();
         _grid.Query(lo, hi, [&](uint32_t id) {
             ObjectRecord& r = *_gridRecords[id];
             SensorAtRest(s, slot, r);
             if (sweep) SensorPath(s, r, hits);
         });
         // What its way crossed, after what it stands in: a crossing says nothing of where it stands.
-        for (ColliderProxy* q : hits) SensorTouch(s, slot, *q, true);
+        if (!hits.empty()) {
+            for (ColliderProxy* q : hits) SensorTouch(s, slot, *q, true);
+            hits.clear();
+        }
         s.stepPosition = s.position;
         s.hasStepPosition = true;
         // A contact not found in this step has ended.
-        std::erase_if(s.contacts, [&](const Sensor::Contact& c) { return c.seen != _step; });
+        if (!s.contacts.empty())
+            std::erase_if(s.contacts, [&](const Sensor::Contact& c) { return c.seen != _step; });
     }
 }
 
@@ -412,7 +420,10 @@ void PhysicsWorld::MoveSensor(SensorId sensor, glm::vec3 position) {
 void PhysicsWorld::SetSensorVelocity(SensorId sensor, glm::vec3 velocity) {
     if (!detail::Finite(velocity))
         throw std::invalid_argument("SetSensorVelocity: the velocity is not finite");
-    if (detail::Sensor* s = _impl->SensorOf(sensor)) s->velocity = detail::ToBt(velocity);
+    if (detail::Sensor* s = _impl->SensorOf(sensor)) {
+        s->velocity = detail::ToBt(velocity);
+        s->moving = !s->velocity.isZero();
+    }
 }
 
 glm::vec3 PhysicsWorld::SensorPosition(SensorId sensor) const {

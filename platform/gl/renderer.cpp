@@ -485,6 +485,7 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
     }
     for (MeshInstances* set : lists.instanced.Items()) {
         if (!set) continue;
+        if (set->source) set->source(set->copies);
         const glm::vec4 params(set->material.shininess, 0, 0, 0);
         for (const MeshInstances::Copy& copy : set->copies) {
             glm::mat4 model =

@@ -171,6 +171,9 @@ TEST_F(TargetsTest, BulletsFlyAlongZAreSpentOnTheFirstTargetTheyHitAndLastOnePoi
     Frames(1);
     ASSERT_EQ(bullets->in_flight().size(), 2u);
     EXPECT_FLOAT_EQ(bullets->in_flight()[0].z, 1.0f);
+    // Drawn where they are, as the renderer asks for them.
+    ASSERT_TRUE(look->source);
+    look->source(look->copies);
     ASSERT_EQ(look->copies.size(), 2u);
     EXPECT_EQ(look->copies[0].position, bullets->in_flight()[0]);
     // A unit a tick: its sphere of 0.4 meets the wall's front (z 10.5) once it is past z 10.1, in
@@ -185,6 +188,7 @@ TEST_F(TargetsTest, BulletsFlyAlongZAreSpentOnTheFirstTargetTheyHitAndLastOnePoi
     EXPECT_EQ(bullets->in_flight().size(), 1u);
     Frames(1);
     EXPECT_TRUE(bullets->in_flight().empty());
+    look->source(look->copies);
     EXPECT_TRUE(look->copies.empty());
     EXPECT_EQ(Physics().SensorCount(), 0u);
     bullets->fire({0.0f, 0.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 60.0f);
