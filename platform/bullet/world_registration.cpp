@@ -55,6 +55,8 @@ void WorldImpl::RemoveCollider(Collider& c) {
         p->part = nullptr;
     }
     if (p->wantPart) p->wantPart->needsRebuild = true;
+    // Pending work is done at the next sync; a record freed before it must not be in the queue.
+    if (p->inPending) std::replace(_pending.begin(), _pending.end(), p, static_cast<ColliderProxy*>(nullptr));
     p->alive = false;
     c._proxy = nullptr;
     c._world = nullptr;

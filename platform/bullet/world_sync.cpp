@@ -244,6 +244,7 @@ void WorldImpl::Sync(bool step) {
     for (size_t i = 0; i < _bodies.size(); ++i) PollBody(*_bodies[i], step);
     for (auto& g : _groups) PollGroup(*g);
     for (size_t i = 0; i < _pending.size(); ++i) {
+        if (!_pending[i]) continue;  // it left the world while it waited
         ColliderProxy& p = *_pending[i];
         p.inPending = false;
         if (p.part || !p.alive) continue;
