@@ -68,8 +68,9 @@ class BoxGrid {
   private:
     // A box covering more cells than this is kept in the list of large ones.
     static constexpr int64_t kMostCells = 64;
-    // The span never holds more cells than this (some megabytes of empty lists at most).
-    static constexpr int64_t kMostSpanCells = int64_t{1} << 18;
+    // The span never holds more cells than this (a megabyte and a half of empty lists at most; a
+    // track sixteen times level 2's takes a tenth of it).
+    static constexpr int64_t kMostSpanCells = int64_t{1} << 16;
     // A query covering more cells than this looks through every box instead.
     static constexpr int64_t kMostQueryCells = 256;
 

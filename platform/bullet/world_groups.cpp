@@ -149,8 +149,12 @@ void WorldImpl::AddMember(GroupRecord& g, Collider& c) {
 
 void WorldImpl::RemoveMember(ColliderProxy& p) {
     GroupRecord& g = *p.group;
-    g.compound.removeChildShape(p.shape.get());
     const size_t index = p.index;
+    // The compound's children are the members in the same places (both fill a gap with the last),
+    // so the member's child goes by its index. The compound keeps the box it had: a group's box
+    // holds what is left of it, which is all the broadphase needs, and it is not worked out anew
+    // from every member at every fall.
+    g.compound.removeChildShapeByIndex(static_cast<int>(index));
     const auto last = static_cast<uint32_t>(g.members.size() - 1);
     g.local.Remove(static_cast<uint32_t>(index));
     p.alive = false;
