@@ -27,6 +27,7 @@ void BoxGrid::Clear() {
     _large.clear();
     _cells.clear();
     _rowFilings.clear();
+    ++_rowsEpoch;
     _x0 = _z0 = _nx = _nz = 0;
     _stamp = 0;
 }
@@ -85,7 +86,9 @@ void BoxGrid::File(uint32_t id) {
     }
     for (int32_t z = b.range.z0; z <= b.range.z1; ++z) {
         for (int32_t x = b.range.x0; x <= b.range.x1; ++x) Cell(x, z).push_back(id);
-        _rowFilings[static_cast<size_t>(z - _z0)] += static_cast<uint32_t>(b.range.x1 - b.range.x0 + 1);
+        uint32_t& filings = _rowFilings[static_cast<size_t>(z - _z0)];
+        if (filings == 0) ++_rowsEpoch;
+        filings += static_cast<uint32_t>(b.range.x1 - b.range.x0 + 1);
     }
 }
 

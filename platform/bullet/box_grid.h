@@ -24,9 +24,21 @@ class BoxGrid {
     bool Holds(uint32_t id) const { return id < _boxes.size() && _boxes[id].filed; }
     void Clear();
 
-    // Calls visit(id) for each filed box that overlaps [lo, hi], once each.
+    // What a query learnt of the rows of cells it covered: when they held nothing, a later query
+    // over the same rows finds nothing too while no row has gained its first box since, and needs no
+    // look at them. A thing that moves a little each step keeps its rows.
+    struct EmptyRows {
+        int32_t from = 1, to = 0;  // none
+        uint64_t epoch = 0;
+    };
+
+    // Calls visit(id) for each filed box that overlaps [lo, hi], once each. With `memo`, a query
+    // over rows the memo knows to be empty returns at once, and the memo learns what this one finds.
     template <class Visit>
-    void Query(const btVector3& lo, const btVector3& hi, Visit&& visit) {
+    void Query(const btVector3& lo, const btVector3& hi, Visit&& visit, EmptyRows* memo = nullptr) {
+        const int32_t qz0 = CellOf(lo.z()), qz1 = CellOf(hi.z());
+        if (memo && _large.empty() && memo->from == qz0 && memo->to == qz1 && memo->epoch == _rowsEpoch)
+            return;
         if (++_stamp == 0) {
             for (Box& b : _boxes) b.stamp = 0;
             _stamp = 1;
@@ -43,7 +55,6 @@ class BoxGrid {
         for (uint32_t id : _large) consider(id);
         // Rows along z first: a small thing between the rows of a track finds them empty and never
         // works out its columns.
-        const int32_t qz0 = CellOf(lo.z()), qz1 = CellOf(hi.z());
         const int32_t z0 = std::max(qz0, _z0), z1 = std::min(qz1, _z0 + _nz - 1);
         int32_t x0 = 0, x1 = -1;
         bool columns = false;
@@ -63,6 +74,7 @@ class BoxGrid {
             for (int32_t x = x0; x <= x1; ++x)
                 for (uint32_t id : Cell(x, z)) consider(id);
         }
+        if (memo) *memo = !columns && _large.empty() ? EmptyRows{qz0, qz1, _rowsEpoch} : EmptyRows{};
     }
 
   private:
@@ -119,8 +131,10 @@ class BoxGrid {
     // The span of cells, from (_x0, _z0), _nx by _nz, row by row along z.
     int32_t _x0 = 0, _z0 = 0, _nx = 0, _nz = 0;
     std::vector<std::vector<uint32_t>> _cells;
-    // How many filings each row of cells holds (a box counts once a cell).
+    // How many filings each row of cells holds (a box counts once a cell), and a count of the times
+    // a row gained its first.
     std::vector<uint32_t> _rowFilings;
+    uint64_t _rowsEpoch = 1;
 };
 
 }  // namespace salvo::detail

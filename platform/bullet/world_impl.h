@@ -184,7 +184,8 @@ struct Sensor {
     // Whether the box a trigger sphere would hold here is grown by Bullet's contact threshold: a
     // new trigger's box is its shape's, and every move of it after its first step grows it.
     bool boxGrown = false;
-    size_t live = 0;  // its place in the world's list of live sensors
+    BoxGrid::EmptyRows emptyRows;  // where the grid last found nothing near it
+    size_t live = 0;               // its place in the world's list of live sensors
     std::vector<Contact> contacts;
 };
 

@@ -132,6 +132,7 @@ SensorId WorldImpl::AddSensor(const btVector3& position, float radius, int layer
     s.stepPosition = position;
     s.hasStepPosition = false;
     s.boxGrown = false;
+    s.emptyRows = {};
     s.contacts.clear();
     s.live = _liveSensors.size();
     _liveSensors.push_back(slot);
@@ -347,11 +348,14 @@ void WorldImpl::EvaluateSensors(float dt) {
                 hi.setMax(s.stepPosition + extent);
             }
         }
-        _grid.Query(lo, hi, [&](uint32_t id) {
-            ObjectRecord& r = *_gridRecords[id];
-            SensorAtRest(s, slot, r);
-            if (sweep) SensorPath(s, r, hits);
-        });
+        _grid.Query(
+            lo, hi,
+            [&](uint32_t id) {
+                ObjectRecord& r = *_gridRecords[id];
+                SensorAtRest(s, slot, r);
+                if (sweep) SensorPath(s, r, hits);
+            },
+            &s.emptyRows);
         // What its way crossed, after what it stands in: a crossing says nothing of where it stands.
         if (!hits.empty()) {
             for (ColliderProxy* q : hits) SensorTouch(s, slot, *q, true);

@@ -218,6 +218,10 @@ std::vector<Heard> Stream(Kind kind) {
         faller.AddComponent<RigidBody>();
         trigger(make("Hidden", {0.0f, 1.0f, 6.0f}).AddComponent<BoxCollider>(), kHiddenLayer).size =
             glm::vec3(4.0f);
+        // Comes along z, from far off, to the last shot, which stands still where nothing is.
+        Entity& comer = make("Comer", {8.0f, 1.0f, 52.0f});
+        trigger(comer.AddComponent<BoxCollider>()).size = glm::vec3(0.5f);
+        comer.AddComponent<Walk>().perStep = {0.0f, 0.0f, -0.06f};
         shots = &make("Gun", {0.0f, 0.0f, 0.0f}).AddComponent<Shots>();
     }
     shots->kind = kind;
@@ -227,6 +231,7 @@ std::vector<Heard> Stream(Kind kind) {
         const glm::vec3 velocity{i % 3 == 0 ? 0.9f : 0.0f, 0.0f, speed};
         shots->plan.push_back({2 + i * 2, {x, 1.0f, 0.0f}, velocity, i % 2 ? 0.4f : 0.22f});
     }
+    shots->plan.push_back({100, {8.0f, 1.0f, 40.0f}, glm::vec3(0.0f), 0.3f});
     for (int i = 0; i < 240; ++i) engine.Frame();
     return shots->heard;
 }
@@ -235,7 +240,7 @@ TEST(SweptSensor, HearsWhatATriggerSphereMovedTheSameWayHears) {
     const std::vector<Heard> flown = Stream(Kind::BodyTrigger);
     const std::vector<Heard> moved = Stream(Kind::MovedTrigger);
     // Every shape is met, the gate once, and nothing on a layer the shots do not meet.
-    for (const char* name : {"Box", "Ball", "Pole", "Gate", "Turned", "Crate", "Walker", "Faller"})
+    for (const char* name : {"Box", "Ball", "Pole", "Gate", "Turned", "Crate", "Walker", "Faller", "Comer"})
         EXPECT_TRUE(std::any_of(flown.begin(), flown.end(), [&](const Heard& h) {
             return std::get<2>(h) == name;
         })) << name;
