@@ -13,8 +13,8 @@ namespace salvo {
 const std::array<std::string, 16> AdEventUtils::Hex = {"0", "1", "2", "3", "4", "5", "6", "7",
                                                        "8", "9", "A", "B", "C", "D", "E", "F"};
 
-void AdEventUtils::ShowInterstitialAd() {
-    Ads().Request(AdKind::Interstitial, {});
+void AdEventUtils::ShowInterstitialAd(const std::string& placement) {
+    Ads().Request(AdKind::Interstitial, {placement});
 }
 
 void AdEventUtils::BaoXiang() {

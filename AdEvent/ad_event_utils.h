@@ -21,7 +21,8 @@ class AdEventUtils {
 
     static const std::array<std::string, 16> Hex;
 
-    static void ShowInterstitialAd();
+    // Asks for an interstitial at `placement` (core/ad_placements.h), which the service paces by.
+    static void ShowInterstitialAd(const std::string& placement);
     static void BaoXiang();
     // Empty args become one empty string, so the service always gets a key.
     static void BaoXiangReward(std::vector<std::string> args = {});

@@ -16,9 +16,9 @@ const glm::vec4 kLogColor{0.0f, 1.0f, 1.0f, 1.0f};
 }
 
 std::string AutoEvent::NewUuid() {
-    auto& generator = Engine::Get().GetRandom().Generator();
-    uint64_t high = generator();
-    uint64_t low = generator();
+    Random& random = Engine::Get().GetRandom();
+    uint64_t high = random.Bits();
+    uint64_t low = random.Bits();
     high = (high & 0xFFFFFFFFFFFF0FFFull) | 0x0000000000004000ull;  // version 4
     low = (low & 0x3FFFFFFFFFFFFFFFull) | 0x8000000000000000ull;    // RFC 4122 variant
     char text[37];
@@ -37,14 +37,14 @@ std::shared_ptr<AutoEvent> AutoEvent::Create(Action action) {
 void AutoEvent::Register() {
     std::string id = _eventId;
     Action action = _action;
-    Ads().Subscribe(id, [id, action](const std::string& message) {
+    Ads().Rewards().Subscribe(id, [id, action](const std::string& message) {
         if (message == id && action) action();
     });
     AdEventUtils::Log(AdEventUtils::SetColor("event:" + _eventId + " register", kLogColor));
 }
 
 void AutoEvent::Unregister() {
-    Ads().Unsubscribe(_eventId);
+    Ads().Rewards().Unsubscribe(_eventId);
     AdEventUtils::Log(AdEventUtils::SetColor("event:" + _eventId + " unregister", kLogColor));
 }
 

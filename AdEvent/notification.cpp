@@ -57,7 +57,7 @@ Routine Notification::AsyncNotify(float seconds) {
 }
 
 void ShowAdSrc::OnActivate() {
-    AdEventUtils::ShowInterstitialAd();
+    AdEventUtils::ShowInterstitialAd(placement);
 }
 
 }  // namespace salvo

@@ -6,6 +6,7 @@
 #include <mutex>
 #include <string>
 
+#include "core/ad_placements.h"
 #include "platform/entity.h"
 #include "platform/instance.h"
 #include "platform/routine.h"
@@ -33,10 +34,11 @@ class Notification : public Component, public LatestInstance<Notification> {
     void OnCreate() override;
 };
 
-// Requests an interstitial each time its entity is activated.
+// Requests an interstitial at `placement` each time its entity is activated.
 class ShowAdSrc : public Component {
   public:
     SALVO_KIND(ShowAdSrc, Component);
+    std::string placement = ad_placements::kMenu;
     void OnActivate() override;
 };
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "AdEvent/ad_event_utils.h"
+#include "core/ad_placements.h"
 #include "platform/loop.h"
 
 namespace salvo {
@@ -43,7 +44,7 @@ void TreasureBox::RepeatBox() {
 }
 
 void TreasureBox::RepeatAd() {
-    AdEventUtils::ShowInterstitialAd();
+    AdEventUtils::ShowInterstitialAd(ad_placements::kMenu);
 }
 
 }  // namespace salvo

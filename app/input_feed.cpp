@@ -3,8 +3,9 @@
 #include <cstdio>
 #include <fstream>
 
-#include "app/session.h"
-#include "platform/simulated_ads.h"
+#include "app/session_error.h"
+#include "platform/loop.h"
+#include "platform/prefs.h"
 
 namespace salvo {
 
@@ -85,46 +86,34 @@ void InputFeed::Note(const InputEvent& e, int64_t tick) {
     }
 }
 
-nlohmann::json InputFeed::Recording() const {
+nlohmann::json InputFeed::RecordingSoFar() const {
     nlohmann::json events = _events;
     events.push_back({{"tick", _engine.GetTime().realTicks}, {"end", true}});
     return {{"run", _run.value_or(nlohmann::json::object())}, {"events", std::move(events)}};
 }
 
-void InputFeed::WriteRecording(const std::string& file) const {
-    const nlohmann::json recording = Recording();
+std::string InputFeed::RecordingText() const {
+    const nlohmann::json recording = RecordingSoFar();
     // One event a line: a recording stays readable, and a diff of two shows where they part.
     std::string text = "{\"run\": " + recording["run"].dump() + ",\n\"events\": [\n";
     const auto& events = recording["events"];
     for (size_t i = 0; i < events.size(); ++i)
         text += events[i].dump() + (i + 1 < events.size() ? ",\n" : "\n");
-    text += "]}\n";
+    return text + "]}\n";
+}
+
+void InputFeed::WriteRecording(const std::string& file) const {
+    const std::string text = RecordingText();
     std::ofstream out(file);
     if (!out || !(out << text) || !out.flush())
         throw SessionError("--record " + file + ": cannot be written");
     // Written all the same, so nothing is lost; but --input reads no more than this.
-    if (events.size() > InputScript::kMaxEvents || text.size() > InputScript::kMaxBytes)
+    const size_t events = _events.size() + 1;
+    if (events > InputScript::kMaxEvents || text.size() > InputScript::kMaxBytes)
         std::fprintf(stderr,
                      "salvo: --record %s: %zu events in %zu bytes, more than the %zu events in %zu bytes "
                      "--input reads\n",
-                     file.c_str(), events.size(), text.size(), InputScript::kMaxEvents,
-                     InputScript::kMaxBytes);
-}
-
-Options ReplayOptions(const Options& options, const InputScript& script) {
-    const auto& run = script.RecordedRun();
-    if (!run) return options;
-    Options o = options;
-    o.scene = run->scene;
-    o.seed = run->seed;
-    o.dt = run->dt;
-    o.autoplay = run->autoplay;
-    o.botSkill = run->botSkill;
-    o.ads = run->ads == "reward" ? "reward" : "close";
-    o.prefs.assign(run->prefs.begin(), run->prefs.end());
-    o.prefs.insert(o.prefs.end(), options.prefs.begin(), options.prefs.end());
-    if (o.prefsPath.empty()) o.prefsPath = ":memory:";
-    return o;
+                     file.c_str(), events, text.size(), InputScript::kMaxEvents, InputScript::kMaxBytes);
 }
 
 nlohmann::json RecordedRun(const Options& options, Engine& engine, int firstScene, const std::string& ads) {
@@ -132,13 +121,6 @@ nlohmann::json RecordedRun(const Options& options, Engine& engine, int firstScen
             {"dt", engine.TickLength()},           {"autoplay", options.autoplay},
             {"bot-skill", options.botSkill},       {"ads", ads},
             {"prefs", engine.Prefs().All()}};
-}
-
-std::unique_ptr<AdService> AdsFor(const InputScript& script, bool window) {
-    const auto& run = script.RecordedRun();
-    const bool shown = run ? run->ads == "window" : window;
-    if (!shown) return nullptr;
-    return std::make_unique<SimulatedAdService>();
 }
 
 }  // namespace salvo

@@ -6,14 +6,12 @@
 #pragma once
 
 #include <deque>
-#include <memory>
 #include <nlohmann/json.hpp>
 #include <optional>
 #include <string>
 
 #include "app/input_script.h"
 #include "app/options.h"
-#include "platform/ads.h"
 #include "platform/input.h"
 #include "platform/loop.h"
 
@@ -27,12 +25,18 @@ class InputFeed : public Subsystem {
         _script.CountTicks(engine.TickLength());
     }
 
-    // Events from the window, for the next tick.
+    // Events from the window or the page, for the next tick.
     void Host(std::deque<InputEvent> events);
+    // The real tick the script ends the run after, if it says.
+    std::optional<int64_t> EndTick() const { return _script.EndTick(); }
+    // Whether the run's input is being written down (--record).
+    bool Recording() const { return _run.has_value(); }
     // From now on, writes down what the run receives; `run` is the recording's "run".
     void Record(nlohmann::json run);
     // The recording so far, ended at the present tick.
-    nlohmann::json Recording() const;
+    nlohmann::json RecordingSoFar() const;
+    // The recording so far as the file --record writes: one event a line.
+    std::string RecordingText() const;
     // Writes the recording to `file`. Throws SessionError.
     void WriteRecording(const std::string& file) const;
 
@@ -52,18 +56,8 @@ class InputFeed : public Subsystem {
     int64_t _lastMoveAt = -1;
 };
 
-// The options a replay runs with: a recording's run in place of the command line's scene, seed,
-// tick, bot and ads, its stored values before the command line's --pref, and a store in memory
-// unless --prefs names one (a bug report's recording never writes the player's own store).
-Options ReplayOptions(const Options& options, const InputScript& script);
-
 // The "run" a recording of this run starts with: what ReplayOptions needs to play it again.
 // Taken before the first scene loads, while the store holds what the run began with.
 nlohmann::json RecordedRun(const Options& options, Engine& engine, int firstScene, const std::string& ads);
-
-// The ad service a replay plays with: a recording made with the window's service gets it again
-// (its ads are entities that the recorded clicks close), one made headless the scripted service
-// (null: the session makes it from the options). Outside a replay, the run's own choice.
-std::unique_ptr<AdService> AdsFor(const InputScript& script, bool window);
 
 }  // namespace salvo

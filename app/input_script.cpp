@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <string_view>
 
+#include "app/options.h"
 #include "platform/input.h"
 #include "platform/json_reader.h"
 #include "platform/log.h"
@@ -52,15 +53,24 @@ constexpr EventShape kShapes[] = {
     {"back", {"t", "tick", "back"}},
     {"end", {"t", "tick", "end"}},
 };
-// More ticks than any run has: a larger number is a slip.
-constexpr int64_t kMostTicks = int64_t{1} << 40;
+// The most ticks a script may name: its longest time at the shortest tick (CountTicks holds each
+// to the script's time at the run's own tick).
+constexpr int64_t kMostTicks = static_cast<int64_t>(InputScript::kMaxSeconds / Options::kMinDt);
 
-// The "run" of a recording, every field checked: a replay must not play another game than the
-// one recorded.
+// The "run" of a recording, every field checked as the command line checks the flag it stands
+// for: a replay must not play another game than the one recorded, nor one the command line
+// would refuse.
 InputScript::Run ReadRun(const nlohmann::json& run, const std::string& source) {
     const std::string where = source + ": \"run\"";
     if (!run.is_object()) throw InputScriptError(where + " is an object of the recorded run's options");
     InputScript::Run r;
+    Options checked;
+    // The field's value through the command line's own check of `flag`.
+    auto apply = [&](const std::string& field, const char* flag, const std::optional<std::string>& value) {
+        std::string error;
+        if (!ApplyFlag(checked, flag, value, Host::Desktop, error))
+            throw InputScriptError(where + ": \"" + field + "\": " + error);
+    };
     for (const auto& entry : run.items()) {
         // Named, not bound: a lambda below reads the value, which clang 14 cannot capture from a
         // structured binding.
@@ -81,25 +91,28 @@ InputScript::Run ReadRun(const nlohmann::json& run, const std::string& source) {
             r.scene = value.get<std::string>();
         } else if (key == "seed") {
             if (!value.is_number_unsigned()) throw InputScriptError(field + " is a whole number from 0");
-            r.seed = value.get<uint64_t>();
+            apply(key, "--seed", value.dump());
+            r.seed = checked.seed;
         } else if (key == "dt") {
-            if (!value.is_number() || !(value.get<double>() > 0.0) || value.get<double>() > 1.0)
-                throw InputScriptError(field + " is the tick length, in seconds between 0 and 1");
-            r.dt = value.get<double>();
+            if (!value.is_number()) throw InputScriptError(field + " is the tick length, in seconds");
+            apply(key, "--dt", value.dump());
+            r.dt = checked.dt;
         } else if (key == "autoplay") {
             r.autoplay = text({"", "decline", "watch", "replay"});
         } else if (key == "bot-skill") {
-            r.botSkill = text({"best", "fair", "weak"});
+            if (!value.is_string()) throw InputScriptError(field + " is the bot's skill, as text");
+            apply(key, "--bot-skill", value.get<std::string>());
+            r.botSkill = checked.botSkill;
         } else if (key == "ads") {
             r.ads = text({"close", "reward", "window"});
         } else if (key == "prefs") {
             if (!value.is_object()) throw InputScriptError(field + " is an object of stored values");
             for (const auto& [name, stored] : value.items()) {
-                if (!stored.is_number_integer() || stored.get<int64_t>() < INT32_MIN ||
-                    stored.get<int64_t>() > INT32_MAX)
+                if (!stored.is_number_integer())
                     throw InputScriptError(field + ": \"" + name + "\" is a 32-bit integer");
-                r.prefs[name] = static_cast<int>(stored.get<int64_t>());
+                apply(key, "--pref", name + "=" + stored.dump());
             }
+            for (const auto& [name, stored] : checked.prefs) r.prefs[name] = stored;
         } else {
             throw InputScriptError(where + ": unknown field \"" + key +
                                    "\" (a run has scene, seed, dt, autoplay, bot-skill, ads, prefs)");
@@ -107,6 +120,11 @@ InputScript::Run ReadRun(const nlohmann::json& run, const std::string& source) {
     }
     if (r.scene.empty()) throw InputScriptError(where + ": \"scene\" is missing");
     return r;
+}
+
+std::string TimeLimitText() {
+    return "past the " + std::to_string(static_cast<int64_t>(InputScript::kMaxSeconds / 3600)) +
+           " h a script may last";
 }
 
 }  // namespace
@@ -127,6 +145,7 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
                                (e.Field().empty() ? "" : e.Field() + ": ") + reason);
     }
     InputScript script;
+    script._source = source;
     if (doc.is_object()) {
         // A recording: its run, then its events.
         for (const auto& [key, value] : doc.items())
@@ -188,16 +207,21 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
         const char* key = inTicks ? "tick" : "t";
         const nlohmann::json& when = item[key];
         if (inTicks) {
-            if (!when.is_number_integer() || when.get<int64_t>() < 0 || when.get<int64_t>() > kMostTicks)
+            if (!when.is_number_integer() || when.get<int64_t>() < 0)
                 throw InputScriptError(where + ": \"tick\" is a tick's number, from 0, not " + when.dump());
+            if (when.get<int64_t>() > kMostTicks)
+                throw InputScriptError(where + ": \"tick\" is " + when.dump() + ", " + TimeLimitText());
             e.tick = when.get<int64_t>();
         } else {
             if (!when.is_number())
                 throw InputScriptError(where + ": \"t\" is seconds of game time, not " + when.dump());
             if (when.get<double>() < 0)
                 throw InputScriptError(where + ": \"t\" is " + when.dump() + ", before the run starts");
+            if (when.get<double>() > kMaxSeconds)
+                throw InputScriptError(where + ": \"t\" is " + when.dump() + " s, " + TimeLimitText());
             e.t = when.get<double>();
         }
+        e.index = i;
         // The list is the order things happen in: one out of place is a slip in the script, and
         // sorting it quietly would replay something else than was written.
         if (i > 0 &&
@@ -242,6 +266,8 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
                 e.finger = item["finger"].get<int>();
             }
         } else if (item.contains("back")) {
+            // A press of Back is said with true; anything else is a slip, not a press.
+            if (item["back"] != true) throw InputScriptError(where + ": \"back\" is true");
             e.kind = Event::Kind::Back;
         } else {
             if (item["end"] != true) throw InputScriptError(where + ": \"end\" is true");
@@ -254,22 +280,35 @@ InputScript InputScript::Parse(const std::string& text, const std::string& sourc
     return script;
 }
 
-InputScript InputScript::Load(const std::string& file) {
+InputScript InputScript::Load(const std::string& file, const std::string& displayName) {
+    const std::string& name = displayName.empty() ? file : displayName;
     std::string text;
     try {
-        text = ReadJsonText(file, file, kScriptLimits);
+        text = ReadJsonText(file, name, kScriptLimits);
     } catch (const JsonError& e) {
-        throw InputScriptError(file + ": cannot read the input script: " + e.Reason());
+        throw InputScriptError(name + ": cannot read the input script: " + e.Reason());
     }
-    return Parse(text, file);
+    return Parse(text, name);
 }
 
 void InputScript::CountTicks(double tickSeconds) {
     if (_countedWith == tickSeconds) return;
     _countedWith = tickSeconds;
-    if (_inTicks) return;
-    for (Event& e : _events) e.tick = TicksFor(e.t, tickSeconds);
-    if (_end) _end->tick = TicksFor(_end->t, tickSeconds);
+    if (!_inTicks) {
+        for (Event& e : _events) e.tick = TicksFor(e.t, tickSeconds);
+        if (_end) _end->tick = TicksFor(_end->t, tickSeconds);
+        return;
+    }
+    // Ticks are counted as written: at a long tick, a large number is a long time.
+    const int64_t most = TicksFor(kMaxSeconds, tickSeconds);
+    auto check = [&](const Event& e) {
+        if (e.tick > most)
+            throw InputScriptError(_source + ": event " + std::to_string(e.index) + ": \"tick\" is " +
+                                   std::to_string(e.tick) + ", " + TimeLimitText() + " (" +
+                                   std::to_string(most) + " ticks of this run)");
+    };
+    for (const Event& e : _events) check(e);
+    if (_end) check(*_end);
 }
 
 void InputScript::Feed(Engine& engine, int64_t tick) {

@@ -42,6 +42,9 @@ class InputScript {
     // A script may be long (a bot's whole run), but still loads in a moment.
     static constexpr size_t kMaxEvents = 100000;
     static constexpr size_t kMaxBytes = 4u << 20;
+    // And lasts at most a day of the run's clock: an event or an end later than that is a slip,
+    // and would make a run that never ends.
+    static constexpr double kMaxSeconds = 24 * 3600.0;
 
     // The run a recording was made in: what a replay needs beside the input to play the same game.
     struct Run {
@@ -70,15 +73,18 @@ class InputScript {
         glm::vec2 at{0.0f};
         int finger = 0;
         std::string path;
+        size_t index = 0;  // its place in the script, for messages
     };
 
     // Throws InputScriptError with the file, the event's index and the reason.
     static InputScript Parse(const std::string& json, const std::string& source);
-    static InputScript Load(const std::string& file);
+    // `displayName` names the script in messages (the file's path when empty).
+    static InputScript Load(const std::string& file, const std::string& displayName = "");
 
     // Turns the events' seconds into ticks of `tickSeconds`, from the seconds as written (so a
     // second call with the same length changes nothing). Feed counts with the engine's tick
-    // length if this has not been called.
+    // length if this has not been called. Throws InputScriptError for a tick past the script's
+    // longest time at that length.
     void CountTicks(double tickSeconds);
     // Feeds every event due by real tick `tick` into `into` (the engine's input by default),
     // before that tick's snapshot.
@@ -100,6 +106,7 @@ class InputScript {
     std::optional<double> _countedWith;  // the tick length the seconds were counted in
     std::optional<Run> _run;
     std::vector<glm::vec2> _pendingRelease;
+    std::string _source;  // the script's name in messages
 };
 
 }  // namespace salvo

@@ -1,8 +1,10 @@
 #include "app/options.h"
 
+#include <algorithm>
 #include <cctype>
 #include <charconv>
 #include <cmath>
+#include <cstdlib>
 #include <set>
 
 #include "bot/bot_skill.h"
@@ -44,6 +46,9 @@ headless runs:
   --seconds N          stop after N seconds of game time (default 1, or 600 with --until-state)
   --until-state STATE  stop when the level state becomes STATE (None, Create, Gameplay,
                        BulletCollection, Shooting, FinishReached, Levelwin, Levelfail)
+  --compare-with FILE  compare the state hash of every tick with another run's (its report, or
+                       its "tickHashes" list): the report's "compareWith" names the first tick
+                       where they differ
   --ads reward|close   how the scripted ad service ends rewarded videos (default close, or
                        reward for --autoplay=watch)
   --ad-seconds S       how long a full-screen ad the scripted service shows stays open, in its
@@ -74,14 +79,43 @@ changes that could not be saved by the end
 
 namespace {
 
-bool ParseDouble(const std::string& text, double& value) {
-    try {
-        size_t used = 0;
-        value = std::stod(text, &used);
-        return used == text.size() && std::isfinite(value);
-    } catch (...) {
-        return false;
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// A whole number as the command line writes one: digits, with no sign, no spaces and no leading
+// zero (0 itself, but not 02).
+bool IsWholeNumber(std::string_view text) {
+    if (text.empty() || (text.size() > 1 && text[0] == '0')) return false;
+    return std::all_of(text.begin(), text.end(), IsDigit);
+}
+
+// A number of seconds as the command line writes one: digits with an optional fraction and
+// exponent ("0.5", ".5", "1e-3"), no sign, no spaces, no leading zero before other digits, no
+// "inf" or "nan" and no hexadecimal.
+bool IsDecimal(std::string_view text) {
+    size_t i = 0, digits = 0;
+    while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
+    if (digits > 1 && text[0] == '0') return false;
+    if (i < text.size() && text[i] == '.') {
+        ++i;
+        while (i < text.size() && IsDigit(text[i])) ++i, ++digits;
     }
+    if (digits == 0) return false;
+    if (i < text.size() && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        if (i < text.size() && (text[i] == '+' || text[i] == '-')) ++i;
+        const size_t from = i;
+        while (i < text.size() && IsDigit(text[i])) ++i;
+        if (i == from) return false;
+    }
+    return i == text.size();
+}
+
+bool ParseDouble(const std::string& text, double& value) {
+    if (!IsDecimal(text)) return false;
+    value = std::strtod(text.c_str(), nullptr);
+    return std::isfinite(value);
 }
 
 // Seconds as a number ("0.02") or as a fraction ("1/60", exact for rates that 0.0166… is not).
@@ -96,13 +130,24 @@ bool ParseSeconds(const std::string& text, double& value) {
     return std::isfinite(value);
 }
 
-bool ParseInt64(const std::string& text, int64_t& value) {
+// A whole number from 0, or with `signed`, one with a minus sign before it (but not -0).
+bool ParseInt64(const std::string& text, int64_t& value, bool allowMinus = false) {
+    const bool minus = allowMinus && !text.empty() && text[0] == '-';
+    const std::string_view digits = std::string_view(text).substr(minus ? 1 : 0);
+    if (!IsWholeNumber(digits) || (minus && digits == "0")) return false;
+    auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
+    return ec == std::errc() && end == text.data() + text.size();
+}
+
+bool ParseUint64(const std::string& text, uint64_t& value) {
+    if (!IsWholeNumber(text)) return false;
     auto [end, ec] = std::from_chars(text.data(), text.data() + text.size(), value);
     return ec == std::errc() && end == text.data() + text.size();
 }
 
 // A flag that the chosen mode would ignore is an error, so nobody waits for what never comes.
 bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, std::string& error) {
+    const bool page = host != Host::Desktop;
     struct Rule {
         const char* flag;
         bool applies;
@@ -117,13 +162,17 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
         {"--msaa", !o.headless, "is for the window; a --headless run draws nothing"},
         {"--seconds", o.headless, "is for --headless runs; the window runs until it is closed"},
         {"--until-state", o.headless, "is for --headless runs; the window runs until it is closed"},
-        {"--ads", o.headless || host == Host::Browser, "is for --headless runs; the window shows its own ads"},
-        {"--ad-seconds", o.headless || host == Host::Browser, "is for --headless runs; the window's ads run their own countdown"},
+        {"--compare-with", o.headless, "is for --headless runs, whose report says where the two parted"},
+        {"--ads", o.headless || page,
+         "is for --headless runs; the window shows its own ads"},
+        // The page's own ads run their countdown too: only its scripted ones (ads=) stay up so long.
+        {"--ad-seconds", o.headless || (page && given.count("--ads")),
+         "is for --headless runs; the window's ads run their own countdown"},
         {"--ad-at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--at", !o.screenshot.empty(), "is the time of a --screenshot, and none was asked for"},
         {"--bot-skill", !o.autoplay.empty(),
          "is how well the --autoplay bot plays, and no bot was asked for"},
-        {"--dt", fixedStep || host == Host::Browser,
+        {"--dt", fixedStep || page,
          "is for fixed-step runs (--headless, --input or --screenshot); the window keeps real time"},
     };
     for (const Rule& rule : rules)
@@ -131,12 +180,34 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
             error = std::string(rule.flag) + " " + rule.why;
             return false;
         }
-    if (host == Host::Browser) {
+    if (page) {
         // The page is a window with no files of its own to read or write; its report is
-        // salvoReport() and its size the screen's.
-        for (const char* flag : {"--headless", "--screenshot", "--at", "--size", "--report", "--input"})
+        // salvoReport(), its recording salvoRecording() and its size the screen's.
+        for (const char* flag :
+             {"--headless", "--screenshot", "--at", "--size", "--report", "--check-content"})
             if (given.count(flag)) {
                 error = std::string(flag) + " is for the desktop program; the page cannot use it";
+                return false;
+            }
+    }
+    if (host == Host::Browser) {
+        // Whoever sends a player a link chooses its address: nothing in it may write the player's
+        // saves, point the game at another store, or play (and spend) for the player.
+        struct Refusal {
+            const char* flag;
+            const char* why;
+        };
+        const Refusal refusals[] = {
+            {"--pref", "writes the player's saves"},
+            {"--prefs", "points the game at another store"},
+            {"--autoplay", "lets a bot play, and spend, on the player's saves"},
+            // --ad-seconds goes only with --ads.
+            {"--ads", "scripts the rewards of ads into the player's saves"},
+        };
+        for (const Refusal& refusal : refusals)
+            if (given.count(refusal.flag)) {
+                error = std::string(refusal.flag) + " " + refusal.why +
+                        "; the page takes it only when built for testing";
                 return false;
             }
     }
@@ -145,179 +216,156 @@ bool CheckMode(const Options& o, const std::set<std::string>& given, Host host, 
 
 }  // namespace
 
+bool ApplyFlag(Options& o, const std::string& flag, const std::optional<std::string>& given, Host host,
+               std::string& error) {
+    // A flag that takes a value: the value given, or an error.
+    std::string v;
+    auto value = [&](std::string& out) {
+        if (!given) {
+            error = flag + " needs a value";
+            return false;
+        }
+        out = *given;
+        return true;
+    };
+    auto fail = [&](std::string why) {
+        error = std::move(why);
+        return false;
+    };
+    if (given &&
+        (flag == "--help" || flag == "--headless" || flag == "--timing" || flag == "--check-content"))
+        return fail(flag + " takes no value, not \"" + *given + "\"");
+    if (flag == "--help" || flag == "-h") {
+        o.help = true;
+    } else if (flag == "--check-content") {
+        o.checkContent = true;
+    } else if (flag == "--headless") {
+        o.headless = true;
+    } else if (flag == "--scene") {
+        if (!value(o.scene)) return false;
+    } else if (flag == "--dt") {
+        if (!value(v)) return false;
+        if (!ParseSeconds(v, o.dt) || o.dt < Options::kMinDt || o.dt > 1)
+            return fail("--dt takes seconds from 1/1000 to 1 (or a fraction such as 1/30), not \"" + v +
+                        "\"");
+    } else if (flag == "--seconds") {
+        if (!value(v)) return false;
+        double s;
+        if (!ParseDouble(v, s)) return fail("--seconds takes a number of seconds, not \"" + v + "\"");
+        o.seconds = s;
+    } else if (flag == "--until-state") {
+        if (!value(o.untilState)) return false;
+    } else if (flag == "--prefs") {
+        if (!value(o.prefsPath)) return false;
+        if (o.prefsPath.empty()) return fail("--prefs needs a path or :memory:");
+    } else if (flag == "--pref") {
+        if (!value(v)) return false;
+        auto eq = v.find('=');
+        int64_t n;
+        if (eq == std::string::npos || eq == 0 || !ParseInt64(v.substr(eq + 1), n, true) || n < INT32_MIN ||
+            n > INT32_MAX)
+            return fail("--pref takes KEY=INT with a 32-bit integer, not \"" + v + "\"");
+        o.prefs.emplace_back(v.substr(0, eq), static_cast<int>(n));
+    } else if (flag == "--input") {
+        if (!value(o.inputFile)) return false;
+        if (o.inputFile.empty())
+            return fail(host == Host::Browser ? "--input needs the address of a recording"
+                                              : "--input needs a file");
+    } else if (flag == "--record") {
+        if (host == Host::Browser) {
+            // The page keeps its recording for salvoRecording() and 设置's 保存录像: it names no file.
+            if (given)
+                return fail(
+                    "--record takes no file in the page (record=1 records the run; salvoRecording() "
+                    "or 保存录像 in 设置 saves it), not \"" +
+                    *given + "\"");
+        } else {
+            if (!value(o.recordFile)) return false;
+            if (o.recordFile.empty()) return fail("--record needs a file");
+        }
+        o.record = true;
+    } else if (flag == "--compare-with") {
+        if (!value(o.compareWith)) return false;
+        if (o.compareWith.empty())
+            return fail("--compare-with needs a file: a report or a list of tick hashes");
+    } else if (flag == "--ads") {
+        if (!value(o.ads)) return false;
+        if (o.ads != "reward" && o.ads != "close")
+            return fail("--ads takes reward or close, not \"" + o.ads + "\"");
+    } else if (flag == "--ad-seconds") {
+        if (!value(v)) return false;
+        if (!ParseDouble(v, o.adSeconds) || o.adSeconds > 600)
+            return fail("--ad-seconds takes seconds from 0 to 600, not \"" + v + "\"");
+    } else if (flag == "--autoplay") {
+        o.autoplay = given ? *given : "decline";
+        if (o.autoplay != "decline" && o.autoplay != "watch" && o.autoplay != "replay")
+            return fail("--autoplay takes nothing, =watch or =replay, not \"" + o.autoplay + "\"");
+    } else if (flag == "--bot-skill") {
+        if (!value(o.botSkill)) return false;
+        if (!BotSkill::Named(o.botSkill))
+            return fail(std::string("--bot-skill takes ") + BotSkill::Names() + ", not \"" + o.botSkill +
+                        "\"");
+    } else if (flag == "--seed") {
+        if (!value(v)) return false;
+        if (!ParseUint64(v, o.seed)) return fail("--seed takes a whole number, not \"" + v + "\"");
+    } else if (flag == "--report") {
+        if (!value(o.reportFile)) return false;
+        if (o.reportFile.empty()) return fail("--report needs a file, or - for standard output");
+    } else if (flag == "--timing") {
+        o.timing = true;
+    } else if (flag == "--screenshot") {
+        if (!value(o.screenshot)) return false;
+        if (o.screenshot.empty()) return fail("--screenshot needs a file");
+    } else if (flag == "--at") {
+        if (!value(v)) return false;
+        if (!ParseDouble(v, o.screenshotAt)) return fail("--at takes seconds, not \"" + v + "\"");
+    } else if (flag == "--ad-at") {
+        if (!value(v)) return false;
+        double at = 0.0;
+        if (!ParseDouble(v, at) || at > 600)
+            return fail("--ad-at takes seconds from 0 to 600, not \"" + v + "\"");
+        o.screenshotAdAt = at;
+    } else if (flag == "--size") {
+        if (!value(v)) return false;
+        auto x = v.find('x');
+        int64_t w = 0, h = 0;
+        if (x == std::string::npos || !ParseInt64(v.substr(0, x), w) || !ParseInt64(v.substr(x + 1), h))
+            return fail("--size takes WIDTHxHEIGHT, such as 540x960, not \"" + v + "\"");
+        if (w < 90 || h < 160 || w > 8192 || h > 8192)
+            return fail("--size " + v + ": the window is from 90x160 to 8192x8192 pixels");
+        o.width = static_cast<int>(w);
+        o.height = static_cast<int>(h);
+    } else if (flag == "--fps") {
+        if (!value(v)) return false;
+        int64_t n = 0;
+        if (!ParseInt64(v, n) || n < 10 || n > 240)
+            return fail("--fps takes frames a second from 10 to 240, not \"" + v + "\"");
+        o.fps = static_cast<int>(n);
+    } else if (flag == "--msaa") {
+        if (!value(v)) return false;
+        int64_t n = 0;
+        if (!ParseInt64(v, n) || (n != 0 && n != 2 && n != 4 && n != 8))
+            return fail("--msaa takes 0, 2, 4 or 8 samples, not \"" + v + "\"");
+        o.msaa = static_cast<int>(n);
+    } else {
+        return fail("unknown flag \"" + flag + (given ? "=" + *given : std::string()) + "\" (see --help)");
+    }
+    return true;
+}
+
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error, Host host) {
     Options o;
     std::set<std::string> given;
     for (size_t i = 0; i < args.size(); ++i) {
         std::string flag = args[i];
-        std::string inlineValue;
-        bool hasInline = false;
+        std::optional<std::string> value;
         if (auto eq = flag.find('='); flag.rfind("--", 0) == 0 && eq != std::string::npos) {
-            inlineValue = flag.substr(eq + 1);
+            value = flag.substr(eq + 1);
             flag = flag.substr(0, eq);
-            hasInline = true;
+        } else if (TakesValue(flag, host) && i + 1 < args.size()) {
+            value = args[++i];
         }
-        auto value = [&](std::string& out) {
-            if (hasInline) {
-                out = inlineValue;
-                return true;
-            }
-            if (i + 1 >= args.size()) {
-                error = flag + " needs a value";
-                return false;
-            }
-            out = args[++i];
-            return true;
-        };
-        std::string v;
-        if (hasInline && (flag == "--help" || flag == "--headless" || flag == "--timing" ||
-                          flag == "--check-content")) {
-            error = flag + " takes no value, not \"" + inlineValue + "\"";
-            return std::nullopt;
-        }
-        if (flag == "--help" || flag == "-h") {
-            o.help = true;
-        } else if (flag == "--check-content") {
-            o.checkContent = true;
-        } else if (flag == "--headless") {
-            o.headless = true;
-        } else if (flag == "--scene") {
-            if (!value(o.scene)) return std::nullopt;
-        } else if (flag == "--dt") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseSeconds(v, o.dt) || o.dt < Options::kMinDt || o.dt > 1) {
-                error = "--dt takes seconds from 1/1000 to 1 (or a fraction such as 1/30), not \"" + v + "\"";
-                return std::nullopt;
-            }
-        } else if (flag == "--seconds") {
-            if (!value(v)) return std::nullopt;
-            double s;
-            if (!ParseDouble(v, s) || s < 0) {
-                error = "--seconds takes a number of seconds, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.seconds = s;
-        } else if (flag == "--until-state") {
-            if (!value(o.untilState)) return std::nullopt;
-        } else if (flag == "--prefs") {
-            if (!value(o.prefsPath)) return std::nullopt;
-            if (o.prefsPath.empty()) {
-                error = "--prefs needs a path or :memory:";
-                return std::nullopt;
-            }
-        } else if (flag == "--pref") {
-            if (!value(v)) return std::nullopt;
-            auto eq = v.find('=');
-            int64_t n;
-            if (eq == std::string::npos || eq == 0 || !ParseInt64(v.substr(eq + 1), n) || n < INT32_MIN ||
-                n > INT32_MAX) {
-                error = "--pref takes KEY=INT with a 32-bit integer, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.prefs.emplace_back(v.substr(0, eq), static_cast<int>(n));
-        } else if (flag == "--input") {
-            if (!value(o.inputFile)) return std::nullopt;
-            if (o.inputFile.empty()) {
-                error = "--input needs a file";
-                return std::nullopt;
-            }
-        } else if (flag == "--record") {
-            if (!value(o.recordFile)) return std::nullopt;
-        } else if (flag == "--ads") {
-            if (!value(o.ads)) return std::nullopt;
-            if (o.ads != "reward" && o.ads != "close") {
-                error = "--ads takes reward or close, not \"" + o.ads + "\"";
-                return std::nullopt;
-            }
-        } else if (flag == "--ad-seconds") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.adSeconds) || o.adSeconds < 0 || o.adSeconds > 600) {
-                error = "--ad-seconds takes seconds from 0 to 600, not \"" + v + "\"";
-                return std::nullopt;
-            }
-        } else if (flag == "--autoplay") {
-            o.autoplay = hasInline ? inlineValue : "decline";
-            if (o.autoplay != "decline" && o.autoplay != "watch" && o.autoplay != "replay") {
-                error = "--autoplay takes nothing, =watch or =replay, not \"" + o.autoplay + "\"";
-                return std::nullopt;
-            }
-        } else if (flag == "--bot-skill") {
-            if (!value(o.botSkill)) return std::nullopt;
-            if (!BotSkill::Named(o.botSkill)) {
-                error =
-                    std::string("--bot-skill takes ") + BotSkill::Names() + ", not \"" + o.botSkill + "\"";
-                return std::nullopt;
-            }
-        } else if (flag == "--seed") {
-            if (!value(v)) return std::nullopt;
-            int64_t n;
-            if (!ParseInt64(v, n) || n < 0) {
-                error = "--seed takes a whole number, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.seed = static_cast<uint64_t>(n);
-        } else if (flag == "--report") {
-            if (!value(o.reportFile)) return std::nullopt;
-            if (o.reportFile.empty()) {
-                error = "--report needs a file, or - for standard output";
-                return std::nullopt;
-            }
-        } else if (flag == "--timing") {
-            o.timing = true;
-        } else if (flag == "--screenshot") {
-            if (!value(o.screenshot)) return std::nullopt;
-            if (o.screenshot.empty()) {
-                error = "--screenshot needs a file";
-                return std::nullopt;
-            }
-        } else if (flag == "--at") {
-            if (!value(v)) return std::nullopt;
-            if (!ParseDouble(v, o.screenshotAt) || o.screenshotAt < 0) {
-                error = "--at takes seconds, not \"" + v + "\"";
-                return std::nullopt;
-            }
-        } else if (flag == "--ad-at") {
-            if (!value(v)) return std::nullopt;
-            double at = 0.0;
-            if (!ParseDouble(v, at) || at < 0 || at > 600) {
-                error = "--ad-at takes seconds from 0 to 600, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.screenshotAdAt = at;
-        } else if (flag == "--size") {
-            if (!value(v)) return std::nullopt;
-            auto x = v.find('x');
-            int64_t w = 0, h = 0;
-            if (x == std::string::npos || !ParseInt64(v.substr(0, x), w) || !ParseInt64(v.substr(x + 1), h)) {
-                error = "--size takes WIDTHxHEIGHT, such as 540x960, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            if (w < 90 || h < 160 || w > 8192 || h > 8192) {
-                error = "--size " + v + ": the window is from 90x160 to 8192x8192 pixels";
-                return std::nullopt;
-            }
-            o.width = static_cast<int>(w);
-            o.height = static_cast<int>(h);
-        } else if (flag == "--fps") {
-            if (!value(v)) return std::nullopt;
-            int64_t n = 0;
-            if (!ParseInt64(v, n) || n < 10 || n > 240) {
-                error = "--fps takes frames a second from 10 to 240, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.fps = static_cast<int>(n);
-        } else if (flag == "--msaa") {
-            if (!value(v)) return std::nullopt;
-            int64_t n = 0;
-            if (!ParseInt64(v, n) || (n != 0 && n != 2 && n != 4 && n != 8)) {
-                error = "--msaa takes 0, 2, 4 or 8 samples, not \"" + v + "\"";
-                return std::nullopt;
-            }
-            o.msaa = static_cast<int>(n);
-        } else {
-            error = "unknown flag \"" + args[i] + "\" (see --help)";
-            return std::nullopt;
-        }
+        if (!ApplyFlag(o, flag, value, host, error)) return std::nullopt;
         given.insert(flag == "-h" ? "--help" : flag);
     }
     if (o.help) return o;
@@ -328,6 +376,15 @@ std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::s
     }
     if (!CheckMode(o, given, host, error)) return std::nullopt;
     return o;
+}
+
+bool TakesValue(const std::string& flag, Host host) {
+    static const std::set<std::string> valued = {
+        "--scene", "--dt",         "--seconds",   "--until-state", "--prefs",       "--pref",       "--input",
+        "--ads",   "--ad-seconds", "--bot-skill", "--seed",        "--report",      "--screenshot", "--at",
+        "--ad-at", "--size",       "--fps",       "--msaa",        "--compare-with"};
+    if (flag == "--record") return host != Host::Browser;
+    return valued.count(flag) != 0;
 }
 
 namespace {
@@ -365,7 +422,8 @@ std::vector<std::string> QueryArguments(std::string_view query) {
         std::string name = Unescape(part.substr(0, eq));
         bool hasValue = eq != std::string_view::npos;
         std::string value = hasValue ? Unescape(part.substr(eq + 1)) : "";
-        const bool bare = name == "autoplay" || name == "timing" || name == "help" || name == "headless";
+        const bool bare = name == "autoplay" || name == "timing" || name == "help" || name == "headless" ||
+                          name == "record" || name == "check-content";
         if (bare && value == "0") continue;
         if (name == "prefs" && value == "memory") value = ":memory:";
         if (bare && (!hasValue || value == "1"))

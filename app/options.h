@@ -23,7 +23,14 @@ struct Options {
     std::string prefsPath;  // empty: the user's data folder
     std::vector<std::pair<std::string, int>> prefs;
     std::string inputFile;
-    std::string recordFile;  // --record: the run's input written as a script that replays it
+    std::string inputName;  // how messages name the input (the page's address of it); empty: inputFile
+    // --record: the run's input is written down as a script that replays it, to `recordFile` when
+    // the run ends (the page names no file: it keeps the recording for the player to save).
+    bool record = false;
+    std::string recordFile;
+    // --compare-with: a report or a per-tick hash list of another run, whose state hashes this
+    // run's are compared with tick by tick.
+    std::string compareWith;
     // How scripted rewarded videos end: "reward" or "close"; empty when not given, and then "close",
     // or "reward" for a bot that watches them.
     std::string ads;
@@ -48,8 +55,10 @@ struct Options {
     std::optional<int> msaa;
 };
 
-// Where the game runs: the desktop program, or a browser page whose address holds the options.
-enum class Host { Desktop, Browser };
+// Where the game runs: the desktop program, or a browser page whose address holds the options. A
+// link can carry any address to a player, so the shipped page takes only options that change
+// nothing stored; the page the browser tests build (TestPage) takes the rest as well.
+enum class Host { Desktop, Browser, TestPage };
 
 // How the scripted ad service ends rewarded videos: as --ads says, or else "reward" for a bot that
 // watches them and "close" otherwise.
@@ -59,11 +68,20 @@ inline std::string ScriptedAdAnswer(const Options& options) {
 }
 
 // Parses argv; on a bad flag or value, returns nothing and sets `error` to one line saying what.
-// In a browser the page is the window, with no files to name and no headless mode; its ads can be
-// scripted with --ads, and --dt steps every animation frame by that much game time (for tests and
-// replays: the same frames as a native run whatever the browser's pace).
+// In a browser the page is the window, with no files to name and no headless mode; --dt steps every
+// animation frame by that much game time (for tests and replays: the same frames as a native run
+// whatever the browser's pace). The shipped page refuses every option that writes the saves or
+// plays for the player (--pref, --prefs, --record, --autoplay, --ads, --ad-seconds); the test page
+// takes them, its ads scripted with --ads.
 std::optional<Options> ParseOptions(const std::vector<std::string>& args, std::string& error,
                                     Host host = Host::Desktop);
+// One flag and its value (none: given bare) into `o`, with the command line's checks of the value,
+// not of the mode: what ParseOptions does for each argument, and what a recording's run goes
+// through, so both take the same values. False, with `error`, for a bad one.
+bool ApplyFlag(Options& o, const std::string& flag, const std::optional<std::string>& value, Host host,
+               std::string& error);
+// Whether the flag takes a value (the next argument, when not given with "=").
+bool TakesValue(const std::string& flag, Host host);
 
 // A page address's query ("scene=2&autoplay=1&prefs=memory", with or without the leading "?") as
 // the command line's arguments: each name=value becomes --name=value; a flag that takes no value

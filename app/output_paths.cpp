@@ -72,6 +72,7 @@ void RefuseRunInputs(const std::string& flag, const std::string& path, const Opt
         inputs.emplace_back(store + "-shm", "the preference store's shared index");
     }
     if (!options.inputFile.empty()) inputs.emplace_back(options.inputFile, "the --input script");
+    if (!options.compareWith.empty()) inputs.emplace_back(options.compareWith, "the --compare-with file");
     for (const auto& [input, what] : inputs)
         if (SameFile(path, input))
             throw SessionError(flag + " " + path + ": is " + what + ", which the run must not overwrite");

@@ -6,23 +6,30 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
 
 #include "app/options.h"
+#include "app/run_plan.h"
 #include "app/session.h"
+#include "core/game_state.h"
+#include "core/main_controller.h"
 #include "core/sound_clips.h"
 #include "platform/entity.h"
 #include "platform/gl/renderer.h"
 #include "platform/input.h"
 #include "platform/openal/openal_audio.h"
 #include "platform/prefs.h"
+#include "platform/random.h"
 #include "platform/sdl/window.h"
-#include "platform/simulated_ads.h"
 #include "platform/text.h"
 #include "platform/ui.h"
+#include "platform/vibration.h"
+#include "platform/web/lifecycle.h"
 #include "platform/web/page.h"
+#include "platform/web/replay.h"
 
 namespace salvo {
 namespace {
@@ -31,17 +38,17 @@ namespace {
 // (and a software renderer) cannot spare, for no sharper picture at arm's length.
 constexpr double kMaxPixelRatio = 2.0;
 
-constexpr const char* kStorageRefused =
-    "无法保存进度：此浏览器不允许本页存储数据，本次游戏的进度不会被保留。";
-constexpr const char* kQuitNotice = "游戏已退出，刷新页面即可重新开始。";
 
 struct WebRun {
     Options options;
     bool fixedStep = false;  // dt in the address: every frame steps that much game time
     std::unique_ptr<Window> window;
     std::unique_ptr<Session> session;
+    Input pumped;  // the page's events since the last frame that ran the game
     double last = 0.0;
-    bool paused = false;
+    bool lastingStore = false;  // the store is kept in the page's lasting storage
+    bool askedToKeep = false;   // the browser was asked to keep the saves
+    bool left = false;          // the player chose 退出: the page is on its way elsewhere
     bool firstDrawn = false;
     bool soundsMixed = false;
     bool realSound = false;
@@ -58,40 +65,53 @@ double Now() {
            static_cast<double>(SDL_GetPerformanceFrequency());
 }
 
-// The one place the page steps the engine: by `seconds` of real time (the engine runs the ticks
-// it asks for and draws the last), or, for a fixed-step run, by exactly one tick.
-void AdvanceGame(Engine& engine, double seconds, bool oneTick) {
-    if (oneTick)
-        engine.Frame();
-    else
-        engine.AdvanceRealTime(seconds);
+// Once the player has won a level the saves are worth keeping: the browser is asked once not to
+// clear them when it runs short of room (it may refuse, which changes nothing for the player).
+void AskToKeepSavesAfterWin(WebRun& r) {
+    if (r.askedToKeep || !r.lastingStore || !MainController::instance ||
+        MainController::instance->GameState() != GameState::Levelwin)
+        return;
+    r.askedToKeep = true;
+    web::AskToKeepStorage();
+}
+
+// Sizes the canvas to the page (rotation, resizing); true when it changed.
+bool FitCanvas(WebRun& r) {
+    const glm::ivec2 wanted = web::WantedCanvasSize(kMaxPixelRatio);
+    int w = 0, h = 0;
+    SDL_GetWindowSize(r.window->Handle(), &w, &h);
+    if (wanted.x <= 0 || wanted.y <= 0 || (wanted.x == w && wanted.y == h)) return false;
+    SDL_SetWindowSize(r.window->Handle(), wanted.x, wanted.y);
+    return true;
 }
 
 void Frame() {
     WebRun& r = *run;
     Engine& engine = r.session->GetEngine();
-    // A hidden page plays nothing and hears nothing; on return the time away is not played.
-    if (web::PageHidden()) {
-        if (!r.paused) web::SetSoundPaused(true);
-        r.paused = true;
+    // Hidden, sideways, without its GL context, left or handed to another page, the game stands
+    // still (the page stopped its sound and saved in the event itself); on return the time away is
+    // not played, and a context that came back empty is filled again first. Turned sideways, the
+    // picture standing still is drawn again, pillarboxed, under the page's hint.
+    const web::FrameGate gate = web::TakeFrameGate();
+    if (r.left) return;
+    if (!gate.play) {
+        if (gate.drawStill && FitCanvas(r)) {
+            engine.Draw();
+            r.window->Present();
+        }
         return;
     }
-    if (r.paused) {
-        r.paused = false;
-        web::SetSoundPaused(false);
-        r.last = Now();
-    }
-    const glm::ivec2 wanted = web::WantedCanvasSize(kMaxPixelRatio);
-    int w = 0, h = 0;
-    SDL_GetWindowSize(r.window->Handle(), &w, &h);
-    if (wanted.x > 0 && wanted.y > 0 && (wanted.x != w || wanted.y != h))
-        SDL_SetWindowSize(r.window->Handle(), wanted.x, wanted.y);
+    if (gate.resumed) r.last = Now();
+    if (gate.contextRestored)
+        if (auto* renderer = engine.FindSubsystem<GlRenderer>()) renderer->RebuildAfterContextLoss();
+    FitCanvas(r);
 
-    Input& input = engine.GetInput();
-    for (int n = web::TakeBackPresses(); n > 0; --n) input.Back();
-    r.window->PumpEvents(input);
+    // The page's touches, keys and back button reach the game through the session's feed, as the
+    // window's do: a recording writes them down, and a replay takes none of them.
+    for (int n = web::TakeBackPresses(); n > 0; --n) r.pumped.Back();
+    r.window->PumpEvents(r.pumped);
     const double now = Now();
-    double elapsed = now - r.last;
+    const double elapsed = now - r.last;
     // With fps=N the page plays as a phone that manages only N frames a second.
     if (r.options.fps > 0 && elapsed < 1.0 / r.options.fps - 1e-3) return;
     r.last = now;
@@ -99,10 +119,11 @@ void Frame() {
     // --at takes).
     if (engine.GetTime().gameTicks >= engine.TicksFor(web::HoldAt())) return;
     // With dt in the address every animation frame is one tick of that length, whatever the
-    // browser's pace: the frames of a native fixed-step run. The first frame shows the first tick.
-    if (engine.GetTime().realTicks == 0) elapsed = std::max(elapsed, engine.TickLength());
-    AdvanceGame(engine, elapsed, r.fixedStep);
-    r.window->Present();
+    // browser's pace: the frames of a native fixed-step run.
+    FrameStep step = r.fixedStep ? FrameStep::OneTick() : FrameStep::RealTime(elapsed);
+    step.input = r.pumped.TakeQueued();
+    step.present = [&r] { r.window->Present(); };
+    r.session->Frame(std::move(step));
     r.workSeconds += Now() - now;
     ++r.workFrames;
     if (!r.firstDrawn && engine.GetTime().realTicks >= 1) {
@@ -113,16 +134,22 @@ void Frame() {
     // loads; the page has no threads and must not hold back its first picture).
     if (!r.soundsMixed && r.realSound) MixSounds();
     r.soundsMixed = true;
-    // Every commit of the store is copied to IndexedDB at the end of its frame.
+    // Every commit of the store is written to lasting storage at the end of its frame.
     PrefStore& prefs = engine.Prefs();
     if (prefs.Commits() != r.persistedCommits) {
         r.persistedCommits = prefs.Commits();
-        if (prefs.Path() != PrefStore::kInMemory) web::PersistStorage();
+        if (r.lastingStore) web::PersistStorage();
     }
-    if (engine.QuitRequested()) {
-        emscripten_cancel_main_loop();
-        web::SetSoundPaused(true);
-        web::ShowNotice(kQuitNotice);
+    AskToKeepSavesAfterWin(r);
+    if (r.session->Over()) {
+        r.left = true;
+        if (r.options.inputFile.empty()) {
+            // The player chose 退出: the page goes back where it came from, or to its start.
+            web::LeaveGame();
+        } else {
+            // A replay that ended stays on its last picture, and says how to watch it again.
+            web::ReplayEnded();
+        }
     }
 }
 
@@ -139,10 +166,28 @@ std::unique_ptr<AudioBackend> OpenSound(bool& real) {
     }
 }
 
+// Whether the store in the lasting folder can be used; where it cannot (damaged, another
+// program's), the page says so and asks what to do, and false is returned. A phone has no file to
+// move aside, as the desktop's refusal would ask.
+bool StoreUsable(const std::string& path) {
+    std::error_code ec;
+    if (!std::filesystem::exists(path, ec)) return true;
+    try {
+        PrefStore probe(path, PrefStore::MissingFolder::Refuse);
+    } catch (const PrefsError& e) {
+        if (!e.FileUnusable()) return true;  // said as the session opens it
+        // The desktop's advice (to move the file aside) is what the page's 重新开始 does.
+        const std::string line = e.what();
+        web::ShowDamagedStore(line.substr(0, line.find("; the file was left")));
+        return false;
+    }
+    return true;
+}
+
 int Start() {
     std::string error;
     const std::vector<std::string> args = QueryArguments(web::PageQuery());
-    auto options = ParseOptions(args, error, Host::Browser);
+    auto options = ParseOptions(args, error, web::IsTestPage() ? Host::TestPage : Host::Browser);
     if (!options) {
         web::ShowError("salvo: " + error);
         return 2;
@@ -151,31 +196,42 @@ int Start() {
         web::ShowError(UsageText());
         return 0;
     }
-    // The store lives in the page's lasting folder; where the browser refuses storage, the game
-    // plays on from memory and says once that nothing will be kept.
-    bool refused = false;
-    if (options->prefsPath.empty()) {
-        refused = !web::StorageLoaded();
-        options->prefsPath =
-            refused ? PrefStore::kInMemory : std::string(web::kStorageFolder) + "/prefs.sqlite";
+    // A recording the address names was fetched from the page's own site into its files before
+    // main ran (or could not be, and the page says why).
+    if (!options->inputFile.empty()) {
+        if (const std::string problem = web::ReplayProblem(); !problem.empty()) {
+            web::ShowError("salvo: --input " + options->inputFile + ": " + problem);
+            return 2;
+        }
+        options->inputName = options->inputFile;
+        options->inputFile = web::kReplayFile;
     }
-    // The run lives as long as the page: the browser's frames call into it until it closes.
-    run = new WebRun();
-    run->options = *options;
     auto given = [&args](const char* flag) {
         return std::any_of(args.begin(), args.end(),
                            [flag](const std::string& a) { return a.rfind(flag, 0) == 0; });
     };
+    RunPlan plan = PlanRun(*options, RunHost::Page);
+    // The store lives in the page's lasting folder; where the browser refuses storage, the game
+    // plays on from memory (the page has said so). A replay keeps its own store in memory, and
+    // never touches the player's.
+    const bool lasting = plan.options.prefsPath.empty() && web::StorageLoaded();
+    if (plan.options.prefsPath.empty())
+        plan.options.prefsPath =
+            lasting ? std::string(web::kStorageFolder) + "/prefs.sqlite" : PrefStore::kInMemory;
+    if (lasting && !StoreUsable(plan.options.prefsPath)) return 0;
+    // The run lives as long as the page: the browser's frames call into it until it closes.
+    run = new WebRun();
+    run->options = plan.options;
+    run->lastingStore = lasting;
     run->fixedStep = given("--dt=");
     Font::Default();
     StartVideo();
     std::unique_ptr<AudioBackend> sound = OpenSound(run->realSound);
-    // Rewarded videos are the visible simulated ads, unless the address scripts how they end.
-    std::unique_ptr<AdService> ads;
-    if (!given("--ads=")) ads = std::make_unique<SimulatedAdService>();
-    run->session = std::make_unique<Session>(*options, std::move(ads), std::move(sound));
+    run->session = std::make_unique<Session>(std::move(plan), std::move(sound));
+    // A recording is saved as a download: 设置's 保存录像 (salvoRecording() gives it too).
+    run->session->SetRecordingSave([](const std::string& text) { web::DownloadRecording(text); });
     Engine& engine = run->session->GetEngine();
-    if (run->fixedStep) engine.SetTickLength(options->dt);
+    engine.GetVibration().SetMotor(web::Vibrate);
 
     WindowOptions windowOptions;
     const glm::ivec2 size = web::WantedCanvasSize(kMaxPixelRatio);
@@ -188,10 +244,9 @@ int Start() {
     windowOptions.samples = options->msaa.value_or(kChooseSamples);
     run->window = std::make_unique<Window>(windowOptions);
     auto renderer = std::make_unique<GlRenderer>(*run->window);
-    engine.LoadSceneNow(run->session->FirstScene());
+    run->session->OpenFirstScene();
     PrepareGlyphs(engine, Font::Default());
     engine.AddSubsystem(std::move(renderer));
-    if (refused) web::ShowNotice(kStorageRefused);
     run->last = Now();
     emscripten_set_main_loop(Frame, 0, false);
     return 0;
@@ -200,10 +255,34 @@ int Start() {
 }  // namespace
 }  // namespace salvo
 
+// Saves what the store still holds in memory into its file (the page then writes the folder to
+// lasting storage): called by the page when it is hidden, closed or handed to another page.
+extern "C" EMSCRIPTEN_KEEPALIVE void SalvoSaveNow() {
+    if (salvo::run && salvo::run->session) salvo::run->session->GetEngine().Prefs().Flush();
+}
+
+// Starts the game once more, after the page asked the player about a store it cannot read.
+extern "C" EMSCRIPTEN_KEEPALIVE void SalvoStartAgain() {
+    if (salvo::run) return;
+    try {
+        salvo::Start();
+    } catch (const std::exception& e) {
+        salvo::web::ShowError(std::string("salvo: ") + e.what());
+    }
+}
+
 // The report that --report writes, as JSON text, for the page's salvoReport().
 extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoReportJson() {
     if (!salvo::run || !salvo::run->session) return "null";
     salvo::run->report = salvo::run->session->Report().dump();
+    return salvo::run->report.c_str();
+}
+
+// The recording of a run with record=1 in the address, as the JSON text --record writes, for the
+// page's salvoRecording(); "null" for a run that does not record.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoRecordingJson() {
+    if (!salvo::run || !salvo::run->session || !salvo::run->session->Feed().Recording()) return "null";
+    salvo::run->report = salvo::run->session->Feed().RecordingText();
     return salvo::run->report.c_str();
 }
 
@@ -217,6 +296,18 @@ extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoElementCenter(const char* path)
     const glm::vec2 at = rect->ScreenCenter();
     salvo::run->report = "[" + std::to_string(at.x) + "," + std::to_string(at.y) + "]";
     return salvo::run->report.c_str();
+}
+
+// The first draws of a generator seeded `seed`, as JSON {"ints": 10 draws from 0 to 999, "floats":
+// then 10 from 0 to 1}: the browser suite checks them against the values the native tests pin.
+extern "C" EMSCRIPTEN_KEEPALIVE const char* SalvoRandomDraws(double seed) {
+    static std::string text;
+    salvo::Random random(static_cast<uint64_t>(seed));
+    nlohmann::json draws = {{"ints", nlohmann::json::array()}, {"floats", nlohmann::json::array()}};
+    for (int i = 0; i < 10; ++i) draws["ints"].push_back(random.Range(0, 1000));
+    for (int i = 0; i < 10; ++i) draws["floats"].push_back(random.Value());
+    text = draws.dump();
+    return text.c_str();
 }
 
 // The bytes the module's allocator holds for the game now (its memory as the benchmarks watch it;

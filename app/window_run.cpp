@@ -8,9 +8,7 @@
 #include <memory>
 #include <thread>
 
-#include "app/input_feed.h"
-#include "app/input_script.h"
-#include "app/output_paths.h"
+#include "app/run_plan.h"
 #include "app/session.h"
 #include "core/sound_clips.h"
 #include "platform/gl/renderer.h"
@@ -40,10 +38,7 @@ std::unique_ptr<AudioBackend> OpenSound(std::string& problem) {
 int RunWindowLoop(const Options& given) {
     Font::SetDefaultGlyphImages(true);
     // Everything the command line names is checked before a window opens.
-    CheckOutputPaths(given);
-    InputScript script = ReadInputScript(given);
-    // A recording replays with the options it was made with.
-    const Options options = ReplayOptions(given, script);
+    RunPlan plan = PlanRun(given, RunHost::Window);
     if (std::string missing = MissingDisplay(); !missing.empty())
         throw SessionError(missing + ": run it under xvfb-run -a, or use --headless");
     // Every label needs the font: without it the game does not start.
@@ -59,25 +54,18 @@ int RunWindowLoop(const Options& given) {
     } catch (const WindowError& e) {
         throw SessionError(std::string(e.what()) + " (for a run without a display, use --headless)");
     }
-    // The session first: a bad scene, store or level file is said before any window opens. The
-    // window outlives the session, whose renderer draws into it.
+    // The session first: a bad store is said before any window opens. The window outlives the
+    // session, whose renderer draws into it.
     std::unique_ptr<Window> window;
     std::string soundProblem;
     std::unique_ptr<AudioBackend> sound = OpenSound(soundProblem);
     // With a sound device, every clip is mixed while the level loads rather than at its first play.
     std::jthread mixing;
     if (soundProblem.empty()) mixing = MixSoundsInBackground();
-    std::unique_ptr<AdService> service = AdsFor(script, true);
-    const std::string adsName = service ? "window" : ScriptedAdAnswer(options);
-    Session session(options, std::move(service), std::move(sound));
-    const AdService& ads = session.GetEngine().Ads();
+    Session session(std::move(plan), std::move(sound));
+    const Options& options = session.GetOptions();
     Engine& engine = session.GetEngine();
-    const bool scripted = !options.inputFile.empty();
-    if (scripted || !options.screenshot.empty()) engine.SetTickLength(options.dt);
-    auto feeding = std::make_unique<InputFeed>(engine, std::move(script));
-    InputFeed& feed = *feeding;
-    engine.AddSubsystem(std::move(feeding));
-    if (!options.recordFile.empty()) feed.Record(RecordedRun(options, engine, session.FirstScene(), adsName));
+    const AdService& ads = engine.Ads();
     if (!soundProblem.empty())
         std::fprintf(stderr, "salvo: %s; playing without sound\n", soundProblem.c_str());
     const bool screenshot = !options.screenshot.empty();
@@ -92,7 +80,7 @@ int RunWindowLoop(const Options& given) {
     // The first scene loads on a worker while the window and its GL context open here (SDL's video
     // stays on this thread), and the worker lays out its labels' glyphs too.
     std::future<void> loading = std::async(std::launch::async, [&engine, &session] {
-        engine.LoadSceneNow(session.FirstScene());
+        session.OpenFirstScene();
         PrepareGlyphs(engine, Font::Default());
     });
     try {
@@ -105,29 +93,21 @@ int RunWindowLoop(const Options& given) {
     loading.get();
     engine.AddSubsystem(std::move(drawn));
 
-    // The game advances in ticks (loop.h). Each displayed frame hands the engine the real time
-    // it took, and the engine runs as many ticks as that asks, so any display rate, --fps and a
-    // ragged pace play the same game. With --fps, a frame first waits out the rest of its 1/fps.
-    // A screenshot run is not watched: it steps one tick a loop as fast as it can and draws only
-    // the tick it takes, so "at 1 s" is the same tick on any machine. A scripted or screenshot run
-    // ticks --dt (1/60 s unless given).
+    // Each displayed frame hands the session the real time it took (the engine runs as many ticks
+    // as that asks, loop.h), so any display rate, --fps and a ragged pace play the same game. With
+    // --fps, a frame first waits out the rest of its 1/fps. A screenshot run is not watched: it
+    // steps one tick a loop as fast as it can and draws only the tick it takes, so "at 1 s" is the
+    // same tick on any machine. The window's events go to the game through the session's feed.
     const double minFrame = options.fps > 0 ? 1.0 / options.fps : 0.0;
     uint64_t last = SDL_GetPerformanceCounter();
     const double frequency = static_cast<double>(SDL_GetPerformanceFrequency());
-    // The window's events go to the game through the feed, which passes them on at the next tick
-    // (and writes them down for --record). A scripted run takes its input from the script alone:
-    // the pointer resting over the window, or a stray click, cannot change what it replays.
     Input pumped;
-    bool firstDrawn = false, shot = false;
+    bool shot = false;
     // The screenshot's moment, in the game's ticks (--at) and the ad's (--ad-at).
     const bool adShot = options.screenshotAdAt.has_value();
     const int64_t atTick = engine.TicksFor(options.screenshotAt);
     const int64_t adAtTick = adShot ? ads.TicksFor(*options.screenshotAdAt) : 0;
-    while (!engine.QuitRequested() && window->PumpEvents(pumped)) {
-        if (scripted)
-            pumped.TakeQueued();
-        else
-            feed.Host(pumped.TakeQueued());
+    while (!session.Over() && window->PumpEvents(pumped)) {
         uint64_t now = SDL_GetPerformanceCounter();
         double elapsed = static_cast<double>(now - last) / frequency;
         if (!screenshot && elapsed < minFrame) {
@@ -142,13 +122,20 @@ int RunWindowLoop(const Options& given) {
             // One taken while an ad is up (--ad-at) draws the ticks under an ad: the ad opens when
             // the game asks for it, and the game's clock stands still while it is up. Only the
             // tick taken is drawn.
-            engine.Tick();
-            const bool reached = engine.GetTime().gameTicks >= atTick;
-            const bool due = adShot ? ads.CoversScreen() && ads.AdOpenTicks() >= adAtTick &&
-                                          (reached || !options.screenshotAtGiven)
-                                    : reached;
-            renderer.drawing = due || (adShot && (ads.CoversScreen() || *options.screenshotAdAt <= 0.0));
-            engine.Draw();
+            bool due = false;
+            FrameStep step = FrameStep::OneTick();
+            step.input = pumped.TakeQueued();
+            step.beforeDraw = [&] {
+                const bool reached = engine.GetTime().gameTicks >= atTick;
+                due = adShot ? ads.CoversScreen() && ads.AdOpenTicks() >= adAtTick &&
+                                   (reached || !options.screenshotAtGiven)
+                             : reached;
+                renderer.drawing = due || (adShot && (ads.CoversScreen() || *options.screenshotAdAt <= 0.0));
+            };
+            step.present = [&] {
+                if (renderer.drawing) window->Present();
+            };
+            session.Frame(std::move(step));
             if (due) {
                 std::string why;
                 if (!window->Screenshot(options.screenshot, &why))
@@ -157,17 +144,12 @@ int RunWindowLoop(const Options& given) {
                 break;
             }
         } else {
-            // The first frame shows the first tick, however soon it comes.
-            if (engine.GetTime().realTicks == 0) elapsed = std::max(elapsed, engine.TickLength());
-            engine.AdvanceRealTime(elapsed);
-        }
-        if (renderer.drawing) window->Present();
-        if (options.timing && !firstDrawn && engine.GetTime().realTicks >= 1) {
-            firstDrawn = true;
-            PrintFirstFrameTime();
+            FrameStep step = FrameStep::RealTime(elapsed, pumped.TakeQueued());
+            step.present = [&] { window->Present(); };
+            session.Frame(std::move(step));
         }
     }
-    if (!options.recordFile.empty()) feed.WriteRecording(options.recordFile);
+    session.WriteRecording();
     // A run that ended before its picture (the script's end, or a quit) says so.
     if (screenshot && !shot) {
         char at[64];

@@ -6,6 +6,7 @@
 #include "core/main_controller.h"
 #include "gun/drag_steering.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/path.h"
 
 namespace salvo {
@@ -98,14 +99,14 @@ void PlayerFollower::OnFrame() {
         // Turn the direction by a fraction of the angle between the two, and move the length by
         // the same fraction.
         glm::vec3 ua = from / la, ub = to / lb;
-        float angle = std::acos(std::clamp(glm::dot(ua, ub), -1.0f, 1.0f));
+        float angle = Acos(std::clamp(glm::dot(ua, ub), -1.0f, 1.0f));
         glm::vec3 dir;
-        if (std::sin(angle) < 1e-4f) {
+        if (Sin(angle) < 1e-4f) {
             // Parallel or opposite: blend straight, and jump where the blend passes the origin.
             glm::vec3 blend = ua + (ub - ua) * k;
             dir = glm::length(blend) > 1e-6f ? glm::normalize(blend) : ub;
         } else
-            dir = (std::sin((1.0f - k) * angle) * ua + std::sin(k * angle) * ub) / std::sin(angle);
+            dir = (Sin((1.0f - k) * angle) * ua + Sin(k * angle) * ub) / Sin(angle);
         result = dir * (la + (lb - la) * k);
     }
     self.SetPosition(result);

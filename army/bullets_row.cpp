@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/loop.h"
+#include "platform/maths.h"
 
 namespace salvo {
 
@@ -74,7 +75,7 @@ void Follower::OnFrame() {
             glm::vec3 f = glm::normalize(flat);
             glm::quat facing =
                 glm::quat_cast(glm::mat3(glm::cross(glm::vec3(0, 1, 0), f), glm::vec3(0, 1, 0), f));
-            self.SetRotation(glm::slerp(self.Rotation(), facing, k));
+            self.SetRotation(Slerp(self.Rotation(), facing, k));
         }
     }
 }

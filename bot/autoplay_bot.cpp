@@ -10,6 +10,7 @@
 #include "bot/menu_bot.h"
 #include "core/main_controller.h"
 #include "core/scene_indices.h"
+#include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -42,8 +43,13 @@ AutoplayBot* AddAutoplayBot(Scene& scene, bool watchOffer, BotSkill skill, uint6
     bot.head = *head;
     bot.watchOffer = watchOffer;
     bot.retryOnFail = retryOnFail;
-    bot.hand = SteeringHand(skill, seed);
+    bot.SetSkill(skill, seed);
     return &bot;
+}
+
+void AutoplayBot::SetSkill(const BotSkill& skill, uint64_t seed) {
+    hand = SteeringHand(skill, seed);
+    _finale.TakeSkill(skill);
 }
 
 long long AutoplayBot::Score(GateType type, int value, int rows, int perRow, int l) {
@@ -84,8 +90,16 @@ void AutoplayBot::OnCreate() {
 void AutoplayBot::OnActivate() {
     // Thinking time counts from the moment a state begins, not from the frame the bot next looks:
     // it then answers at the same game time at any frame rate.
-    MainController::GameStateChanged.Subscribe(this, [this](GameState, GameState before) {
-        _stateSince = GetEngine().GetTime().gameTicks;
+    MainController::GameStateChanged.Subscribe(this, [this](GameState state, GameState before) {
+        const Engine& engine = GetEngine();
+        _stateSince = engine.GetTime().gameTicks;
+        if (state == GameState::Shooting) _shootingSince = _stateSince;
+        if (before == GameState::Shooting && _shootingSince >= 0)
+            _finaleSeconds = static_cast<double>(_stateSince - _shootingSince) * engine.TickLength();
+        // How long the finale took, said once the level is over (the last lines a report keeps).
+        if ((state == GameState::Levelwin || state == GameState::Levelfail) && _finaleSeconds >= 0.0)
+            LogLine(std::string("autoplay: the level is ") + (state == GameState::Levelwin ? "won" : "lost") +
+                    "; its finale took " + std::to_string(_finaleSeconds) + " s");
         if (before == GameState::Shooting) {
             _finale.Release(GetEngine());
             // The finale moved the pointer: steering starts again from the resting point.
@@ -106,16 +120,16 @@ void AutoplayBot::OnFirstFrame() {
         TrackSpot spot = SpotOnTrack(path, gate->GetEntity().Position());
         _gates.push_back({spot.at, spot.x, gate->TheGateType(), gate->Value(), gate->GetEntity().Handle()});
     }
-    std::sort(_gates.begin(), _gates.end(),
-              [](const GateSight& a, const GateSight& b) { return a.at < b.at; });
+    std::stable_sort(_gates.begin(), _gates.end(),
+                     [](const GateSight& a, const GateSight& b) { return a.at < b.at; });
     std::vector<Entity*> pickups;
     for (Entity* root : GetEntity().GetScene().Roots()) Collect(*root, pickups);
     for (Entity* p : pickups) {
         TrackSpot spot = SpotOnTrack(path, p->Position());
         _pickups.push_back({spot.at, spot.x, p->Handle()});
     }
-    std::sort(_pickups.begin(), _pickups.end(),
-              [](const PickupSight& a, const PickupSight& b) { return a.at < b.at; });
+    std::stable_sort(_pickups.begin(), _pickups.end(),
+                     [](const PickupSight& a, const PickupSight& b) { return a.at < b.at; });
 }
 
 void AutoplayBot::OnFrame() {
@@ -229,7 +243,25 @@ void AutoplayBot::AnswerOffer() {
     }
 }
 
+bool AutoplayBot::OnScreen(glm::vec3 world) {
+    const Camera* camera = Camera::Main();
+    if (!camera) return false;
+    glm::vec3 p = camera->WorldToScreenPoint(world);
+    return p.z > 0.0f && p.x >= 0.0f && p.x <= kScreenWidth && p.y >= 0.0f && p.y <= kScreenHeight;
+}
+
+void AutoplayBot::LookAhead(float aheadTo) {
+    // A gate is read by its panel's middle, a pickup where it floats.
+    for (size_t i = _nextGate; i < _gates.size() && _gates[i].at <= aheadTo; ++i)
+        if (GateSight& g = _gates[i]; !g.seen && g.gate)
+            g.seen = OnScreen(g.gate->TransformPoint({0.0f, 1.3f, 0.0f}));
+    for (PickupSight& p : _pickups)
+        if (!p.seen && p.pickup && p.at <= aheadTo)
+            p.seen = OnScreen(p.pickup->TransformPoint({0.0f, 0.6f, 0.0f}));
+}
+
 void AutoplayBot::ChooseTarget(float headAt) {
+    LookAhead(headAt + std::max(kLookAhead, kPickupLookAhead) + kPairSpan);
     while (_nextGate < _gates.size() && _gates[_nextGate].at < headAt - 0.6f) ++_nextGate;
     // A row the army has gone through (one of its gates taken) is behind it, even while the head is
     // still at it: steering on for the row's other gates would run into them.
@@ -240,7 +272,7 @@ void AutoplayBot::ChooseTarget(float headAt) {
             passed = passed || !_gates[end].gate || !_gates[end].gate->ActiveInHierarchy();
         if (passed) _nextGate = end;
     }
-    if (_nextGate < _gates.size() && _gates[_nextGate].at - headAt <= kLookAhead) {
+    if (_nextGate < _gates.size() && _gates[_nextGate].at - headAt <= kLookAhead && _gates[_nextGate].seen) {
         const GateSight& first = _gates[_nextGate];
         BulletsController* army = BulletsController::instance;
         int rows = 0, perRow = 1, l = army ? army->l : 0;
@@ -251,15 +283,16 @@ void AutoplayBot::ChooseTarget(float headAt) {
         const GateSight* best = nullptr;
         long long bestScore = LLONG_MIN;
         size_t count = 0;
-        for (size_t i = _nextGate; i < _gates.size() && _gates[i].at - first.at < kPairSpan; ++i, ++count) {
+        for (size_t i = _nextGate; i < _gates.size() && _gates[i].at - first.at < kPairSpan; ++i) {
             const GateSight& g = _gates[i];
-            if (!g.gate || !g.gate->ActiveInHierarchy()) continue;
+            if (!g.gate || !g.gate->ActiveInHierarchy() || !g.seen) continue;
+            ++count;
             long long score = Score(g.type, g.value, rows, perRow, l);
             if (!best || score > bestScore || (score == bestScore && g.value > best->value))
                 best = &g, bestScore = score;
         }
         if (!best) return;
-        // A lone gate that does no good: go round it.
+        // A lone gate (or the only one of its row on the screen) that does no good: go round it.
         if (count == 1 && bestScore <= 0)
             _targetX = best->x >= 0.0f ? -1e9f : 1e9f;
         else
@@ -268,7 +301,7 @@ void AutoplayBot::ChooseTarget(float headAt) {
     }
     // Nothing to choose close ahead: take the nearest pickup on the way.
     for (const PickupSight& p : _pickups) {
-        if (p.at < headAt + 0.5f || !p.pickup || !p.pickup->ActiveInHierarchy()) continue;
+        if (p.at < headAt + 0.5f || !p.pickup || !p.pickup->ActiveInHierarchy() || !p.seen) continue;
         if (p.at - headAt <= kPickupLookAhead) _targetX = p.x;
         break;
     }

@@ -39,6 +39,8 @@ class AutoplayBot : public Component {
     glm::vec2 restPoint{540.0f, 560.0f};
     // The hand that steers the army and the gun: exact, or handicapped to play like a weaker player.
     SteeringHand hand{BotSkill{}, 1};
+    // The finale's hands, of the same skill.
+    void SetSkill(const BotSkill& skill, uint64_t seed);
 
     // A gate (or the single gate of a lone place) the bot has seen along the track.
     struct GateSight {
@@ -47,6 +49,7 @@ class AutoplayBot : public Component {
         GateType type;
         int value;
         Ref<Entity> gate;
+        bool seen = false;  // it has shown on the screen: the bot steers only by what it saw
     };
     const std::vector<GateSight>& Gates() const { return _gates; }
     // Money and bullet pickups along the track, taken on the way between choices of gates.
@@ -54,6 +57,7 @@ class AutoplayBot : public Component {
         float at;
         float x;
         Ref<Entity> pickup;
+        bool seen = false;
     };
     // The bullets a gate would add to (or take from) the army, counted as the formation shows
     // them: `rows` listed rows of about `perRow` bullets each, `l` the army's length. A length
@@ -63,6 +67,9 @@ class AutoplayBot : public Component {
     // What flying through an upgrade gate is worth to the bot: the year (durability) first, then
     // the fire rate, then a split gate that is already activated; the rest little or nothing.
     static int GunGateScore(ShooterGateElement::ShooterGateType type, int value, bool splitActivated);
+    // Whether a point shows on the screen now (the main camera's view): the bot steers only by what
+    // a player would see there.
+    static bool OnScreen(glm::vec3 world);
 
     void OnCreate() override;
     void OnActivate() override;
@@ -74,7 +81,7 @@ class AutoplayBot : public Component {
     // The gun half: steers the gun through the best gate of each row and over money, and lets the
     // pillars stop it.
     void PlayGun();
-    float GunTargetX(float gunX, float gunZ) const;
+    float GunTargetX(float gunX, float gunZ);
     // The win screen: claims the multiplier (or waits for the no-thanks button) and moves on.
     // `now` is the game tick.
     void PlayWinScreen(int64_t now);
@@ -95,6 +102,8 @@ class AutoplayBot : public Component {
     void AnswerOffer();
     void Steer(PathFollower& follower);
     void ChooseTarget(float headAt);
+    // Marks what shows on the screen now among the gates and pickups up to `aheadTo` along the track.
+    void LookAhead(float aheadTo);
 
     // Plays the shooting finales.
     FinaleBot _finale;
@@ -102,6 +111,8 @@ class AutoplayBot : public Component {
     Ref<GunMovement> _gun;
     std::vector<GateSight> _gates;
     std::vector<PickupSight> _pickups;
+    // The gun's upgrade gates that have shown on the screen.
+    std::vector<Ref<Entity>> _seenGunGates;
     size_t _nextGate = 0;
     float _targetX = 0.0f;
     // Game ticks (-1: not yet).
@@ -114,6 +125,9 @@ class AutoplayBot : public Component {
     int64_t _winSince = -1;
     int64_t _failSince = -1;
     int64_t _claimedAt = -1;
+    // When the finale began (a game tick), and how long the last one took (logged with the level's end).
+    int64_t _shootingSince = -1;
+    double _finaleSeconds = -1.0;
     bool _leftWin = false;
     bool _leftFail = false;
 };

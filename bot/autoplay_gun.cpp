@@ -72,11 +72,23 @@ void AutoplayBot::DragBy(float dx, float xSpeed) {
     input.PointerMove(_pointer);
 }
 
-float AutoplayBot::GunTargetX(float gunX, float gunZ) const {
+float AutoplayBot::GunTargetX(float gunX, float gunZ) {
     Engine& engine = GetEngine();
     // The nearest row of gates still ahead, and the best gate in it.
     float rowZ = 1e9f;
     std::vector<ShooterGateElement*> gates = engine.FindComponents<ShooterGateElement>();
+    // Only the gates that have shown on the screen are known (one the gun comes close to beside the
+    // road leaves the screen's edge, and is remembered).
+    for (ShooterGateElement* gate : gates) {
+        Entity& e = gate->GetEntity();
+        bool known = std::any_of(_seenGunGates.begin(), _seenGunGates.end(),
+                                 [&e](const Ref<Entity>& seen) { return seen.Get() == &e; });
+        if (!known && OnScreen(e.TransformPoint({0.0f, 1.6f, 0.0f}))) _seenGunGates.push_back(e.Handle());
+    }
+    std::erase_if(gates, [this](ShooterGateElement* gate) {
+        return std::none_of(_seenGunGates.begin(), _seenGunGates.end(),
+                            [gate](const Ref<Entity>& seen) { return seen.Get() == &gate->GetEntity(); });
+    });
     for (ShooterGateElement* gate : gates) {
         float z = gate->GetEntity().Position().z;
         if (z > gunZ + 0.3f) rowZ = std::min(rowZ, z);
@@ -96,7 +108,7 @@ float AutoplayBot::GunTargetX(float gunX, float gunZ) const {
     for (Entity* root : engine.ActiveScene().Roots()) {
         if (root->Name() != "Gun Track Content") continue;
         for (Entity* e : root->Children()) {
-            if (!e->ActiveSelf() || !e->CompareTag("Dollar")) continue;
+            if (!e->ActiveSelf() || !e->CompareTag("Dollar") || !OnScreen(e->Position())) continue;
             float z = e->Position().z;
             if (z > gunZ + 0.5f && z < moneyZ) moneyZ = z, moneyX = e->Position().x;
         }

@@ -9,11 +9,13 @@
 #include "finales/fps_shooter.h"
 #include "finales/mini_gun_heli_shooter.h"
 #include "finales/scoped_shooter.h"
+#include "finales/sight_lines.h"
 #include "finales/tank_element.h"
 #include "platform/camera.h"
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -82,37 +84,78 @@ bool Aiming(const ScopedShooter& shooter) {
     return shooter._isScoped && !ShownScopeButton(shooter);
 }
 
-bool CentreMeetsLive(glm::vec3 eye, glm::vec3 forward, uint32_t layers) {
+Entity& Struck(const RaycastHit& hit) {
+    return hit.rigidBody ? hit.rigidBody->GetEntity() : *hit.entity;
+}
+
+// The live target a shot along the centre of the view would hit, or null; `hit` says where.
+Entity* CentreMeetsLive(glm::vec3 eye, glm::vec3 forward, uint32_t layers, RaycastHit& hit) {
     PhysicsWorld* world = FindPhysics();
-    RaycastHit hit;
-    if (!world || !world->Raycast(eye, forward, hit, PhysicsWorld::kUnlimited, layers)) return false;
-    Entity& struck = hit.rigidBody ? hit.rigidBody->GetEntity() : *hit.entity;
-    return IsLive(struck);
+    if (!world || !world->Raycast(eye, forward, hit, PhysicsWorld::kUnlimited, layers)) return nullptr;
+    Entity& struck = Struck(hit);
+    return IsLive(struck) ? &struck : nullptr;
+}
+
+// Whether something a shot passes through (a prop, a gate, ...) stands on the line from `eye` to
+// `to`: a player would not see what lies behind it.
+bool PropInTheWay(Engine& engine, glm::vec3 eye, glm::vec3 to) {
+    const FinaleSight* sight = engine.FindComponent<FinaleSight>();
+    return sight && sight->Blocking(eye, to) >= 0;
 }
 
 }  // namespace
 
 glm::vec3 FinaleBot::SniperRigAngles(glm::vec3 d) {
-    return {0.0f, std::atan2(d.z, -d.x) * kRadToDeg, -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg};
+    return {0.0f, Atan2(d.z, -d.x) * kRadToDeg, -Asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg};
 }
 
 glm::vec3 FinaleBot::MinigunRigAngles(glm::vec3 d) {
-    return {-std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg, 0.0f};
+    return {-Asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, Atan2(d.x, d.z) * kRadToDeg, 0.0f};
+}
+
+void FinaleBot::TakeSkill(const BotSkill& skill) {
+    const FinaleBot best;
+    readSeconds = best.readSeconds + skill.reactionSeconds;
+    maxDragPixels = best.maxDragPixels / (1.0f + skill.reactionSeconds);
 }
 
 bool FinaleBot::StillLive(Entity* target) const {
     return target && IsLive(*target);
 }
 
-Entity* FinaleBot::ChooseTarget(Engine& engine, glm::vec3 eye, glm::vec3 forward) const {
+bool FinaleBot::InTheClear(Engine& engine, glm::vec3 eye, Entity& target, uint32_t layers) const {
+    const glm::vec3 aim = AimPoint(target);
+    const glm::vec3 to = aim - eye;
+    const float distance = glm::length(to);
+    if (distance < 1e-3f) return false;
+    // What the shot hits first must be a live target (a building part or a corpse in front hides it).
+    glm::vec3 end = aim;
+    RaycastHit hit;
+    if (PhysicsWorld* world = FindPhysics();
+        world && world->Raycast(eye, to / distance, hit, distance + 0.5f, layers)) {
+        if (!IsLive(Struck(hit))) return false;
+        end = hit.point;
+    }
+    return !PropInTheWay(engine, eye, end);
+}
+
+bool FinaleBot::ReadLongEnough(int64_t now) {
+    if (_readingSince < 0) _readingSince = now;
+    return now - _readingSince >= Engine::Get().TicksFor(readSeconds);
+}
+
+Entity* FinaleBot::ChooseTarget(Engine& engine, glm::vec3 eye, glm::vec3 forward, uint32_t layers,
+                                bool inView) const {
     Entity* best = nullptr;
     float bestAngle = 1e9f;
+    const Camera* camera = Camera::Main();
     auto consider = [&](Entity& e) {
         if (!IsLive(e)) return;
+        if (inView && (!camera || !InFinalePlayArea(camera->WorldToScreenPoint(AimPoint(e))))) return;
+        if (!InTheClear(engine, eye, e, layers)) return;
         glm::vec3 to = AimPoint(e) - eye;
         if (glm::length(to) < 1e-3f) return;
-        float angle =
-            std::acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(forward)), -1.0f, 1.0f));
+        float angle = Acos(std::clamp(glm::dot(glm::normalize(to), glm::normalize(forward)), -1.0f, 1.0f));
         if (angle < bestAngle) bestAngle = angle, best = &e;
     };
     for (EnemyElement* enemy : engine.FindComponents<EnemyElement>()) consider(enemy->GetEntity());
@@ -159,6 +202,7 @@ void FinaleBot::Release(Engine& engine) {
     if (_hand == Hand::Pointing) input.PointerUp(_at);
     _hand = Hand::Up;
     _tapStep = 0;
+    _readingSince = -1;
     _target = nullptr;
     _sniper = nullptr;
     _minigun = nullptr;
@@ -170,15 +214,20 @@ void FinaleBot::PlaySniper(Engine& engine, FpsShooter& shooter) {
     Input& input = engine.GetInput();
     const auto [rig, eye, forward] = SightOf(shooter);
     if (!rig) return;
+    const uint32_t layers = shooter.shotLayers;
 
     if (_hand == Hand::Up) {
         // The button is back once the zoom-out is over (a zoom-in that outlasted the shot may
         // have left the aim on: a new press goes as well).
         Entity* button = ShownScopeButton(shooter);
-        if (!button) return;
-        Entity* target = ChooseTarget(engine, eye, forward);
-        if (!target) return;
+        if (!button) {
+            _readingSince = -1;
+            return;
+        }
+        Entity* target = ChooseTarget(engine, eye, forward, layers);
+        if (!ReadLongEnough(engine.GetTime().gameTicks) || !target) return;
         _target = target;
+        _readingSince = -1;
         _at = button->GetComponent<RectTransform>()->ScreenCenter();
         input.TouchDown(0, _at);
         _hand = Hand::Touching;
@@ -186,12 +235,16 @@ void FinaleBot::PlaySniper(Engine& engine, FpsShooter& shooter) {
     }
     // The press is taken in the next frame: it hides the button.
     if (!Aiming(shooter)) return;
-    if (CentreMeetsLive(eye, forward, shooter.shotLayers)) {
+    RaycastHit hit;
+    if (CentreMeetsLive(eye, forward, layers, hit) && !PropInTheWay(engine, eye, hit.point)) {
         input.TouchUp(0, _at);
         _hand = Hand::Up;
         return;
     }
-    if (!StillLive(_target.Get())) _target = ChooseTarget(engine, eye, forward);
+    // A target gone, or gone behind something, gives way to another in the clear (the scope shows
+    // only a part of the view, so it need not be on the screen); with none the aim waits.
+    if (!StillLive(_target.Get()) || !InTheClear(engine, eye, *_target, layers))
+        _target = ChooseTarget(engine, eye, forward, layers, false);
     if (!_target) return;
     glm::vec3 want = SniperRigAngles(InRigFrame(*rig, eye, AimPoint(*_target)));
     glm::vec3 now = rig->LocalEulerAngles();
@@ -205,11 +258,16 @@ void FinaleBot::PlayMinigun(Engine& engine, MiniGunHeliShooter& shooter) {
     Input& input = engine.GetInput();
     const auto [rig, eye, forward] = SightOf(shooter);
     if (!rig) return;
+    const uint32_t layers = shooter.shotLayers;
 
     if (_hand == Hand::Up) {
         Entity* button = ShownScopeButton(shooter);
-        if (!button) return;
-        if (!ChooseTarget(engine, eye, forward)) return;
+        if (!button) {
+            _readingSince = -1;
+            return;
+        }
+        if (!ChooseTarget(engine, eye, forward, layers) || !ReadLongEnough(engine.GetTime().gameTicks))
+            return;
         glm::vec2 centre = button->GetComponent<RectTransform>()->ScreenCenter();
         // The finger arrives first, so the press itself turns nothing.
         if (_tapStep == 0 || glm::length(_at - centre) > 0.5f) {
@@ -221,10 +279,19 @@ void FinaleBot::PlayMinigun(Engine& engine, MiniGunHeliShooter& shooter) {
         input.PointerDown(_at);
         _hand = Hand::Pointing;
         _tapStep = 0;
+        _readingSince = -1;
         return;
     }
     if (!Aiming(shooter)) return;
-    if (!StillLive(_target.Get())) _target = ChooseTarget(engine, eye, forward);
+    // The gun fires while the finger is down: it lifts rather than shoot a target through a prop.
+    RaycastHit hit;
+    if (CentreMeetsLive(eye, forward, layers, hit) && PropInTheWay(engine, eye, hit.point)) {
+        input.PointerUp(_at);
+        _hand = Hand::Up;
+        return;
+    }
+    if (!StillLive(_target.Get()) || !InTheClear(engine, eye, *_target, layers))
+        _target = ChooseTarget(engine, eye, forward, layers, false);
     CamRotation* turn = rig->GetComponent<CamRotation>();
     if (!_target || !turn || turn->rotationSpeed <= 0.0f) return;
     glm::vec3 want = MinigunRigAngles(InRigFrame(*rig, eye, AimPoint(*_target)));
@@ -257,7 +324,7 @@ void FinaleBot::PlayCommando(Engine& engine, CommandoPlayerShooting& commando) {
     const int64_t now = engine.GetTime().gameTicks;
     switch (_tapStep) {
         case 0: {
-            if (now - _lastTap < engine.TicksFor(commandoPause)) return;
+            if (!ReadLongEnough(now) || now - _lastTap < engine.TicksFor(commandoPause + readSeconds)) return;
             Camera* camera = Camera::Main();
             PhysicsWorld* world = FindPhysics();
             if (!camera || !world) return;
@@ -266,10 +333,10 @@ void FinaleBot::PlayCommando(Engine& engine, CommandoPlayerShooting& commando) {
                 // Enemies still running to their places are left until they stand.
                 if (!IsLive(e) || !engine.Tweens().Of(e).empty()) continue;
                 glm::vec3 p = camera->WorldToScreenPoint(AimPoint(e));
-                if (p.z <= 0.0f || !OnScreen(glm::vec2(p))) continue;
+                if (!InFinalePlayArea(p)) continue;
                 RaycastHit hit;
                 if (!world->ScreenRaycast(glm::vec2(p), hit, PhysicsWorld::kUnlimited, commando.shotLayers) ||
-                    hit.entity != &e)
+                    hit.entity != &e || PropInTheWay(engine, camera->GetEntity().Position(), hit.point))
                     continue;
                 _at = glm::vec2(p);
                 input.PointerMove(_at);

@@ -8,6 +8,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 #include "runner/barrell_obstacle.h"
@@ -307,7 +308,7 @@ float RunnerBot::ChooseX(Player& player) {
                 score += 2.0;
             }
         }
-        score += count <= 0.0 ? kDeath : 3.0 * std::log(count / std::max(1.0, double(player.counter)));
+        score += count <= 0.0 ? kDeath : 3.0 * Log(count / std::max(1.0, double(player.counter)));
         if (score > best + 1e-9) {
             best = score;
             bestX = x;

@@ -38,6 +38,12 @@ salvo_web_target(PkgConfig::ALSA)
 set(BULLET_INCLUDE_DIRS "${root}/include/bullet")
 set(BULLET_LIBRARIES "${root}/lib/libBulletDynamics.a" "${root}/lib/libBulletCollision.a"
                      "${root}/lib/libLinearMath.a")
-# The game reports bad data by throwing; the web build keeps C++ exceptions on.
-add_compile_options(-fexceptions)
-add_link_options(-fexceptions)
+# The page is downloaded before it plays: the linked module goes through wasm-opt at -Oz (after
+# the build type's flags). clang compiles at -O2: at -Oz the module's own work a frame doubled in
+# the browser for 7% less to download. The game reports bad data by throwing and catches it, so
+# C++ exceptions stay on, as WebAssembly's own exceptions: emscripten's other way routes every
+# call that may throw through JavaScript, which made the module 9% larger (3% compressed) and its
+# frames no faster. Component kinds are declared by the classes themselves, so the program needs no
+# runtime type information: leaving it out drops the type records of every class.
+add_compile_options(-O2 -fwasm-exceptions $<$<COMPILE_LANGUAGE:CXX>:-fno-rtti>)
+add_link_options(-Oz -fwasm-exceptions)

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "platform/loop.h"
+#include "platform/maths.h"
 
 namespace salvo {
 
@@ -55,7 +56,7 @@ Burst& Burst::Spawn(glm::vec3 at, const BurstLook& look) {
         // Round the point and a little up or down, alternating, so the spray is a ball, not a ring.
         float a = kGoldenAngle * static_cast<float>(i);
         float up = (i % 2 == 0 ? 0.45f : -0.15f) + 0.3f * static_cast<float>(i) / static_cast<float>(pieces);
-        burst._directions.push_back(glm::normalize(glm::vec3(std::cos(a), up, std::sin(a))));
+        burst._directions.push_back(glm::normalize(glm::vec3(Cos(a), up, Sin(a))));
         auto& bit = e.AddComponent<MeshRenderer>();
         bit.mesh = look.mesh;
         bit.material.color = look.color;

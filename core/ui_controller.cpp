@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "core/ad_placements.h"
 #include "core/main_controller.h"
 #include "core/money.h"
 #include "core/scene_indices.h"
@@ -38,7 +39,7 @@ void UIController::OnFirstFrame() {
     if (moneyCountText) moneyCountText->SetText(std::to_string(_totalMoney));
     if (missionText) missionText->SetText(texts::Mission(prefs.GetInt("level", 1)));
     SetActive(powerUpCanvas, true);
-    Ads().Request(AdKind::Interstitial, {});
+    Ads().Request(AdKind::Interstitial, {ad_placements::kLevelStart});
 }
 
 void UIController::GameManager_GameStateChanged(GameState newState, GameState) {
@@ -66,21 +67,21 @@ void UIController::GameManager_GameStateChanged(GameState newState, GameState) {
             SetActive(gunEvolutionCanvas, true);
             break;
         case GameState::Levelwin:
-            ShowLater(winCanvas);
+            ShowLater(winCanvas, ad_placements::kLevelWin);
             break;
         case GameState::Levelfail:
-            ShowLater(failCanvas);
+            ShowLater(failCanvas, ad_placements::kLevelFail);
             break;
     }
 }
 
-void UIController::ShowLater(Ref<Entity> screen) {
+void UIController::ShowLater(Ref<Entity> screen, const char* placement) {
     // Real time: the end screens come 1.5 s later whatever the time scale. The call belongs to
     // this controller, so it dies with the scene.
     InvokeRealtime(
-        [screen] {
+        [screen, placement] {
             SetActive(screen, true);
-            Ads().Request(AdKind::Interstitial, {});
+            Ads().Request(AdKind::Interstitial, {placement});
         },
         kEndScreenDelay);
 }

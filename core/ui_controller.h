@@ -49,7 +49,7 @@ class UIController : public Component, public LatestInstance<UIController> {
 
   private:
     void GameManager_GameStateChanged(GameState newState, GameState oldState);
-    void ShowLater(Ref<Entity> screen);
+    void ShowLater(Ref<Entity> screen, const char* placement);
     // Where each coin of the burst rests, taken before the first burst moves them.
     std::vector<glm::vec3> _coinHomes;
 };

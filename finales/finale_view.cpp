@@ -7,6 +7,7 @@
 #include "finales/enemy_element.h"
 #include "finales/tank_element.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 
 namespace salvo::finale_view {
@@ -19,16 +20,15 @@ constexpr float kDegToRad = 0.017453292f;
 constexpr float kMostElevation = 1.396f;
 
 float Elevation(glm::vec3 d) {
-    return std::asin(std::clamp(d.y, -1.0f, 1.0f));
+    return Asin(std::clamp(d.y, -1.0f, 1.0f));
 }
 
 float Heading(glm::vec3 d) {
-    return std::atan2(d.x, d.z);
+    return Atan2(d.x, d.z);
 }
 
 glm::vec3 FromAngles(float heading, float elevation) {
-    return {std::cos(elevation) * std::sin(heading), std::sin(elevation),
-            std::cos(elevation) * std::cos(heading)};
+    return {Cos(elevation) * Sin(heading), Sin(elevation), Cos(elevation) * Cos(heading)};
 }
 
 // A point this little beyond the framed box (a share of its half size) counts as inside: the turn
@@ -79,7 +79,7 @@ Entity* NearestStanding(Engine& engine, glm::vec3 eye, glm::vec3 forward) {
 glm::vec2 OffCentre(const Entity& camera, float fov, glm::vec3 point) {
     glm::vec3 local = glm::inverse(camera.Rotation()) * (point - camera.Position());
     if (local.z <= 1e-4f) return {1e6f, 1e6f};
-    float halfHeight = std::tan(fov * 0.5f * kDegToRad);
+    float halfHeight = Tan(fov * 0.5f * kDegToRad);
     return {local.x / local.z / (halfHeight * kAspect), local.y / local.z / halfHeight};
 }
 
@@ -103,27 +103,26 @@ bool TurnToward(Entity& holder, const Entity& camera, glm::vec3 point, float fov
     if (glm::length(to) < 1e-3f) return true;
     const glm::vec3 forward = glm::normalize(camera.Forward());
     const glm::vec3 want = glm::normalize(to);
-    const float tanHalf = std::tan(fov * 0.5f * kDegToRad) * std::clamp(share, 0.0f, 1.0f);
-    const float upSlack = std::atan(tanHalf);
+    const float tanHalf = Tan(fov * 0.5f * kDegToRad) * std::clamp(share, 0.0f, 1.0f);
+    const float upSlack = Atan(tanHalf);
     const float turnUp = Beyond(Elevation(want) - Elevation(forward), upSlack);
     // Sideways, a turn about the vertical moves a point across the view by less the higher or
     // lower it stands, and by more the further the view looks above or below it.
     const float wantUp = Elevation(want), viewUp = Elevation(forward) + turnUp;
-    const float sideSlack =
-        std::atan(tanHalf * kAspect * std::cos(wantUp - viewUp) / std::max(std::cos(wantUp), 0.3f));
+    const float sideSlack = Atan(tanHalf * kAspect * Cos(wantUp - viewUp) / std::max(Cos(wantUp), 0.3f));
     const float turnSide = Beyond(std::remainder(Heading(want) - Heading(forward), 6.2831853f), sideSlack);
     if (turnSide == 0.0f && turnUp == 0.0f) return true;
 
     const float k = std::clamp(fraction, 0.0f, 1.0f);
-    const glm::quat side = glm::angleAxis(turnSide * k, glm::vec3(0.0f, 1.0f, 0.0f));
+    const glm::quat side = AngleAxis(turnSide * k, glm::vec3(0.0f, 1.0f, 0.0f));
     const glm::vec3 turned = side * forward;
     const glm::vec3 aimed = FromAngles(
         Heading(turned), std::clamp(Elevation(forward) + turnUp * k, -kMostElevation, kMostElevation));
     glm::quat up(1.0f, 0.0f, 0.0f, 0.0f);
     glm::vec3 axis = glm::cross(turned, aimed);
     if (glm::length(axis) > 1e-6f) {
-        float angle = std::acos(std::clamp(glm::dot(turned, aimed), -1.0f, 1.0f));
-        up = glm::angleAxis(angle, glm::normalize(axis));
+        float angle = Acos(std::clamp(glm::dot(turned, aimed), -1.0f, 1.0f));
+        up = AngleAxis(angle, glm::normalize(axis));
     }
     holder.SetRotation(up * side * holder.Rotation());
     return false;

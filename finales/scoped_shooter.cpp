@@ -13,6 +13,7 @@
 #include "platform/input.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/ui.h"
 
@@ -81,7 +82,7 @@ Routine ScopedShooter::FrameNearest(float fov, float share) {
     for (float spent = 0.0f; spent < kFrameMostSeconds && framing == _framing && !_closed;) {
         if (!target || !finale_view::IsStanding(*target) || !_shootCamParent) co_return;
         const float dt = GetTime().deltaTime;
-        const float fraction = 1.0f - std::exp(-dt / kFrameSeconds);
+        const float fraction = 1.0f - Exp(-dt / kFrameSeconds);
         if (finale_view::TurnToward(*rig, eye, finale_view::AimPoint(*target), fov, share, fraction))
             co_return;
         spent += dt;
@@ -127,8 +128,8 @@ void ScopedShooter::CloseView() {
 }
 
 void ScopedShooter::ShowMiss(glm::vec3 at) {
-    const double now = GetTime().time;
-    if (_lastPuff >= 0.0 && now - _lastPuff < kPuffSeconds - 1e-6) return;
+    const int64_t now = GetTime().gameTicks;
+    if (_lastPuff >= 0 && now - _lastPuff < GetEngine().TicksFor(kPuffSeconds)) return;
     _lastPuff = now;
     Burst::Spawn(at, DustPuff());
 }

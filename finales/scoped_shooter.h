@@ -102,7 +102,7 @@ class ScopedShooter : public Component {
     void ShowMiss(glm::vec3 at);
     int _framing = 0;
     bool _closed = false;
-    double _lastPuff = -1.0;
+    int64_t _lastPuff = -1;  // the game tick of the last miss's puff
 };
 
 }  // namespace salvo

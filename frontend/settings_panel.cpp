@@ -5,6 +5,7 @@
 #include "frontend/game_settings.h"
 #include "frontend/texts.h"
 #include "platform/loop.h"
+#include "platform/recording_saver.h"
 
 namespace salvo {
 
@@ -19,6 +20,9 @@ void SettingsPanel::Show(Label* label, Image* track, const Ref<Entity>& knob, co
 }
 
 void SettingsPanel::OnActivate() {
+    // Only the button: the rest of the panel stands where it stands in every run, so that a
+    // recording's taps land on the same things when it is replayed.
+    SetActive(saveRecordingButton, GetEngine().FindSubsystem<RecordingSaver>() != nullptr);
     Refresh();
 }
 
@@ -30,6 +34,10 @@ void SettingsPanel::OnClickSound() {
 void SettingsPanel::OnClickVibration() {
     GameSettings::SetVibrationOn(GetEngine(), !GameSettings::VibrationOn(GetEngine()));
     Refresh();
+}
+
+void SettingsPanel::OnClickSaveRecording() {
+    if (auto* saver = GetEngine().FindSubsystem<RecordingSaver>()) saver->Save();
 }
 
 void SettingsPanel::Open() {

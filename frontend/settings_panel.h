@@ -1,4 +1,5 @@
-// The menu's settings panel: a sound and a vibration switch, each showing its state.
+// The menu's settings panel: a sound and a vibration switch, each showing its state, and, in a run
+// that records its input, the button that saves the recording so far (保存录像).
 #pragma once
 
 #include "platform/entity.h"
@@ -16,6 +17,7 @@ class SettingsPanel : public Component {
     Image* soundSwitch = nullptr;
     Image* vibrationSwitch = nullptr;
     Ref<Entity> soundKnob, vibrationKnob;
+    Ref<Entity> saveRecordingButton;  // shown only where the run records
     float knobTravel = 50.0f;
     glm::vec4 onColor{0.2f, 0.78f, 0.35f, 1.0f};
     glm::vec4 offColor{0.55f, 0.57f, 0.62f, 1.0f};
@@ -23,6 +25,7 @@ class SettingsPanel : public Component {
     void OnActivate() override;
     void OnClickSound();
     void OnClickVibration();
+    void OnClickSaveRecording();
     void Open();
     void Close();
 

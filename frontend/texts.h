@@ -72,6 +72,8 @@ inline constexpr const char* kVibration = "振动";
 inline constexpr const char* kOn = "开";
 inline constexpr const char* kOff = "关";
 inline constexpr const char* kClose = "关闭";
+// Shown in a run that records its input: saves the recording so far.
+inline constexpr const char* kSaveRecording = "保存录像";
 
 // The treasure-box panel.
 inline constexpr const char* kBoxTitle = "幸运宝箱";

@@ -6,6 +6,7 @@
 #include "gun/shooter_gate_element.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/vibration.h"
 
@@ -44,7 +45,7 @@ void BulletElement::OnFrame() {
     if (rotatable)
         bullet.SetLocalRotation(
             bullet.LocalRotation() *
-            glm::angleAxis(glm::radians(moveSpeed * rotationSpeed * dt), glm::normalize(rotationDir)));
+            AngleAxis(glm::radians(moveSpeed * rotationSpeed * dt), glm::normalize(rotationDir)));
 }
 
 void BulletElement::OnTriggerContact(Collider& other) {

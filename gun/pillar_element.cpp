@@ -17,7 +17,11 @@ SALVO_DEFINE_KIND(PillarElement);
 namespace {
 glm::vec3 InsideUnitSphere() {
     for (;;) {
-        glm::vec3 p(RandomRange(-1.0f, 1.0f), RandomRange(-1.0f, 1.0f), RandomRange(-1.0f, 1.0f));
+        // One draw a statement: a call's arguments are evaluated in an order each compiler chooses.
+        const float x = RandomRange(-1.0f, 1.0f);
+        const float y = RandomRange(-1.0f, 1.0f);
+        const float z = RandomRange(-1.0f, 1.0f);
+        const glm::vec3 p(x, y, z);
         if (glm::dot(p, p) <= 1.0f) return p;
     }
 }

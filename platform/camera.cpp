@@ -4,6 +4,8 @@
 #include <glm/gtc/matrix_transform.hpp>
 #include <vector>
 
+#include "platform/maths.h"
+
 namespace salvo {
 
 SALVO_DEFINE_KIND(Camera);
@@ -28,7 +30,7 @@ glm::mat4 Camera::ViewMatrix() const {
 }
 
 glm::mat4 Camera::ProjectionMatrix() const {
-    return glm::perspective(glm::radians(fieldOfView), screenSize.x / screenSize.y, nearClip, farClip);
+    return Perspective(glm::radians(fieldOfView), screenSize.x / screenSize.y, nearClip, farClip);
 }
 
 glm::vec3 Camera::WorldToScreenPoint(glm::vec3 world) const {
@@ -96,7 +98,7 @@ void CameraRig::CameraStep() {
             state.position = wanted;
         } else {
             // Exponential approach: frame-rate independent smoothing.
-            float k = 1.0f - std::exp(-dt * 3.0f / vc->followDamping);
+            float k = 1.0f - Exp(-dt * 3.0f / vc->followDamping);
             state.position = glm::mix(state.position, wanted, k);
         }
         self.SetPosition(state.position);

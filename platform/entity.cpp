@@ -9,6 +9,7 @@
 
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/scene.h"
 
 namespace salvo {
@@ -19,9 +20,9 @@ constexpr float kRadToDeg = 57.29577951308232f;
 }  // namespace
 
 glm::quat EulerToQuat(glm::vec3 degrees) {
-    glm::quat qx = glm::angleAxis(degrees.x * kDegToRad, glm::vec3(1, 0, 0));
-    glm::quat qy = glm::angleAxis(degrees.y * kDegToRad, glm::vec3(0, 1, 0));
-    glm::quat qz = glm::angleAxis(degrees.z * kDegToRad, glm::vec3(0, 0, 1));
+    glm::quat qx = AngleAxis(degrees.x * kDegToRad, glm::vec3(1, 0, 0));
+    glm::quat qy = AngleAxis(degrees.y * kDegToRad, glm::vec3(0, 1, 0));
+    glm::quat qz = AngleAxis(degrees.z * kDegToRad, glm::vec3(0, 0, 1));
     return glm::normalize(qy * qx * qz);
 }
 
@@ -30,13 +31,13 @@ glm::vec3 QuatToEuler(glm::quat q) {
     glm::mat3 m = glm::mat3_cast(glm::normalize(q));
     float sx = -m[2][1];
     sx = std::clamp(sx, -1.0f, 1.0f);
-    float x = std::asin(sx);
+    float x = Asin(sx);
     float y, z;
     if (std::abs(sx) < 0.9999f) {
-        y = std::atan2(m[2][0], m[2][2]);
-        z = std::atan2(m[0][1], m[1][1]);
+        y = Atan2(m[2][0], m[2][2]);
+        z = Atan2(m[0][1], m[1][1]);
     } else {
-        y = std::atan2(-m[0][2], m[0][0]);
+        y = Atan2(-m[0][2], m[0][0]);
         z = 0.0f;
     }
     auto wrap = [](float deg) {

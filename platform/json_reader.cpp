@@ -164,6 +164,9 @@ std::string ReadJsonText(const std::string& path, const std::string& displayName
     const std::string name = displayName.empty() ? path : displayName;
     std::error_code ec;
     fs::file_status status = fs::status(path, ec);
+    // A link to itself or a folder that cannot be entered is not "no such file": say what it is.
+    if (ec && ec != std::errc::no_such_file_or_directory)
+        throw JsonError(name, "", "cannot be read (" + ec.message() + ")");
     if (!fs::exists(status)) throw JsonError(name, "", "cannot be read (no such file)");
     if (fs::is_directory(status)) throw JsonError(name, "", "not a file (it is a folder)");
     if (!fs::is_regular_file(status)) throw JsonError(name, "", "not a file");

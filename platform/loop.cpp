@@ -9,7 +9,9 @@
 #include "platform/log.h"
 #include "platform/prefs.h"
 #include "platform/random.h"
+#include "platform/recording_saver.h"
 #include "platform/render.h"
+#include "platform/scripted_ads.h"
 #include "platform/ticks.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
@@ -18,6 +20,7 @@
 namespace salvo {
 
 SALVO_DEFINE_ROOT_KIND(Subsystem);
+SALVO_DEFINE_KIND(RecordingSaver);
 
 namespace {
 Engine* g_current = nullptr;
@@ -39,6 +42,8 @@ Engine::Engine(EngineServices services) : _scheduler(_clock) {
     _tweens = std::make_unique<TweenManager>();
     _active = std::make_unique<Scene>(*this, "", -1);
     _persistent = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+    // The ad service is given what it works with; it looks nothing up for itself.
+    _ads->Attach({&_time, _prefs.get(), _persistent.get()});
     SetTickLength(kTick);
     AddSubsystem(std::make_unique<UiSystem>());
     AddSubsystem(std::make_unique<DrawLists>());
@@ -103,6 +108,7 @@ void Engine::ApplyPendingLoad() {
     UnloadActive();
     const SceneEntry& entry = _build.At(index);
     _active = std::make_unique<Scene>(*this, entry.name, index);
+    _ads->SceneOpened(entry.name);
     BuildScope scope(*this);
     if (entry.build) entry.build(*_active);
     for (const auto& hook : _sceneLoadedHooks) hook(*_active);
@@ -410,6 +416,12 @@ int64_t Engine::TicksFor(double seconds) const {
 }
 
 int Engine::AdvanceRealTime(double seconds) {
+    const int ticks = RunRealTime(seconds);
+    Draw();
+    return ticks;
+}
+
+int Engine::RunRealTime(double seconds) {
     _realTimeOwed += std::max(0.0, seconds);
     // The host's frame times are measured seconds: they become whole ticks by the same reading
     // as every other time (ticks.h), so 144 frames of 1/144 s are 60 ticks.
@@ -433,7 +445,6 @@ int Engine::AdvanceRealTime(double seconds) {
         _stallSaid = true;
         _realTimeOwed = 0.0;
     }
-    Draw();
     return ticks;
 }
 
@@ -478,7 +489,7 @@ void Engine::Tick() {
     for (auto& s : _subsystems) s->BeforeInput();
     _input->Snapshot();
     for (auto& s : _subsystems) s->AfterInput();
-    _ads->DeliverMessages();
+    _ads->Rewards().Deliver();
 
     RunFirstFrames();
 

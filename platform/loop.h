@@ -53,6 +53,7 @@
 #include "platform/ads.h"
 #include "platform/audio.h"
 #include "platform/entity.h"
+#include "platform/game_time.h"
 #include "platform/ordered_list.h"
 #include "platform/prefs.h"
 #include "platform/routine.h"
@@ -65,23 +66,6 @@ class Log;
 class Random;
 class TweenManager;
 class Vibration;
-
-// The engine's clocks. The tick counts are the time; the seconds beside them are read from them,
-// for reports and for code that shows a time.
-struct Time {
-    int64_t gameTicks = 0;  // game ticks since the start: they stand still at time scale 0
-    int64_t realTicks = 0;  // ticks run since the start, whatever the time scale
-    double time = 0.0;      // game ticks in seconds
-    double realTime = 0.0;  // real ticks in seconds
-    // Seconds of this tick, for speeds: the tick's length × the time scale (0 while it is 0).
-    float deltaTime = 0.0f;
-    float unscaledDeltaTime = 0.0f;  // the tick's length
-    float smoothDeltaTime = 0.0f;    // running average of deltaTime
-    // How fast game ticks come: 1, one a tick; 0, none; 0.5, one every other tick.
-    float timeScale = 1.0f;
-    // The physics step: one tick.
-    float fixedDeltaTime = static_cast<float>(1.0 / 60.0);
-};
 
 // Engine-level work that runs at fixed points of the frame: the physics world, the UI's pointer
 // handling, the camera rig and the renderer plug in here so the loop need not know them.
@@ -254,6 +238,8 @@ class Engine {
     // once a quit is asked for, then draws once. Returns the number of ticks run. A host with a
     // display calls it once a displayed frame, whatever the display's rate.
     int AdvanceRealTime(double seconds);
+    // The ticks of AdvanceRealTime, without its drawing: for a host that draws on its own terms.
+    int RunRealTime(double seconds);
     // The tick's length in seconds: kTick unless a fixed-step run (--dt) or a test chose another.
     // Set before the run starts: the counts already made keep the length they were made with.
     void SetTickLength(double seconds);
@@ -383,6 +369,10 @@ inline Time& GetTime() {
 }
 inline void Destroy(Entity& entity, float delaySeconds = 0.0f) {
     Engine::Get().Destroy(entity, delaySeconds);
+}
+// The running engine's ad service.
+inline AdService& Ads() {
+    return Engine::Get().Ads();
 }
 
 }  // namespace salvo

@@ -341,6 +341,19 @@ class PhysicsWorld : public Subsystem {
     size_t BodyCount() const;
     int64_t StepCount() const;
 
+    // A body's pose and motion as the world holds them after its last step.
+    struct BodyState {
+        glm::vec3 position{0.0f};
+        glm::quat rotation{1.0f, 0.0f, 0.0f, 0.0f};
+        glm::vec3 velocity{0.0f};
+        glm::vec3 angularVelocity{0.0f};
+    };
+    // Every body of the world, in the world's own order, appended to `out` (the state hash reads
+    // them once a tick; nothing is synced or built for it).
+    void ReadBodyStates(std::vector<BodyState>& out) const;
+    // The world position and rotation of every collider's entity now, in the world's order.
+    void ReadColliderPoses(std::vector<std::pair<glm::vec3, glm::quat>>& out) const;
+
     // A collider that moves farther than this in one step is taken to have been teleported: its
     // path is not swept for contacts.
     float maxSweepDistance = 20.0f;

@@ -133,11 +133,17 @@ int BuildList::IndexOf(std::string_view name) const {
 }
 
 int BuildList::Resolve(std::string_view indexOrName) const {
+    // An index is written as digits with no sign and no leading zero: "02" or "+2" is no scene's
+    // index, and no scene's name either.
+    const bool digits = !indexOrName.empty() && std::all_of(indexOrName.begin(), indexOrName.end(),
+                                                            [](char c) { return c >= '0' && c <= '9'; });
+    if (!digits) return IndexOf(indexOrName);
+    if (indexOrName.size() > 1 && indexOrName[0] == '0') return -1;
     int index = -1;
     auto [end, error] = std::from_chars(indexOrName.data(), indexOrName.data() + indexOrName.size(), index);
     if (error == std::errc() && end == indexOrName.data() + indexOrName.size())
         return (index >= 0 && index < Count()) ? index : -1;
-    return IndexOf(indexOrName);
+    return -1;
 }
 
 const TemplateBuilder* Templates::Find(std::string_view name) const {

@@ -1,5 +1,6 @@
 // The small services: log, vibration, randomness, and the free functions that reach the running
 // engine's instances.
+#include <algorithm>
 #include <cstdio>
 
 #include "platform/log.h"
@@ -29,18 +30,34 @@ void Vibrate(int milliseconds) {
     engine.GetVibration().Vibrate(milliseconds, engine.GetTime().realTime);
 }
 
+uint64_t Random::Below(uint64_t bound) {
+    if (bound == 0) return 0;
+    // Words below 2^64 mod bound would make the low results likelier: draw again (at most half
+    // of the words are refused, so this ends quickly).
+    const uint64_t refused = (0 - bound) % bound;
+    uint64_t word = Bits();
+    while (word < refused) word = Bits();
+    return word % bound;
+}
+
 int Random::Range(int minInclusive, int maxExclusive) {
     if (maxExclusive <= minInclusive) return minInclusive;
-    std::uniform_int_distribution<int> d(minInclusive, maxExclusive - 1);
-    return d(_engine);
+    const auto span = static_cast<uint64_t>(static_cast<int64_t>(maxExclusive) - minInclusive);
+    return static_cast<int>(minInclusive + static_cast<int64_t>(Below(span)));
 }
 
 float Random::Range(float minInclusive, float maxInclusive) {
     if (maxInclusive <= minInclusive) return minInclusive;
-    // Both bounds included: draw on a grid of 2^24 steps including its last point.
-    std::uniform_int_distribution<uint32_t> d(0, 1u << 24);
-    float t = static_cast<float>(d(_engine)) / static_cast<float>(1u << 24);
-    return minInclusive + (maxInclusive - minInclusive) * t;
+    return OnGrid(minInclusive, maxInclusive, Below(kFloatSteps + 1));
+}
+
+float Random::OnGrid(float minInclusive, float maxInclusive, uint64_t step) {
+    if (step >= kFloatSteps) return maxInclusive;
+    // In double, so that no span of floats overflows, then rounded once; kept inside the bounds
+    // that rounding might cross.
+    const double t = static_cast<double>(step) / static_cast<double>(kFloatSteps);
+    const double at = minInclusive + (static_cast<double>(maxInclusive) - minInclusive) * t;
+    return std::clamp(static_cast<float>(at), minInclusive, maxInclusive);
 }
 
 int RandomRange(int minInclusive, int maxExclusive) {

@@ -44,9 +44,9 @@ Entity& ServiceCanvas(Scene& scene, const std::string& name, int sortOrder) {
 }  // namespace
 
 void SimulatedAdService::Open(const std::string& title, const std::string& body, bool fullScreen) {
-    Engine& engine = Engine::Get();
+    Scene& scene = Overlay();
+    Engine& engine = scene.GetEngine();
     if (Entity* old = _overlay.Get()) engine.Destroy(*old);
-    Scene& scene = engine.PersistentScene();
     Engine::BuildScope scope(engine);
     Entity& root = ServiceCanvas(scene, "AdOverlay", 1000);
     // The whole screen takes the presses, so nothing of the game under it can be touched.
@@ -105,9 +105,8 @@ void SimulatedAdService::Show(AdKind kind, const std::vector<std::string>& args)
 
 void SimulatedAdService::ShowOffer() {
     if (_offer) return;  // one chest at a time
-    Engine& engine = Engine::Get();
-    Scene& scene = engine.PersistentScene();
-    Engine::BuildScope scope(engine);
+    Scene& scene = Overlay();
+    Engine::BuildScope scope(scene.GetEngine());
     // Below the full-screen ads, over the game; only the chest itself takes presses.
     Entity& root = ServiceCanvas(scene, "AdOffer", 900);
     Entity& chest =
@@ -128,7 +127,7 @@ void SimulatedAdService::ShowOffer() {
 }
 
 void SimulatedAdService::CloseOffer() {
-    if (Entity* offer = _offer.Get()) Engine::Get().Destroy(*offer);
+    if (Entity* offer = _offer.Get()) Overlay().GetEngine().Destroy(*offer);
     _offer = Ref<Entity>();
 }
 
@@ -138,21 +137,13 @@ void SimulatedAdService::OpenOffer() {
     ShowOwnVideo("treasure box video", {""});
 }
 
-void SimulatedAdService::ShowPage(Page page) {
-    switch (page) {
-        case Page::PrivacyPolicy:
-            Open(texts.privacyTitle, texts.privacyBody, false);
-            break;
-        case Page::CustomerService:
-            Open(texts.customerServiceTitle, texts.customerServiceBody, false);
-            break;
-        case Page::MoreGames:
-            Open(texts.moreGamesTitle, texts.moreGamesBody, false);
-            break;
-        case Page::ClearPackageData:
-            AdService::ShowPage(page);
-            return;
+void SimulatedAdService::ShowPage(AdPage page) {
+    if (page == AdPage::ClearPackageData) {
+        AdService::ShowPage(page);
+        return;
     }
+    const AdPageWords words = PageWords(texts, page);
+    Open(words.title, words.body, false);
     _rewarded = false;
     _counting = false;
 }
@@ -173,12 +164,12 @@ void SimulatedAdService::Update(int64_t clock) {
     if (left > 0) return;
     _counting = false;
     // A rewarded video watched to the end pays out (on the frame thread); either kind then closes.
-    if (_rewarded) Report(_key);
+    if (_rewarded) Rewards().Report(_key);
     Close();
 }
 
 void SimulatedAdService::Close() {
-    if (Entity* overlay = _overlay.Get()) Engine::Get().Destroy(*overlay);
+    if (Entity* overlay = _overlay.Get()) Overlay().GetEngine().Destroy(*overlay);
     _overlay = Ref<Entity>();
     _fullScreen = false;
     _rewarded = false;

@@ -46,7 +46,7 @@ class SimulatedAdService : public AdService {
 
   protected:
     void Show(AdKind kind, const std::vector<std::string>& args) override;
-    void ShowPage(Page page) override;
+    void ShowPage(AdPage page) override;
     void Update(int64_t clock) override;
 
   private:

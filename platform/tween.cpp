@@ -5,6 +5,7 @@
 #include <numbers>
 
 #include "platform/loop.h"
+#include "platform/maths.h"
 
 namespace salvo {
 
@@ -21,32 +22,31 @@ float Evaluate(Ease ease, float t) {
         case Ease::Linear:
             return t;
         case Ease::InSine:
-            return 1.0f - std::cos(t * pi / 2.0f);
+            return 1.0f - Cos(t * pi / 2.0f);
         case Ease::OutSine:
-            return std::sin(t * pi / 2.0f);
+            return Sin(t * pi / 2.0f);
         case Ease::InOutSine:
-            return -(std::cos(pi * t) - 1.0f) / 2.0f;
+            return -(Cos(pi * t) - 1.0f) / 2.0f;
         case Ease::InQuad:
             return t * t;
         case Ease::OutQuad:
             return 1.0f - (1.0f - t) * (1.0f - t);
         case Ease::InOutQuad:
-            return t < 0.5f ? 2.0f * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
+            return t < 0.5f ? 2.0f * t * t : 1.0f - Pow(-2.0f * t + 2.0f, 2.0f) / 2.0f;
         case Ease::InCubic:
             return t * t * t;
         case Ease::OutCubic:
-            return 1.0f - std::pow(1.0f - t, 3.0f);
+            return 1.0f - Pow(1.0f - t, 3.0f);
         case Ease::InOutCubic:
-            return t < 0.5f ? 4.0f * t * t * t : 1.0f - std::pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
+            return t < 0.5f ? 4.0f * t * t * t : 1.0f - Pow(-2.0f * t + 2.0f, 3.0f) / 2.0f;
         case Ease::InBack:
             return c3 * t * t * t - c1 * t * t;
         case Ease::OutBack:
-            return 1.0f + c3 * std::pow(t - 1.0f, 3.0f) + c1 * std::pow(t - 1.0f, 2.0f);
+            return 1.0f + c3 * Pow(t - 1.0f, 3.0f) + c1 * Pow(t - 1.0f, 2.0f);
         case Ease::InOutBack:
             return t < 0.5f
-                       ? (std::pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) / 2.0f
-                       : (std::pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) + 2.0f) /
-                             2.0f;
+                       ? (Pow(2.0f * t, 2.0f) * ((c2 + 1.0f) * 2.0f * t - c2)) / 2.0f
+                       : (Pow(2.0f * t - 2.0f, 2.0f) * ((c2 + 1.0f) * (t * 2.0f - 2.0f) + c2) + 2.0f) / 2.0f;
         case Ease::OutBounce: {
             constexpr float n1 = 7.5625f, d1 = 2.75f;
             if (t < 1.0f / d1) return n1 * t * t;
@@ -64,7 +64,7 @@ float Evaluate(Ease ease, float t) {
         case Ease::OutElastic: {
             if (t <= 0.0f || t >= 1.0f) return t;
             constexpr float c4 = (2.0f * pi) / 3.0f;
-            return std::pow(2.0f, -10.0f * t) * std::sin((t * 10.0f - 0.75f) * c4) + 1.0f;
+            return Pow(2.0f, -10.0f * t) * Sin((t * 10.0f - 0.75f) * c4) + 1.0f;
         }
     }
     return t;

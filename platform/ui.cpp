@@ -199,7 +199,7 @@ std::vector<Entity*> UiSystem::DrawOrder() const {
     for (Canvas* c : _canvases)
         if (!Nested(*c)) canvases.push_back(c);
     Scene* kept = &engine.PersistentScene();
-    std::sort(canvases.begin(), canvases.end(), [kept](const Canvas* a, const Canvas* b) {
+    std::stable_sort(canvases.begin(), canvases.end(), [kept](const Canvas* a, const Canvas* b) {
         if (a->sortOrder != b->sortOrder) return a->sortOrder < b->sortOrder;
         const bool ka = &a->GetEntity().GetScene() == kept, kb = &b->GetEntity().GetScene() == kept;
         if (ka != kb) return kb;

@@ -1,8 +1,10 @@
-// Device vibration. There is no motor on a desktop: requests are recorded (and shown as a shake
-// of the window's frame by the renderer, where there is one). While switched off (the game's
-// vibration switch), requests do nothing.
+// Device vibration. Requests are recorded (and shown as a shake of the window's frame by the
+// renderer, where there is one), and passed to the device's motor where the host has one (a phone's
+// browser). While switched off (the game's vibration switch), requests do nothing.
 #pragma once
 
+#include <functional>
+#include <utility>
 #include <vector>
 
 #include "platform/history.h"
@@ -16,8 +18,12 @@ class Vibration {
         int milliseconds;
     };
     void Vibrate(int milliseconds, double now) {
-        if (_on) AppendKept(_pulses, {now, milliseconds}, kKeptPulses);
+        if (!_on) return;
+        AppendKept(_pulses, {now, milliseconds}, kKeptPulses);
+        if (_motor) _motor(milliseconds);
     }
+    // The device's motor, given each pulse the switch lets through (none: no motor).
+    void SetMotor(std::function<void(int milliseconds)> motor) { _motor = std::move(motor); }
     void SetOn(bool on) { _on = on; }
     bool On() const { return _on; }
     // The requests, oldest first: the last kKeptPulses at least, never twice as many (a window
@@ -35,6 +41,7 @@ class Vibration {
   private:
     std::vector<Pulse> _pulses;
     bool _on = true;
+    std::function<void(int)> _motor;
 };
 
 // Vibrates the device for `milliseconds` through the running engine.

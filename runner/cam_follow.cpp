@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/loop.h"
+#include "platform/maths.h"
 
 namespace salvo {
 
@@ -24,12 +25,12 @@ void CamFollow::OnLateFrame() {
         }
         glm::quat wanted = EulerToQuat({38.0f, 0.0f, 0.0f});
         glm::quat now = cam.Rotation();
-        float angle = glm::degrees(glm::angle(glm::normalize(glm::inverse(now) * wanted)));
+        float angle = glm::degrees(Angle(glm::normalize(glm::inverse(now) * wanted)));
         float most = 0.5f * time.deltaTime;
         if (angle <= most || angle < 1e-3f)
             cam.SetRotation(wanted);
         else
-            cam.SetRotation(glm::slerp(now, wanted, most / angle));
+            cam.SetRotation(Slerp(now, wanted, most / angle));
     }
     if (is_active) {
         Entity* t = target.Get();

@@ -6,6 +6,7 @@
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "runner/game_manager.h"
@@ -110,7 +111,7 @@ void manageskin::ShowShortOfCoins(int skin) {
         .Value(*card, 0.0f, 1.0f, 0.4f,
                [handle, home](float t) {
                    if (Entity* c = handle.Get())
-                       c->SetLocalPosition(home + glm::vec3(std::sin(t * 18.85f) * (1.0f - t) * 26.0f, 0, 0));
+                       c->SetLocalPosition(home + glm::vec3(Sin(t * 18.85f) * (1.0f - t) * 26.0f, 0, 0));
                })
         .SetOwner(*this);
 }
@@ -135,7 +136,7 @@ void manageskin::btn_reward_coins() {
     _pending = true;
     // The grant comes only through this subscription, which lasts until it pays out once or the
     // shop closes: a report nobody asked for, or a second one, adds nothing.
-    ads.Subscribe(kSkinRewardKey, [this](const std::string&) {
+    ads.Rewards().Subscribe(kSkinRewardKey, [this](const std::string&) {
         if (!_pending) return;
         EndRewardRequest();
         OnAddCoinSuccess();
@@ -146,7 +147,7 @@ void manageskin::btn_reward_coins() {
 void manageskin::EndRewardRequest() {
     if (!_pending) return;
     _pending = false;
-    GetEngine().Ads().Unsubscribe(kSkinRewardKey);
+    GetEngine().Ads().Rewards().Unsubscribe(kSkinRewardKey);
 }
 
 void manageskin::OnDeactivate() {

@@ -67,9 +67,13 @@ void BarrellObstacle::decrease_barrell() {
     Hide(obstacle);
     hide_number(text);
     SoundManager::PlayIfLoaded("barrell");
+    // Braces: their draws are made left to right (a call's arguments go in the compiler's order).
     ThrowPieces(
         barrell_parts,
-        [] { return glm::vec3(10.0f * draw_between(-1, 0), 10.0f, 10.0f * draw_between(-1, 0)); }, 2.0f);
+        [] {
+            return glm::vec3{10.0f * draw_between(-1, 0), 10.0f, 10.0f * draw_between(-1, 0)};
+        },
+        2.0f);
 }
 
 void WallObstacle::generate_wall() {
@@ -83,7 +87,10 @@ void WallObstacle::decrease_wall() {
     Hide(obstacle);
     SoundManager::PlayIfLoaded("wall");
     ThrowPieces(
-        wall_parts, [] { return glm::vec3(10.0f * draw_between(-2, 1), 10.0f, 10.0f * draw_between(1, 4)); },
+        wall_parts,
+        [] {
+            return glm::vec3{10.0f * draw_between(-2, 1), 10.0f, 10.0f * draw_between(1, 4)};
+        },
         1.5f);
 }
 

@@ -12,6 +12,7 @@
 #include "army/loose_bullet.h"
 #include "core/texts.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/tween.h"
@@ -104,7 +105,7 @@ Entity& BuildMoneyUiBundle(Scene& scene) {
         float angle = static_cast<float>(i) * 2.399963f;  // golden angle: an even scatter
         float radius = 18.0f + 9.0f * static_cast<float>(i);
         Entity& coin = ui::Box(scene, root, "Coin " + std::to_string(i), {0.5f, 0.5f},
-                               {std::cos(angle) * radius, std::sin(angle) * radius}, {64, 64});
+                               {Cos(angle) * radius, Sin(angle) * radius}, {64, 64});
         ui::AddImage(coin, kCoin, Image::Shape::Circle).raycastTarget = false;
         Entity& inner = ui::Box(scene, coin, "Inner", {0.5f, 0.5f}, {0, 0}, {40, 40});
         ui::AddImage(inner, {1.0f, 0.9f, 0.45f, 1.0f}, Image::Shape::Circle).raycastTarget = false;
@@ -142,6 +143,11 @@ Entity& BuildGate(Scene& scene, const LevelGate& gate, float width) {
     value.SetLocalPosition({0.0f, 1.1f, -0.08f});
     element.valueText = &AddWorldLabel(value, GateValueText(gate.value), 130.0f, {box, 150.0f});
     return e;
+}
+
+SightBox GateSightBox(float width) {
+    // The beam's top at 2.77; the labels lie 0.08 in front of the panel.
+    return {{0.0f, 1.385f, -0.005f}, {1.0f, 0.0f, 0.0f, 0.0f}, {width * 0.5f, 1.385f, 0.085f}};
 }
 
 Entity& BuildDollar(Scene& scene) {
@@ -219,13 +225,31 @@ Entity& BuildFinishLine(Scene& scene, float width) {
     return e;
 }
 
+SightBox GroundSightBox(const SplinePath& path) {
+    // A thin slab just under the grass: what stands on it shows, what stands lower is buried.
+    glm::vec3 middle = path.PointAt(path.Length() * 0.5f);
+    return {{middle.x, kGroundHeight - 0.05f, middle.z},
+            {1.0f, 0.0f, 0.0f, 0.0f},
+            {kGroundSize * 0.5f, 0.05f, kGroundSize * 0.5f}};
+}
+
+std::vector<SightBox> FinishArchSightBoxes(float width) {
+    const glm::quat none(1.0f, 0.0f, 0.0f, 0.0f);
+    std::vector<SightBox> boxes;
+    for (float side : {-1.0f, 1.0f})
+        boxes.push_back({{side * (width * 0.5f + 0.2f), 1.8f, 0.0f}, none, {0.125f, 1.8f, 0.125f}});
+    // The banner and its label, 0.12 in front of it.
+    boxes.push_back({{0.0f, 3.6f, -0.02f}, none, {width * 0.5f + 0.4f, 0.4f, 0.12f}});
+    return boxes;
+}
+
 Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float length,
                    const LevelScenery& scenery) {
     Entity& track = scene.CreateEntity("Track");
     Entity& ground = scene.CreateEntity("Ground", &track);
     glm::vec3 middle = path.PointAt(path.Length() * 0.5f);
-    ground.SetLocalPosition({middle.x, -0.15f, middle.z});
-    AddMesh(ground, MeshKind::Plane, scenery.grass, {800.0f, 1.0f, 800.0f});
+    ground.SetLocalPosition({middle.x, kGroundHeight, middle.z});
+    AddMesh(ground, MeshKind::Plane, scenery.grass, {kGroundSize, 1.0f, kGroundSize});
     // The middle line takes the road's lighter or darker side, so it shows on a dark road too.
     glm::vec3 road(scenery.road);
     glm::vec4 mark = glm::dot(road, glm::vec3(0.3f, 0.59f, 0.11f)) > 0.55f
@@ -238,7 +262,7 @@ Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float leng
     // few boxes, not one every 2.5. Each piece is a little longer than its stretch so the pieces
     // close up on bends.
     constexpr float kStep = 2.5f, kLongest = 20.0f;
-    const float straight = std::cos(glm::radians(1.0f));
+    const float straight = Cos(glm::radians(1.0f));
     int pieces = 0;
     for (float from = 0.0f; from < length; ++pieces) {
         const glm::vec3 heading = path.FrameAt(from).tangent;

@@ -8,6 +8,7 @@
 #include <memory>
 #include <vector>
 
+#include "finales/sight_lines.h"
 #include "platform/path.h"
 #include "platform/scene.h"
 #include "scenes/level_data.h"
@@ -57,10 +58,22 @@ float GateWidthBeside(const std::vector<Gate>& gates, const Gate& gate, float fu
 }
 
 Entity& BuildGate(Scene& scene, const LevelGate& gate, float width);
+// What a gate of `width` fills in its own frame (posts, beam, panel and labels): the view behind it
+// is hidden.
+SightBox GateSightBox(float width);
+// The finish line's arch in its own frame: its two posts and its banner (the road between them is
+// open).
+std::vector<SightBox> FinishArchSightBoxes(float width);
 Entity& BuildDollar(Scene& scene);
 Entity& BuildBulletPickup(Scene& scene);
 Entity& BuildDecoration(Scene& scene, const std::string& kind);
 Entity& BuildFinishLine(Scene& scene, float width);
+// The grass everywhere around the road: a plane this high and this wide, under the track's middle.
+inline constexpr float kGroundHeight = -0.15f;
+inline constexpr float kGroundSize = 800.0f;
+// What the grass hides: everything below it.
+SightBox GroundSightBox(const SplinePath& path);
+
 // The road along the path with its edge lines and the verge beside it, and the ground around it,
 // in the scenery's colours.
 Entity& BuildTrack(Scene& scene, const SplinePath& path, float width, float length,

@@ -14,6 +14,7 @@
 #include "finales/sniper_collider_element.h"
 #include "platform/camera.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/path.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -41,7 +42,7 @@ constexpr glm::vec4 kOrange{0.98f, 0.55f, 0.15f, 1.0f};
 // Pitch and yaw (degrees) of a camera at `from` looking at `to`, for a rig whose view is its own +z.
 glm::vec2 LookAngles(glm::vec3 from, glm::vec3 to) {
     glm::vec3 d = glm::normalize(to - from);
-    return {-std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, std::atan2(d.x, d.z) * kRadToDeg};
+    return {-Asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg, Atan2(d.x, d.z) * kRadToDeg};
 }
 
 VirtualCamera& AddFinaleCamera(Entity& e, float fov) {
@@ -65,13 +66,17 @@ Entity& BuildStar(Scene& scene, Entity& parent, const std::string& name) {
     return star;
 }
 
+// Where the display group stands in the collider's frame, and its heading.
+constexpr glm::vec3 kDisplayAt{-4.0f, 2.6f, 9.0f};
+constexpr float kDisplayYaw = -14.0f;
+
 // The display group over the road ahead: stars, the rack the bullets jump into, the counter and
 // its icon (the entity after the counter, hidden with it).
 Entity& BuildDisplay(Scene& scene, Entity& collider, SniperColliderElement& element) {
     // Beside the road ahead, turned to the army's camera, and out of the finales' views.
     Entity& display = scene.CreateEntity("Display", &collider);
-    display.SetLocalPosition({-4.0f, 2.6f, 9.0f});
-    display.SetLocalEulerAngles({0.0f, -14.0f, 0.0f});
+    display.SetLocalPosition(kDisplayAt);
+    display.SetLocalEulerAngles({0.0f, kDisplayYaw, 0.0f});
 
     Entity& stars = scene.CreateEntity("Stars", &display);
     stars.SetLocalPosition({0.6f, 2.1f, -0.2f});
@@ -119,7 +124,7 @@ Entity& BuildSniperRig(Scene& scene, Entity& env, const LevelFinaleCamera& camer
     rig.SetLocalPosition(camera.position);
     glm::vec3 d = glm::normalize(camera.lookAt - camera.position);
     rig.SetLocalEulerAngles(
-        {0.0f, std::atan2(d.z, -d.x) * kRadToDeg, -std::asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg});
+        {0.0f, Atan2(d.z, -d.x) * kRadToDeg, -Asin(std::clamp(d.y, -1.0f, 1.0f)) * kRadToDeg});
     Entity& eye = scene.CreateEntity("Scope Camera", &rig);
     eye.SetLocalEulerAngles({0.0f, -90.0f, 0.0f});
     AddFinaleCamera(eye, camera.fov);
@@ -154,7 +159,7 @@ Entity& BuildMinigunRig(Scene& scene, Entity& env, const LevelFinaleCamera& came
     for (int i = 0; i < 6; ++i) {
         float a = static_cast<float>(i) * 1.0471976f;
         Entity& barrel = scene.CreateEntity("Barrel " + std::to_string(i), &barrels);
-        barrel.SetLocalPosition({std::cos(a) * 0.035f, std::sin(a) * 0.035f, 0.0f});
+        barrel.SetLocalPosition({Cos(a) * 0.035f, Sin(a) * 0.035f, 0.0f});
         barrel.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
         AddMesh(barrel, MeshKind::Cylinder, {0.12f, 0.12f, 0.14f, 1.0f}, {0.035f, 0.6f, 0.035f},
                 glm::vec3(0.0f), 0.7f);
@@ -210,7 +215,7 @@ Entity& BuildReticle(Scene& scene, Entity& canvas) {
     Entity& view = ui::Fill(scene, canvas, "ScopeView");
     for (int i = 0; i < 12; ++i) {
         float a = static_cast<float>(i) * 0.5235988f;
-        Line(scene, view, "Mark " + std::to_string(i), {std::cos(a) * 120.0f, std::sin(a) * 120.0f}, {14, 14},
+        Line(scene, view, "Mark " + std::to_string(i), {Cos(a) * 120.0f, Sin(a) * 120.0f}, {14, 14},
              {1.0f, 1.0f, 1.0f, 0.85f}, Image::Shape::Circle);
     }
     for (float s : {-1.0f, 1.0f}) {
@@ -248,7 +253,7 @@ void BuildShotEffects(Scene& scene, Entity& canvas, FpsShooter& shooter) {
     for (int i = 0; i < 4; ++i) {
         float a = 0.7853982f + static_cast<float>(i) * 1.5707964f;
         Entity& arm = ui::Box(scene, marker, "Arm " + std::to_string(i), {0.5f, 0.5f},
-                              {std::cos(a) * 56.0f, std::sin(a) * 56.0f}, {54, 12});
+                              {Cos(a) * 56.0f, Sin(a) * 56.0f}, {54, 12});
         arm.SetLocalEulerAngles({0.0f, 0.0f, a * 57.29578f});
         ui::AddImage(arm, {1.0f, 0.25f, 0.2f, 1.0f}, Image::Shape::Rounded, 6).raycastTarget = false;
     }
@@ -284,12 +289,42 @@ void ConfigureScoped(ScopedShooter& shooter, const LevelSniper& finale, Entity& 
     shooter.shotLayers = kShootingLayerMask;
 }
 
+// Where the road runs on a hillside, the finale's floor stands above the grass: a hill of the grass's
+// colour holds up what stands on it (it shows only with the finale, as the rest of its scene).
+void BuildFinaleHill(Scene& scene, Entity& env, const LevelSniper& finale, float above, glm::vec4 grass) {
+    if (above < 0.3f) return;
+    glm::vec2 lo(1e9f), hi(-1e9f);
+    auto take = [&](glm::vec3 p, float reach) {
+        lo = glm::min(lo, glm::vec2(p.x, p.z) - reach), hi = glm::max(hi, glm::vec2(p.x, p.z) + reach);
+    };
+    for (const LevelFinaleEnemy& e : finale.enemies) {
+        take(e.position, 1.0f);
+        for (glm::vec3 p : e.path) take(p, 1.0f);
+    }
+    for (const LevelFinaleTank& t : finale.tanks)
+        for (glm::vec3 p : t.path) take(p, 2.5f);
+    for (const LevelBuilding& b : finale.buildings)
+        for (const LevelBuildingPart& part : b.parts)
+            take(b.position + EulerToQuat({0.0f, b.yaw, 0.0f}) * part.position,
+                 glm::length(part.size) * 0.5f);
+    if (finale.commando) {
+        take(finale.commando->spawn, 1.0f);
+        for (glm::vec3 p : finale.commando->secondWave) take(p, 1.0f);
+    }
+    if (lo.x > hi.x) return;
+    lo -= 3.0f, hi += 3.0f;
+    Entity& hill = scene.CreateEntity("Finale Hill", &env);
+    glm::vec2 middle = (lo + hi) * 0.5f, size = hi - lo;
+    // Its top a hair under the floor, so the floor's things never flicker into it.
+    AddMesh(hill, MeshKind::Box, grass, {size.x, above, size.y}, {middle.x, -0.02f - above * 0.5f, middle.y});
+}
+
 // The commando's corner: cover, firing point, spawn point, the second wave's places and the
 // over-the-shoulder camera, held at its x while it follows the commando out and back.
-void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSniper& finale, Entity& hint) {
+void BuildCommando(Scene& scene, Entity& env, const LevelSniper& finale, Entity& hint) {
     const LevelCommando& c = *finale.commando;
     Entity& cover = BuildCover(scene, &env);
-    cover.SetLocalPosition(c.cover + glm::vec3(0.0f, 0.0f, 0.9f));
+    cover.SetLocalPosition(c.cover + kCoverAhead);
     Entity& commando = BuildCommandoFigure(scene, &env);
     commando.SetLocalPosition(c.cover);
     auto& shooting = commando.AddComponent<CommandoPlayerShooting>();
@@ -315,13 +350,27 @@ void BuildCommando(Scene& scene, Entity& collider, Entity& env, const LevelSnipe
     rig.SetLocalEulerAngles({look.x, look.y, 0.0f});
     auto& vc = AddFinaleCamera(rig, finale.camera.fov);
     vc.follow = commando;
-    glm::vec3 eye = collider.TransformPoint(finale.camera.position);
-    vc.followOffset = eye - collider.TransformPoint(c.cover);
+    glm::vec3 eye = env.TransformPoint(finale.camera.position);
+    vc.followOffset = eye - env.TransformPoint(c.cover);
     rig.AddComponent<CameraLock>().m_XPosition = eye.x;
     shooting.viewCamera = rig;
 }
 
 }  // namespace
+
+TrackPose FinaleFloor(const SplinePath& track, const TrackPlace& place) {
+    TrackPose pose = PoseAt(track, place);
+    glm::vec3 forward = pose.rotation * glm::vec3(0.0f, 0.0f, 1.0f);
+    pose.rotation = AngleAxis(Atan2(forward.x, forward.z), glm::vec3(0.0f, 1.0f, 0.0f));
+    return pose;
+}
+
+SightBox RackSightBox() {
+    // The board (4 by 2) with the counter's label (4.2 wide, reaching 0.6 past the board's right
+    // and 0.95 over its top) and the counter's icon; the stars show only after the finale.
+    const SightBox rack{{0.2f, 0.475f, -0.025f}, {1.0f, 0.0f, 0.0f, 0.0f}, {2.2f, 1.475f, 0.175f}};
+    return rack.Placed(kDisplayAt, EulerToQuat({0.0f, kDisplayYaw, 0.0f}));
+}
 
 void RegisterFinaleTemplates(Engine& engine) {
     engine.GetTemplates().Register(kCommandoEnemyTemplate,
@@ -344,10 +393,13 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
     trigger.size = {level.track.width, 3.0f, 0.6f};
     trigger.center = {0.0f, 1.5f, 0.0f};
 
+    // The finale's scene stands level where the road climbs or falls: it keeps the road's heading.
     Entity& env = scene.CreateEntity("Shooting Environment", &collider);
+    env.SetRotation(FinaleFloor(track, finale.place).rotation);
     BuildFinaleGround(scene, &env);
-    auto toWorld = [&collider](glm::vec3 p) { return collider.TransformPoint(p); };
-    glm::quat facingBack = collider.Rotation() * EulerToQuat({0.0f, 180.0f, 0.0f});
+    BuildFinaleHill(scene, env, finale, env.Position().y - kGroundHeight, level.scenery.grass);
+    auto toWorld = [&env](glm::vec3 p) { return env.TransformPoint(p); };
+    glm::quat facingBack = env.Rotation() * EulerToQuat({0.0f, 180.0f, 0.0f});
     for (const LevelFinaleEnemy& e : finale.enemies) {
         std::vector<glm::vec3> walk;
         if (!e.path.empty()) {
@@ -410,7 +462,7 @@ Entity& BuildSniperFinale(Scene& scene, const LevelData& level, const SplinePath
             break;
         }
         case FinaleKind::Commando:
-            BuildCommando(scene, collider, env, finale, Hint(scene, canvas, texts::kCommandoHint));
+            BuildCommando(scene, env, finale, Hint(scene, canvas, texts::kCommandoHint));
             if (auto* commando = scene.FindComponent<CommandoPlayerShooting>(true))
                 commando->targetTally = &BuildCommandoTally(scene, canvas);
             break;

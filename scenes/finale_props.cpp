@@ -35,13 +35,6 @@ constexpr glm::vec4 kSand{0.83f, 0.74f, 0.52f, 1.0f};
 constexpr glm::vec4 kWalls[] = {
     {0.86f, 0.84f, 0.8f, 1.0f}, {0.78f, 0.74f, 0.68f, 1.0f}, {0.7f, 0.72f, 0.76f, 1.0f}};
 
-// Walks the points to the end and back again, for ever.
-std::shared_ptr<SplinePath> ThereAndBack(const std::vector<glm::vec3>& points) {
-    std::vector<glm::vec3> loop = points;
-    for (size_t i = points.size() - 1; i-- > 0;) loop.push_back(points[i]);
-    return std::make_shared<SplinePath>(loop);
-}
-
 void Walk(Entity& e, const std::vector<glm::vec3>& points, float speed) {
     auto& follower = e.AddComponent<PathFollower>();
     follower.path = ThereAndBack(points);
@@ -84,6 +77,12 @@ Entity& Part(Scene& scene, Entity& tank, const std::string& name, MeshKind mesh,
 }
 
 }  // namespace
+
+std::shared_ptr<SplinePath> ThereAndBack(const std::vector<glm::vec3>& points) {
+    std::vector<glm::vec3> loop = points;
+    for (size_t i = points.size() - 1; i-- > 0;) loop.push_back(points[i]);
+    return std::make_shared<SplinePath>(loop);
+}
 
 Entity& BuildFinaleEnemy(Scene& scene, Entity* parent, const std::vector<glm::vec3>& walk, float speed) {
     Entity& e = scene.CreateEntity("Enemy", parent);
@@ -227,6 +226,11 @@ Entity& BuildCover(Scene& scene, Entity* parent) {
                     {x, 0.13f + static_cast<float>(row) * 0.27f, 0.0f}, 0.1f);
         }
     return e;
+}
+
+SightBox CoverSightBox() {
+    // Three rows of bags 0.56 apart, 0.54 wide, 0.27 high and 0.4 deep.
+    return {{0.0f, 0.405f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {0.83f, 0.405f, 0.2f}};
 }
 
 Entity& BuildFinaleGround(Scene& scene, Entity* parent) {

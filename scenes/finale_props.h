@@ -8,10 +8,12 @@
 #include <memory>
 #include <vector>
 
+#include "finales/sight_lines.h"
 #include "platform/scene.h"
 
 namespace salvo {
 
+class SplinePath;
 struct LevelBuilding;
 struct LevelFinaleTank;
 
@@ -32,6 +34,10 @@ Entity& BuildBuilding(Scene& scene, Entity* parent, const LevelBuilding& buildin
 Entity& BuildCommandoFigure(Scene& scene, Entity* parent);
 // A low sandbag wall (no collider: it never stops a shot).
 Entity& BuildCover(Scene& scene, Entity* parent);
+// What the sandbag wall fills in its own frame.
+SightBox CoverSightBox();
+// Walks `points` to the end and back again: the path a finale's enemy or tank follows for ever.
+std::shared_ptr<SplinePath> ThereAndBack(const std::vector<glm::vec3>& points);
 // A wide static floor at the parent's origin that thrown parts land on.
 Entity& BuildFinaleGround(Scene& scene, Entity* parent);
 

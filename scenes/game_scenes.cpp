@@ -22,17 +22,19 @@ Entity& BuildNotification(Scene& scene) {
     return root;
 }
 
-void AddGameScenes(BuildList& build) {
+BuildList GameScenes() {
+    BuildList build;
     // Added in build-index order: the consent form, the menu, the levels, the runner.
     build.Add(kStartSceneName, [](Scene& s) { BuildStartScene(s); });
     build.Add(kMainSceneName, [](Scene& s) { BuildMainScene(s); });
     for (int i = kFirstLevelScene; i <= kLastLevelScene; ++i)
         build.Add("Level" + std::to_string(i - 1), [](Scene& s) { BuildLevelScene(s); });
     build.Add(kRunnerSceneName, [](Scene& s) { BuildRunnerScene(s); });
+    return build;
 }
 
-void RegisterGame(Engine& engine) {
-    AddGameScenes(engine.Build());
+void RegisterGame(Engine& engine, BuildList scenes) {
+    engine.Build() = std::move(scenes);
     engine.GetTemplates().Register("Notification", [](Scene& s) -> Entity& { return BuildNotification(s); });
     engine.Ads().texts = ServiceTexts();
 }

@@ -10,13 +10,13 @@ namespace salvo {
 
 class SoundsController;
 
-// Adds the game's scenes to `build` in build-index order (also to check a scene named on the
-// command line before anything opens).
-void AddGameScenes(BuildList& build);
+// The game's scenes in build-index order (also to check a scene named on the command line before
+// anything opens).
+BuildList GameScenes();
 
-// Fills the engine's build list and templates with the game's scenes and shared templates, and
-// gives its ad service the game's texts for what it shows.
-void RegisterGame(Engine& engine);
+// Gives the engine the game's scenes (its build list) and shared templates, and its ad service
+// the game's texts for what it shows.
+void RegisterGame(Engine& engine, BuildList scenes = GameScenes());
 
 // The content of a level scene: controllers, camera, light, sky and the level's canvases, and,
 // for a level with a file under content/levels, its army and track. Throws LevelDataError

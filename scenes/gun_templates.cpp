@@ -17,6 +17,7 @@
 #include "platform/animation.h"
 #include "platform/camera.h"
 #include "platform/loop.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/tween.h"
@@ -140,7 +141,7 @@ Entity& BuildBulletUiBundle(Scene& scene) {
         float angle = static_cast<float>(i) * 2.399963f;
         float radius = 40.0f + 26.0f * static_cast<float>(i);
         Entity& icon = ui::Box(scene, root, "Bullet " + std::to_string(i), {0.5f, 0.5f},
-                               {std::cos(angle) * radius, std::sin(angle) * radius * 0.6f}, {26, 60});
+                               {Cos(angle) * radius, Sin(angle) * radius * 0.6f}, {26, 60});
         ui::AddImage(icon, kBrass, Image::Shape::Rounded, 10).raycastTarget = false;
         Entity& tip = ui::Box(scene, icon, "Tip", {0.5f, 1.0f}, {0, -4}, {26, 26});
         ui::AddImage(tip, kCopper, Image::Shape::Circle).raycastTarget = false;
@@ -377,6 +378,20 @@ Entity& BuildPillar(Scene& scene, PillarElement::PillarType prize, float width, 
     return e;
 }
 
+SightBox UpgradeGateSightBox(float width) {
+    // The beam's top at 3.18; the labels lie 0.1 in front of the panel.
+    return {{0.0f, 1.59f, -0.01f}, {1.0f, 0.0f, 0.0f, 0.0f}, {width * 0.5f, 1.59f, 0.09f}};
+}
+
+SightBox PillarSightBox(float width) {
+    // From the back of the stump (0.45 behind) to the columns and the label in front (0.55).
+    return {{0.0f, 2.095f, -0.05f}, {1.0f, 0.0f, 0.0f, 0.0f}, {width * 0.5f, 2.105f, 0.5f}};
+}
+
+SightBox EndWallSightBox(float width) {
+    return {{0.0f, 3.0f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {width * 0.5f + 1.0f, 3.0f, 0.55f}};
+}
+
 Entity& BuildEndWall(Scene& scene, float width, int health) {
     Entity& e = scene.CreateEntity("End Wall");
     auto& wall = e.AddComponent<PillarElement>();
@@ -405,7 +420,7 @@ Entity& BuildEndWall(Scene& scene, float width, int health) {
 }
 
 void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, VirtualCamera* camera,
-                  const LevelScenery& scenery, float armyHalfWidth) {
+                  const LevelScenery& scenery, float armyHalfWidth, PropsNearFinale* finale) {
     Engine& engine = scene.GetEngine();
     RegisterGunTemplates(engine, half.gun);
     if (PhysicsWorld* world = FindPhysics()) {
@@ -427,7 +442,7 @@ void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, Virt
         AddMesh(piece, MeshKind::Box, kLaneEdge, {0.26f, 0.14f, paved + 0.05f},
                 {side * (track.width * 0.5f - 0.13f), -0.03f, 0});
 
-    BuildGunSceneryProps(scene, scenery, finish, middle, track.width * 0.5f, armyHalfWidth, length);
+    BuildGunSceneryProps(scene, scenery, finish, middle, track.width * 0.5f, armyHalfWidth, length, finale);
 
     Entity& content = scene.CreateEntity("Gun Track Content");
     for (const LevelUpgradeGate& gate : half.gates) {

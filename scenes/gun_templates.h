@@ -5,6 +5,7 @@
 
 #include <glm/glm.hpp>
 
+#include "finales/sight_lines.h"
 #include "gun/pillar_element.h"
 #include "platform/scene.h"
 #include "scenes/level_data.h"
@@ -12,6 +13,7 @@
 namespace salvo {
 
 class Engine;
+class PropsNearFinale;
 class VirtualCamera;
 
 inline constexpr const char* kGunBulletTemplate = "Gun Bullet";
@@ -38,12 +40,18 @@ Entity& BuildUpgradeGate(Scene& scene, const LevelUpgradeGate& gate, float width
 // A pillar across the road; `step` (its place in the run) picks its colour.
 Entity& BuildPillar(Scene& scene, PillarElement::PillarType prize, float width, int step);
 Entity& BuildEndWall(Scene& scene, float width, int health);
+// What an upgrade gate, a pillar and the end wall of a road `width` wide fill, each in its own frame.
+SightBox UpgradeGateSightBox(float width);
+SightBox PillarSightBox(float width);
+SightBox EndWallSightBox(float width);
 
 // The gun's half: its road from the finish line along +z, the gates, money, pillar run and end
 // wall, the gun and the evolution year. The camera rig is handed to the gun to follow it.
 // The road takes the scenery's colours, and its rows of props go on beside it (`armyHalfWidth`: half
 // the army's road, which the rows stand beside).
+// With `finale`, the rows leave out the props that would stand in the level's finale's view.
 void BuildGunHalf(Scene& scene, const LevelGunHalf& half, glm::vec3 finish, VirtualCamera* camera,
-                  const LevelScenery& scenery = {}, float armyHalfWidth = 3.5f);
+                  const LevelScenery& scenery = {}, float armyHalfWidth = 3.5f,
+                  PropsNearFinale* finale = nullptr);
 
 }  // namespace salvo

@@ -14,6 +14,7 @@
 #include "platform/json_reader.h"
 #include "platform/path.h"
 #include "platform/ui.h"
+#include "scenes/finale_sight.h"
 #include "scenes/level_reader.h"
 
 namespace salvo {
@@ -61,7 +62,8 @@ void CheckApart(const Reader& r, const std::string& list, const std::vector<Trac
                 float minApart) {
     std::vector<size_t> order(places.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return places[a].at < places[b].at; });
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return places[a].at < places[b].at; });
     for (size_t k = 1; k < order.size(); ++k) {
         const TrackPlace& p = places[order[k]];
         for (size_t m = k; m-- > 0 && p.at - places[order[m]].at < minApart;) {
@@ -97,7 +99,9 @@ std::string OneDecimal(float v) {
 // to the nearest one beside it (closer than half a unit along the road), less a sliver of air, and
 // never narrower than 1.2; gates of a row must not overlap.
 void NarrowGatesOfARow(const Reader& r, std::vector<LevelGate>& gates) {
-    auto beside = [](const LevelGate& a, const LevelGate& b) { return std::abs(a.place.at - b.place.at) < 0.5f; };
+    auto beside = [](const LevelGate& a, const LevelGate& b) {
+        return std::abs(a.place.at - b.place.at) < 0.5f;
+    };
     std::vector<float> widths;
     for (const LevelGate& gate : gates) {
         float width = gate.width;
@@ -110,8 +114,8 @@ void NarrowGatesOfARow(const Reader& r, std::vector<LevelGate>& gates) {
     for (size_t i = 0; i < gates.size(); ++i) gates[i].width = widths[i];
     for (size_t i = 0; i < gates.size(); ++i)
         for (size_t k = 0; k < i; ++k)
-            if (beside(gates[i], gates[k]) &&
-                std::abs(gates[i].place.x - gates[k].place.x) < (gates[i].width + gates[k].width) * 0.5f - 1e-3f)
+            if (beside(gates[i], gates[k]) && std::abs(gates[i].place.x - gates[k].place.x) <
+                                                  (gates[i].width + gates[k].width) * 0.5f - 1e-3f)
                 r.Fail(Reader::Index("gates", i), "overlaps " + Reader::Index("gates", k) + " beside it (" +
                                                       OneDecimal(gates[i].width) + " and " +
                                                       OneDecimal(gates[k].width) + " wide)");
@@ -144,7 +148,8 @@ void CheckDeadlyGatesReadable(const Reader& r, const LevelData& level) {
             hides(level.boxes[k].place, kCrateHalf, Reader::Index("boxes", k));
         for (size_t k = 0; k < level.enemyGroups.size(); ++k)
             if (level.enemyGroups[k].tower)
-                hides(level.enemyGroups[k].place, kTowerHalf, "the tower of " + Reader::Index("enemyGroups", k));
+                hides(level.enemyGroups[k].place, kTowerHalf,
+                      "the tower of " + Reader::Index("enemyGroups", k));
     }
     if (deadlyGates && glm::length(crates - glm::vec3(gateRed)) < 0.3f)
         r.Fail("scenery.crates",
@@ -534,6 +539,8 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
         data.sniper = ReadSniper(r, *sniper, bounds);
         beforeFinish(data.sniper->place, "sniper");
     }
+    // Last: the sight of the finale's targets takes in everything that stands along the road.
+    CheckFinaleSight(data);
     return data;
 }
 
@@ -556,6 +563,8 @@ LevelData LoadLevelForScene(int buildIndex) {
         return fallback;
     }
     level.gun = fallback.gun;
+    // The gun's road the level now takes may stand in its finale's view.
+    if (level.sniper) CheckFinaleSight(level);
     return level;
 }
 

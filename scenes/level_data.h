@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "army/gate_element.h"
+#include "finales/sight_lines.h"
 #include "gun/pillar_element.h"
 #include "gun/shooter_gate_element.h"
 #include "platform/json_reader.h"
@@ -228,6 +229,12 @@ struct LevelSniper {
     std::vector<LevelFinaleTank> tanks;
     std::vector<LevelBuilding> buildings;
     std::optional<LevelCommando> commando;
+    // Worked out by the reading (CheckFinaleSight): the camera's view as the finale opens, how far
+    // along it rows of props stay clear (the farthest depth a target shows at), and how far from
+    // the eye any target comes.
+    SightView startView;
+    float sightDepth = 0.0f;
+    float sightReach = 0.0f;
 };
 
 struct LevelData {

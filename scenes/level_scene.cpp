@@ -20,11 +20,13 @@
 #include "gun/gun_run_hint.h"
 #include "platform/camera.h"
 #include "platform/log.h"
+#include "platform/maths.h"
 #include "platform/path.h"
 #include "platform/render.h"
 #include "scenes/army_templates.h"
 #include "scenes/evolution_screen.h"
 #include "scenes/finale_builders.h"
+#include "scenes/finale_sight.h"
 #include "scenes/front_scenes.h"
 #include "scenes/game_scenes.h"
 #include "scenes/gun_templates.h"
@@ -106,19 +108,19 @@ void AddArmyCamera(Scene& scene, Entity& head) {
         Entity* target = cam.follow.Get();
         if (!target) return;
         glm::vec3 forward = target->Forward();
-        float yaw = std::atan2(forward.x, forward.z);
+        float yaw = Atan2(forward.x, forward.z);
         if (!smooth->primed) {
             smooth->yaw = yaw;
         } else {
             float turn = std::remainder(yaw - smooth->yaw, 6.2831853f);
-            smooth->yaw += turn * (1.0f - std::exp(-dt * 3.0f / 0.8f));
+            smooth->yaw += turn * (1.0f - Exp(-dt * 3.0f / 0.8f));
         }
-        glm::quat heading = glm::angleAxis(smooth->yaw, glm::vec3(0, 1, 0));
+        glm::quat heading = AngleAxis(smooth->yaw, glm::vec3(0, 1, 0));
         glm::vec3 wanted = target->Position() + heading * cam.followOffset;
         if (!smooth->primed || cam.followDamping <= 0.0f) {
             smooth->position = wanted;
         } else {
-            float k = 1.0f - std::exp(-dt * 3.0f / cam.followDamping);
+            float k = 1.0f - Exp(-dt * 3.0f / cam.followDamping);
             smooth->position = glm::mix(smooth->position, wanted, k);
         }
         smooth->primed = true;
@@ -137,7 +139,7 @@ void FollowGunLower(VirtualCamera& camera, Entity& head) {
         if (armyStage) armyStage(cam, state, dt);
         Entity* target = cam.follow.Get();
         if (!target || target == armyHead.Get()) return;
-        *pitch += (13.0f - *pitch) * (1.0f - std::exp(-dt * 4.0f));
+        *pitch += (13.0f - *pitch) * (1.0f - Exp(-dt * 4.0f));
         state.rotation = EulerToQuat({*pitch, QuatToEuler(state.rotation).y, 0.0f});
     };
 }
@@ -154,6 +156,14 @@ void AddGunRunHint(Scene& scene) {
     auto& component = scene.CreateEntity("GunRunHintKeeper").AddComponent<GunRunHint>();
     component.hint = hint;
     component.gun = *gun;
+}
+
+// What hides the view in the finale, for whoever aims there: what stands near it for good, and the
+// props of the rows kept near it. Building parts are left to the physics, since they fall.
+void AddFinaleSight(Scene& scene, const LevelData& level, std::vector<SightBox> keptProps) {
+    auto& sight = scene.CreateEntity("Finale Sight").AddComponent<FinaleSight>();
+    for (NamedSightBox& b : FixedSightBoxes(level, level.sniper->sightReach)) sight.blockers.push_back(b.box);
+    sight.blockers.insert(sight.blockers.end(), keptProps.begin(), keptProps.end());
 }
 
 // The army half of a level with a file: the track and what stands along it, the army, the pool,
@@ -174,7 +184,9 @@ void BuildArmyLevel(Scene& scene) {
     // The army's road ends at the finish line, where the gun's road begins.
     BuildTrack(scene, *path, level.track.width, std::min(path->Length(), level.finishAt + 1.0f), level.scenery);
     BuildTrackContent(scene, level, *path);
-    BuildSceneryProps(scene, level.scenery, *path);
+    // Rows of props leave the finale's view clear; the ones kept near it are known to its sight.
+    PropsNearFinale finaleProps(level);
+    BuildSceneryProps(scene, level.scenery, *path, &finaleProps);
 
     Entity& pool = scene.CreateEntity("BulletPool");
     auto& bulletPool = pool.AddComponent<BulletPool>();
@@ -196,7 +208,8 @@ void BuildArmyLevel(Scene& scene) {
     auto* camera = scene.FindComponent<VirtualCamera>();
     if (camera && head) FollowGunLower(*camera, *head);
     BuildGunHalf(scene, *level.gun, PoseAt(*path, {level.finishAt, 0.0f}).position, camera, level.scenery,
-                 level.track.width * 0.5f);
+                 level.track.width * 0.5f, &finaleProps);
+    if (level.sniper) AddFinaleSight(scene, level, std::move(finaleProps.kept));
     AddGunRunHint(scene);
     UIController* hud = scene.FindComponent<UIController>(true);
     auto* evolution = scene.FindComponent<EvolutionController>();
@@ -269,7 +282,7 @@ void BuildLevelScene(Scene& scene) {
     for (int i = 0; i < 10; ++i) {
         float angle = static_cast<float>(i) / 10.0f * 6.2831853f;
         Entity& coin = ui::Box(scene, fx, "Coin" + std::to_string(i), {0.5f, 0.5f},
-                               {std::cos(angle) * 220.0f, std::sin(angle) * 220.0f}, {70, 70});
+                               {Cos(angle) * 220.0f, Sin(angle) * 220.0f}, {70, 70});
         ui::AddImage(coin, ui::kGold, Image::Shape::Circle).raycastTarget = false;
         coin.SetActive(false);
         hud.moneyParticlesRect.push_back(coin);

@@ -127,6 +127,13 @@ void BuildSettingsPanel(Scene& scene, Entity& canvas) {
               [s] { s->OnClickSound(); });
     SwitchRow(scene, panel, "Vibration", 0.42f, settings.vibrationText, settings.vibrationSwitch,
               settings.vibrationKnob, [s] { s->OnClickVibration(); });
+    // In a run that records, 保存录像 sits in the panel's top left corner, where nothing else is:
+    // a replay of the recording, which has no button there, takes the same tap on the panel and
+    // plays on as the recorded game did.
+    Button& save = ui::MakeButton(scene, panel, "SaveRecording", t::kSaveRecording, {0.0f, 1.0f}, {165, -80},
+                                  {230, 84}, ui::kGreen, [s] { s->OnClickSaveRecording(); });
+    save.GetEntity().Find("Text")->GetComponent<Label>()->fontSize = 40;
+    settings.saveRecordingButton = save.GetEntity();
     ui::MakeButton(scene, panel, "Close", t::kClose, {0.5f, 0.15f}, {0, 0}, {420, 140}, ui::kBlue,
                    [s] { s->Close(); });
     root->AddComponent<BackHandler>().onBack = [s] { s->Close(); };

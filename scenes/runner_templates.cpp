@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "platform/animation.h"
+#include "platform/maths.h"
 #include "platform/physics.h"
 #include "platform/render.h"
 #include "platform/tween.h"
@@ -145,7 +146,7 @@ Entity& BuildBarrel(Scene& scene, Entity& parent, float x) {
     for (int i = 0; i < 6; ++i) {
         float a = static_cast<float>(i) / 6.0f * 6.2831853f;
         Entity& stave = scene.CreateEntity("Piece" + std::to_string(i), &root);
-        stave.SetLocalPosition({std::sin(a) * 1.3f, 2.1f, std::cos(a) * 1.3f});
+        stave.SetLocalPosition({Sin(a) * 1.3f, 2.1f, Cos(a) * 1.3f});
         stave.SetLocalEulerAngles({0.0f, glm::degrees(a), 0.0f});
         AddMesh(stave, MeshKind::Box, kBarrelColours[0], {1.3f, 3.9f, 0.35f}, glm::vec3(0.0f), 0.3f);
         RestingBody(stave, 1.0f);

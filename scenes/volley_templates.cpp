@@ -9,6 +9,7 @@
 #include "army/enemies_group.h"
 #include "army/volley_shots.h"
 #include "platform/animation.h"
+#include "platform/maths.h"
 #include "platform/path.h"
 #include "platform/physics.h"
 #include "platform/render.h"
@@ -51,7 +52,7 @@ struct Pose {
 };
 Pose FacingArmy(const SplinePath& track, const TrackPlace& place) {
     PathFrame frame = track.FrameAt(place.at);
-    glm::quat turn = glm::angleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f));
+    glm::quat turn = AngleAxis(glm::pi<float>(), glm::vec3(0.0f, 1.0f, 0.0f));
     return {frame.position + frame.side * place.x, frame.Rotation() * turn};
 }
 
@@ -140,7 +141,7 @@ Entity& BuildTower(Scene& scene, Entity& parent, float height) {
     for (int i = 0; i < 6; ++i) {
         float a = static_cast<float>(i) / 6.0f * glm::two_pi<float>();
         MeshChild(scene, tower, "Merlon" + std::to_string(i), MeshKind::Box, kStoneDark, {0.45f, 0.4f, 0.45f},
-                  {std::cos(a) * 1.35f, height + 0.2f, std::sin(a) * 1.35f});
+                  {Cos(a) * 1.35f, height + 0.2f, Sin(a) * 1.35f});
     }
     return tower;
 }
@@ -234,6 +235,18 @@ Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float
     element.shootPoint = aim;
     element.hitFx = BuildBoxHitFx(scene, box);
     return box;
+}
+
+SightBox CrateSightBox() {
+    // The corner posts stand out 0.12 past the sides and 0.02 over the top and under the bottom.
+    const float half = kCrateSize * 0.5f;
+    return {{0.0f, half, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {half + 0.12f, half + 0.02f, half + 0.12f}};
+}
+
+SightBox TowerSightBox(float height) {
+    // The rim is 3.1 across; the merlons stand 0.4 over the top and a little out past the rim.
+    const float top = height + 0.4f;
+    return {{0.0f, top * 0.5f, 0.0f}, {1.0f, 0.0f, 0.0f, 0.0f}, {1.6f, top * 0.5f, 1.6f}};
 }
 
 Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float triggerDistance,

@@ -5,6 +5,7 @@
 // box's "BoxShootable" collider and a group's trigger stand on the army's side of them.
 #pragma once
 
+#include "finales/sight_lines.h"
 #include "platform/loop.h"
 #include "platform/scene.h"
 
@@ -45,6 +46,11 @@ VolleyShots& BuildVolleyShots(Scene& scene);
 // A crate of the given colour (the level's scenery sets it; wood by default).
 Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance = 8.0f, float triggerWidth = 2.6f,
                           glm::vec4 color = {0.78f, 0.56f, 0.31f, 1.0f});
+// What a crate fills in its own frame (its bands and its health label included).
+SightBox CrateSightBox();
+// What the stone tower of `height` an enemy group stands on fills, its merlons included.
+SightBox TowerSightBox(float height);
+
 // The enemy group's post: a range ring on the ground and the group, whose enemies stand on the
 // tower when there is one. The group's trigger stands `triggerDistance` in front, across
 // `triggerWidth`.

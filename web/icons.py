@@ -1,8 +1,11 @@
 #!/usr/bin/env python3
 """Draws the home-screen icons of the web build (PNG, no image library needed).
 
-A brass round with a copper tip standing on a sky-blue rounded square, at every size given.
-Usage: icons.py OUT_DIR SIZE...   writes OUT_DIR/icon-SIZE.png
+A brass round with a copper tip standing on a sky-blue rounded square, at every size given. A
+size written maskable-SIZE is the icon a launcher crops to its own shape (a circle, a squircle):
+the sky fills it to the edges and the round stays inside the central circle every shape keeps
+(its radius 40 % of the side).
+Usage: icons.py OUT_DIR SIZE|maskable-SIZE...   writes OUT_DIR/icon-SIZE.png, icon-maskable-SIZE.png
 """
 import math
 import struct
@@ -32,6 +35,10 @@ def mix(a, b, t):
     return tuple(round(a[i] + (b[i] - a[i]) * t) for i in range(len(a)))
 
 
+def sky(v):
+    return mix((120, 190, 255, 255), (200, 235, 255, 255), v)
+
+
 def icon(u, v):
     # The rounded square, with a soft sky gradient.
     r = 0.18
@@ -39,7 +46,10 @@ def icon(u, v):
     dy = max(abs(v - 0.5) - (0.5 - r), 0.0)
     if math.hypot(dx, dy) > r:
         return (0, 0, 0, 0)
-    colour = mix((120, 190, 255, 255), (200, 235, 255, 255), v)
+    return round_over(u, v, sky(v))
+
+
+def round_over(u, v, colour):
     # The round: a brass case below a copper ogive, centred, slightly shaded across.
     half = 0.13
     shade = 1.0 - 0.35 * abs(u - 0.5) / half
@@ -52,7 +62,17 @@ def icon(u, v):
     return colour
 
 
+def maskable(u, v):
+    # The sky to every edge; the round a little smaller about the centre, so that its corners stay
+    # well inside the circle every launcher's shape keeps.
+    scale = 0.8
+    return round_over(0.5 + (u - 0.5) / scale, 0.5 + (v - 0.5) / scale, sky(v))
+
+
 if __name__ == "__main__":
     out = sys.argv[1]
-    for size in map(int, sys.argv[2:]):
-        png(f"{out}/icon-{size}.png", size, icon)
+    for name in sys.argv[2:]:
+        if name.startswith("maskable-"):
+            png(f"{out}/icon-{name}.png", int(name[len("maskable-"):]), maskable)
+        else:
+            png(f"{out}/icon-{name}.png", int(name), icon)

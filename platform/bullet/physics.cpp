@@ -321,6 +321,12 @@ size_t PhysicsWorld::BodyCount() const {
 int64_t PhysicsWorld::StepCount() const {
     return _impl->StepCount();
 }
+void PhysicsWorld::ReadBodyStates(std::vector<BodyState>& out) const {
+    _impl->ReadBodyStates(out);
+}
+void PhysicsWorld::ReadColliderPoses(std::vector<std::pair<glm::vec3, glm::quat>>& out) const {
+    _impl->ReadColliderPoses(out);
+}
 
 PhysicsWorld* FindPhysics() {
     if (!Engine::Exists()) return nullptr;

@@ -7,6 +7,7 @@
 
 #include "platform/bullet/world_impl.h"
 #include "platform/bullet/world_shared.h"
+#include "platform/maths.h"
 
 namespace salvo::detail {
 
@@ -252,8 +253,8 @@ void WorldImpl::RebuildBody(BodyRecord& b) {
     btRigidBody::btRigidBodyConstructionInfo info(mass, nullptr, shape, inertia);
     info.m_friction = friction;
     info.m_restitution = restitution;
-    info.m_linearDamping = std::clamp(1.0f - std::exp(-std::max(b.drag, 0.0f)), 0.0f, 1.0f);
-    info.m_angularDamping = std::clamp(1.0f - std::exp(-std::max(b.angularDrag, 0.0f)), 0.0f, 1.0f);
+    info.m_linearDamping = std::clamp(1.0f - Exp(-std::max(b.drag, 0.0f)), 0.0f, 1.0f);
+    info.m_angularDamping = std::clamp(1.0f - Exp(-std::max(b.angularDrag, 0.0f)), 0.0f, 1.0f);
     b.body = std::make_unique<btRigidBody>(info);
     btRigidBody& body = *b.body;
     int group = btBroadphaseProxy::DefaultFilter;

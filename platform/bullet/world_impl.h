@@ -364,6 +364,8 @@ struct WorldImpl {
     size_t ColliderCount() const { return _proxies.size(); }
     size_t BodyCount() const { return _bodies.size(); }
     int64_t StepCount() const { return _step; }
+    void ReadBodyStates(std::vector<PhysicsWorld::BodyState>& out) const;
+    void ReadColliderPoses(std::vector<std::pair<glm::vec3, glm::quat>>& out) const;
 
     // A group member's pose as it stands now, read from its entity.
     btTransform MemberPose(const ColliderProxy& p) const;

@@ -65,8 +65,8 @@ std::vector<WorldImpl::RayHitRaw> WorldImpl::RayTest(glm::vec3 origin, glm::vec3
                                                      uint32_t mask, bool triggers, bool all) {
     RayCollector collector(mask, triggers, all);
     _world.rayTest(ToBt(origin), ToBt(origin + dir * length), collector);
-    std::sort(collector.hits.begin(), collector.hits.end(),
-              [](const RayHitRaw& x, const RayHitRaw& y) { return x.fraction < y.fraction; });
+    std::stable_sort(collector.hits.begin(), collector.hits.end(),
+                     [](const RayHitRaw& x, const RayHitRaw& y) { return x.fraction < y.fraction; });
     return collector.hits;
 }
 
@@ -109,6 +109,30 @@ std::vector<Collider*> WorldImpl::OverlapSphere(glm::vec3 center, float radius, 
     std::vector<Collider*> result;
     for (ColliderProxy* p : collector.found) result.push_back(p->collider);
     return result;
+}
+
+void WorldImpl::ReadBodyStates(std::vector<PhysicsWorld::BodyState>& out) const {
+    for (const auto& b : _bodies) {
+        PhysicsWorld::BodyState state;
+        if (const btRigidBody* body = b->body.get()) {
+            const btTransform& pose = body->getWorldTransform();
+            state.position = ToGlm(pose.getOrigin());
+            state.rotation = ToGlm(pose.getRotation());
+            state.velocity = ToGlm(body->getLinearVelocity());
+            state.angularVelocity = ToGlm(body->getAngularVelocity());
+        } else {
+            state.position = b->position;
+            state.rotation = b->rotation;
+        }
+        out.push_back(state);
+    }
+}
+
+void WorldImpl::ReadColliderPoses(std::vector<std::pair<glm::vec3, glm::quat>>& out) const {
+    for (const auto& p : _proxies) {
+        const Entity& e = p->collider->GetEntity();
+        out.emplace_back(e.Position(), e.Rotation());
+    }
 }
 
 }  // namespace salvo::detail

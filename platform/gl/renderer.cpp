@@ -901,6 +901,20 @@ void GlRenderer::Draw() {
     if (drawing) _impl->DrawFrame();
 }
 
+void GlRenderer::RebuildAfterContextLoss() {
+    Impl& impl = *_impl;
+    // Deleting names of the lost context only frees their slots (GL answers with an error, which
+    // is drained); then every store starts empty again and the atlas is uploaded whole.
+    impl.Release();
+    for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; ++i) {
+    }
+    impl.meshes = {};
+    impl.emptyVao = impl.instanceVbo = impl.quadVao = impl.quadVbo = impl.quadIbo = impl.atlasTexture = 0;
+    impl.instanceCapacity = impl.quadCapacity = impl.quadIboCapacity = 0;
+    impl.atlasUploaded = false;
+    impl.Init();
+}
+
 int GlRenderer::DrawCalls() const {
     return _impl->stats.drawCalls;
 }

@@ -43,6 +43,11 @@ class GlRenderer : public Subsystem {
 
     void Draw() override;
 
+    // Makes again everything the GPU held (programs, meshes, buffers, the font atlas) after the
+    // context was lost and restored, as a browser may do when memory runs short or the page goes
+    // to the background: the objects made before are gone with the context.
+    void RebuildAfterContextLoss();
+
     // Off: frames are stepped but not drawn, as a screenshot run does up to the frame it takes.
     bool drawing = true;
 

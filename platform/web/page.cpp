@@ -10,21 +10,23 @@ namespace {
 // clang-format off
 // Each returns memory from malloc, which the caller frees.
 EM_JS(char*, JsPageQuery, (), { return stringToNewUTF8(location.search || ""); });
-EM_JS(int, JsStorageLoaded, (), { return Module.salvoPage.storageLoaded ? 1 : 0; });
+EM_JS(int, JsIsTestPage, (), { return Module.salvoPage.testPage ? 1 : 0; });
+EM_JS(int, JsStorageLoaded, (), { return Module.salvoPage.storageLoaded() ? 1 : 0; });
 EM_JS(void, JsPersistStorage, (), { Module.salvoPage.persist(); });
 EM_JS(int, JsCanvasWidth, (double cap),
       { return Math.round(window.innerWidth * Math.min(window.devicePixelRatio || 1, cap)); });
 EM_JS(int, JsCanvasHeight, (double cap),
       { return Math.round(window.innerHeight * Math.min(window.devicePixelRatio || 1, cap)); });
-EM_JS(int, JsPageHidden, (), { return document.hidden ? 1 : 0; });
 EM_JS(int, JsTakeBackPresses, (), {
     var n = Module.salvoPage.backPresses;
     Module.salvoPage.backPresses = 0;
     return n;
 });
-EM_JS(void, JsSetSoundPaused, (int paused), { Module.salvoPage.setSoundPaused(!!paused); });
 EM_JS(void, JsShowError, (const char* line), { Module.salvoPage.showError(UTF8ToString(line)); });
-EM_JS(void, JsShowNotice, (const char* text), { Module.salvoPage.showNotice(UTF8ToString(text)); });
+EM_JS(void, JsShowDamagedStore, (const char* reason), { Module.salvoPage.storeDamaged(UTF8ToString(reason)); });
+EM_JS(void, JsLeaveGame, (), { Module.salvoPage.leaveGame(); });
+EM_JS(void, JsAskToKeepStorage, (), { Module.salvoPage.askToKeepStorage(); });
+EM_JS(void, JsVibrate, (int ms), { Module.salvoPage.vibrate(ms); });
 EM_JS(double, JsHoldAt, (), { return Module.salvoPage.holdAt(); });
 EM_JS(void, JsMarkFirstFrame, (), { Module.salvoPage.firstFrame(); });
 // clang-format on
@@ -40,6 +42,9 @@ std::string PageQuery() {
     return text;
 }
 
+bool IsTestPage() {
+    return JsIsTestPage() != 0;
+}
 bool StorageLoaded() {
     return JsStorageLoaded() != 0;
 }
@@ -49,20 +54,23 @@ void PersistStorage() {
 glm::ivec2 WantedCanvasSize(double maxPixelRatio) {
     return {JsCanvasWidth(maxPixelRatio), JsCanvasHeight(maxPixelRatio)};
 }
-bool PageHidden() {
-    return JsPageHidden() != 0;
-}
 int TakeBackPresses() {
     return JsTakeBackPresses();
-}
-void SetSoundPaused(bool paused) {
-    JsSetSoundPaused(paused ? 1 : 0);
 }
 void ShowError(const std::string& line) {
     JsShowError(line.c_str());
 }
-void ShowNotice(const std::string& text) {
-    JsShowNotice(text.c_str());
+void ShowDamagedStore(const std::string& reason) {
+    JsShowDamagedStore(reason.c_str());
+}
+void LeaveGame() {
+    JsLeaveGame();
+}
+void AskToKeepStorage() {
+    JsAskToKeepStorage();
+}
+void Vibrate(int milliseconds) {
+    JsVibrate(milliseconds);
 }
 double HoldAt() {
     return JsHoldAt();

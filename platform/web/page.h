@@ -1,8 +1,8 @@
 // The browser page around the game (web build only): its address, its lasting storage, its
-// size, whether it is shown, its back button and the messages it shows over the canvas.
+// size, its back button, what it says over the canvas and what it asks of the browser.
 //
-// The page's script (web/salvo.js) mounts the lasting storage folder and loads it from IndexedDB
-// before main runs; everything here reads or asks that script.
+// The page's scripts (web/*.js, run inside the module) load the store's folder from lasting
+// storage before main runs and hold the page's state; everything here reads or asks them.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -10,30 +10,35 @@
 
 namespace salvo::web {
 
-// The folder kept in IndexedDB across reloads, closed tabs and killed browsers.
+// The folder kept in lasting storage across reloads, closed tabs and killed browsers.
 constexpr const char* kStorageFolder = "/storage";
 
 // The page address's query string, with its leading "?" ("" without one).
 std::string PageQuery();
-// Whether the storage folder was loaded from IndexedDB (false: private browsing or storage
-// refused, and the folder is memory only).
+// Whether this is the page the browser tests build, which takes the options that write saves.
+bool IsTestPage();
+// Whether the storage folder was loaded from lasting storage and is written back to it (false:
+// storage refused, or the player chose to play once without a store that cannot be read).
 bool StorageLoaded();
-// Copies the storage folder to IndexedDB. Copies already asked for and not yet done are joined;
-// one asked for during a copy runs after it, so the last change is always written.
+// Writes the storage folder to lasting storage. Writes asked for while one runs are joined into
+// one that follows it, so the last change is always written.
 void PersistStorage();
 // The size in pixels the canvas should have now: the page's size in CSS pixels at the device's
 // pixel ratio, capped at `maxPixelRatio` (fill costs every pixel).
 glm::ivec2 WantedCanvasSize(double maxPixelRatio);
-// Whether the page is hidden (another tab, the screen off).
-bool PageHidden();
 // How many times the browser's back button was pressed since the last call.
 int TakeBackPresses();
-// Pauses or resumes every sound the page plays.
-void SetSoundPaused(bool paused);
 // One line over the canvas, for a bad option in the address (the canvas is hidden).
 void ShowError(const std::string& line);
-// A short notice over the canvas that hides itself after a few seconds.
-void ShowNotice(const std::string& text);
+// Says, in the page's words, that the store cannot be read (`reason`: the store's own line, shown
+// small) and asks what to do; either answer starts the game again (SalvoStartAgain).
+void ShowDamagedStore(const std::string& reason);
+// The game's 退出: the page saves, then goes back to the page that opened it or to its own start.
+void LeaveGame();
+// Asks the browser to keep the saves when it runs short of room (once the player has won).
+void AskToKeepStorage();
+// Vibrates the phone, where the browser can.
+void Vibrate(int milliseconds);
 // The game time at which a test or tool holds the game (window.salvoHoldAt; infinity without).
 double HoldAt();
 // Tells the page that the first frame is drawn (read by the start-time measurement).

@@ -46,7 +46,7 @@ TEST(AdEventUtils, ColourAndSizeTags) {
 
 TEST(AdEventUtils, AdRequestsCarryTheirArguments) {
     Engine engine;
-    AdEventUtils::ShowInterstitialAd();
+    AdEventUtils::ShowInterstitialAd("menu");
     AdEventUtils::BaoXiang();
     AdEventUtils::BaoXiangReward();
     AdEventUtils::BaoXiangReward({});
@@ -54,7 +54,7 @@ TEST(AdEventUtils, AdRequestsCarryTheirArguments) {
     const auto& calls = engine.Ads().Calls();
     ASSERT_EQ(calls.size(), 5u);
     EXPECT_EQ(calls[0].what, "interstitial");
-    EXPECT_EQ(calls[0].args, Args{});
+    EXPECT_EQ(calls[0].args, Args{"menu"});
     EXPECT_EQ(calls[1].what, "treasure box");
     EXPECT_EQ(calls[1].args, Args{});
     for (size_t i = 2; i < 4; ++i) {

@@ -14,6 +14,7 @@
 #include "platform/ads.h"
 #include "platform/log.h"
 #include "platform/loop.h"
+#include "platform/scripted_ads.h"
 
 namespace salvo {
 namespace {
@@ -89,8 +90,8 @@ TEST_F(AutoEventTest, EventsWithTheSameActionGetTheirOwnIdsAndSubscriptions) {
     EXPECT_TRUE(a->Equals(a.get()));
     EXPECT_FALSE(a->Equals(nullptr));
     EXPECT_NE(a->GetHashCode(), 0u);
-    EXPECT_TRUE(Ads().IsSubscribed(a->EventId()));
-    EXPECT_TRUE(Ads().IsSubscribed(b->EventId()));
+    EXPECT_TRUE(Ads().Rewards().IsSubscribed(a->EventId()));
+    EXPECT_TRUE(Ads().Rewards().IsSubscribed(b->EventId()));
     EXPECT_EQ(Listed(), (std::vector<std::string>{a->EventId(), b->EventId()}));
     EXPECT_EQ(LogOf(a->EventId()), std::vector<std::string>{"register"});
 }
@@ -100,7 +101,7 @@ TEST_F(AutoEventTest, RegisteringAListedEventAgainMovesItToTheEnd) {
     auto b = AutoEvent::Create(nullptr);
     AdEventManager::Register(a);
     EXPECT_EQ(Listed(), (std::vector<std::string>{b->EventId(), a->EventId()}));
-    EXPECT_TRUE(Ads().IsSubscribed(a->EventId()));
+    EXPECT_TRUE(Ads().Rewards().IsSubscribed(a->EventId()));
     EXPECT_EQ(LogOf(a->EventId()), (std::vector<std::string>{"register", "unregister", "register"}));
     EXPECT_EQ(LogOf(b->EventId()), std::vector<std::string>{"register"});
 }
@@ -109,7 +110,7 @@ TEST_F(AutoEventTest, RegisterWithAnActionListsOneSubscribedEvent) {
     int runs = 0;
     auto event = AdEventManager::Register([&runs] { ++runs; });
     EXPECT_EQ(Listed(), std::vector<std::string>{event->EventId()});
-    EXPECT_EQ(Ads().SubscriptionCount(), 1u);
+    EXPECT_EQ(Ads().Rewards().SubscriptionCount(), 1u);
     EXPECT_EQ(LogOf(event->EventId()), (std::vector<std::string>{"register", "unregister", "register"}));
     AdEventUtils::PostEvent(*event);
     engine.Frame();
@@ -148,7 +149,7 @@ TEST_F(AutoEventTest, AReportAfterUnregisterRunsNothing) {
     event->Unregister();
     engine.Frame();
     EXPECT_EQ(runs, 0);
-    EXPECT_FALSE(Ads().IsSubscribed(event->EventId()));
+    EXPECT_FALSE(Ads().Rewards().IsSubscribed(event->EventId()));
     EXPECT_EQ(Listed(), std::vector<std::string>{event->EventId()}) << "unregistering leaves it listed";
 }
 
@@ -160,7 +161,7 @@ TEST_F(AutoEventTest, DeactivatingTheManagerEmptiesItAndLaterEventsRegisterNorma
     AdEventUtils::PostEvent(*a);
     AdEventManager::Instance().GetEntity().SetActive(false);
     EXPECT_TRUE(AdEventManager::Instance().events.empty());
-    EXPECT_EQ(Ads().SubscriptionCount(), 0u);
+    EXPECT_EQ(Ads().Rewards().SubscriptionCount(), 0u);
     EXPECT_EQ(LogOf(a->EventId()), (std::vector<std::string>{"register", "unregister"}));
     engine.Frame();
     EXPECT_EQ(runs, 0);

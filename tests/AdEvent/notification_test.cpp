@@ -100,7 +100,7 @@ TEST(ShowAdSrc, AsksForAnInterstitialOnEachActivation) {
     e.SetActive(true);
     e.SetActive(false);
     e.SetActive(true);
-    EXPECT_EQ(engine.Ads().CountCalls("interstitial"), 3u);
+    EXPECT_EQ(engine.Ads().Calls().Count("interstitial"), 3u);
     EXPECT_EQ(engine.Ads().Calls().size(), 3u);
     Entity& box = engine.ActiveScene().CreateEntity("Box");
     box.AddComponent<ShowBoxSrc>();

@@ -26,6 +26,7 @@
 #include "platform/audio.h"
 #include "platform/loop.h"
 #include "platform/prefs.h"
+#include "platform/scripted_ads.h"
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "platform/vibration.h"
@@ -106,7 +107,7 @@ class OfferTest : public ::testing::Test {
     bool Shown(const std::string& path) { return At(path).ActiveInHierarchy(); }
     GameState State() { return MainController::instance->GameState(); }
     int Rows() { return army_->l; }
-    size_t RewardedVideos() { return engine.Ads().CountCalls("rewarded video"); }
+    size_t RewardedVideos() { return engine.Ads().Calls().Count("rewarded video"); }
     int Played(const std::string& clip) {
         int n = 0;
         for (const auto& p : static_cast<NullAudio&>(engine.Audio()).History()) n += p.clip == clip;
@@ -189,7 +190,7 @@ TEST_F(OfferTest, DoubleBulletsActsOncePerScene) {
     Click(kPanel + "/WatchButton");
     Frames(1);
     ASSERT_EQ(Rows(), 2 * kRows);
-    engine.Ads().Report(offers->doubleBullets->EventId());
+    engine.Ads().Rewards().Report(offers->doubleBullets->EventId());
     Click(kPanel + "/WatchButton");
     Frames(2);
     offers->DoubleBullets();
@@ -230,14 +231,14 @@ TEST_F(OfferTest, RewardEventsBelongToOneActivation) {
     const std::string oldBullets = offers->doubleBullets->EventId();
     const std::string oldCoins = offers->claimCoin->EventId();
     EXPECT_NE(oldBullets, oldCoins);
-    EXPECT_TRUE(engine.Ads().IsSubscribed(oldBullets));
+    EXPECT_TRUE(engine.Ads().Rewards().IsSubscribed(oldBullets));
     canvas.SetActive(false);
-    EXPECT_FALSE(engine.Ads().IsSubscribed(oldBullets));
-    EXPECT_FALSE(engine.Ads().IsSubscribed(oldCoins));
+    EXPECT_FALSE(engine.Ads().Rewards().IsSubscribed(oldBullets));
+    EXPECT_FALSE(engine.Ads().Rewards().IsSubscribed(oldCoins));
     canvas.SetActive(true);
     EXPECT_NE(offers->doubleBullets->EventId(), oldBullets);
-    EXPECT_TRUE(engine.Ads().IsSubscribed(offers->doubleBullets->EventId()));
-    engine.Ads().Report(oldBullets);
+    EXPECT_TRUE(engine.Ads().Rewards().IsSubscribed(offers->doubleBullets->EventId()));
+    engine.Ads().Rewards().Report(oldBullets);
     Frames(1);
     EXPECT_EQ(Rows(), kRows);
     EXPECT_EQ(State(), GameState::None);
@@ -349,7 +350,7 @@ TEST_F(OfferTest, TheClaimIsAddedOnceAndSaturates) {
         fresh.OnClick_ClaimCoinButton();
         Frames(1);
         EXPECT_EQ(engine.Prefs().GetInt("TotalMoney", -1), c.total);
-        engine.Ads().Report(fresh.claimCoin->EventId());
+        engine.Ads().Rewards().Report(fresh.claimCoin->EventId());
         fresh.OnClick_ClaimCoinButton();
         Frames(2);
         fresh.GetCoin();

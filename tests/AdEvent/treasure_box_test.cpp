@@ -48,7 +48,10 @@ class TreasureBoxTest : public ::testing::Test {
             for (; seen < calls.size(); ++seen) {
                 if (calls[seen].what == "treasure box") boxes.push_back(engine.GetTime().time);
                 if (calls[seen].what == "interstitial") interstitials.push_back(engine.GetTime().time);
-                EXPECT_TRUE(calls[seen].args.empty());
+                // The box's own offer takes no argument; its interstitial names the menu's placement.
+                EXPECT_EQ(calls[seen].args, calls[seen].what == "interstitial"
+                                                ? std::vector<std::string>{"menu"}
+                                                : std::vector<std::string>{});
             }
         }
     }
@@ -103,7 +106,7 @@ class BoxPanelTest : public ::testing::Test {
         box->MaxValue = 10.0f;
         panel->SetActive(false);
     }
-    size_t Rewards() { return engine.Ads().CountCalls("rewarded video"); }
+    size_t Rewards() { return engine.Ads().Calls().Count("rewarded video"); }
 };
 
 TEST_F(BoxPanelTest, FiveQuickTapsOpenTheBoxWithTheEmptyKey) {

@@ -73,7 +73,7 @@ TEST(Autoplay, AWatchingBotIsPaidOnlyWhenTheVideosEndWithTheReward) {
         while (engine.GetTime().time < 20.0 && MainController::instance->GameState() != GameState::Gameplay)
             engine.Frame();
         ASSERT_EQ(MainController::instance->GameState(), GameState::Gameplay);
-        EXPECT_GT(engine.Ads().CountCalls("rewarded video"), 0u) << "the bot watched";
+        EXPECT_GT(engine.Ads().Calls().Count("rewarded video"), 0u) << "the bot watched";
         EXPECT_EQ(BulletsController::instance->l, std::string(ads) == "close" ? 8 : 16);
     }
 }
@@ -168,6 +168,12 @@ TEST(Autoplay, TheBotWinsEachShootingFinaleAndPlaysOnToTheWin) {
         EXPECT_TRUE(backToGameplay);
         EXPECT_TRUE(finished);
         EXPECT_EQ(MainController::instance->GameState(), GameState::Levelwin);
+        // The level's end says how long the finale took (scripts/balance reads it).
+        engine.Frame();
+        bool told = false;
+        for (const std::string& line : engine.GetLog().Lines())
+            told = told || line.rfind("autoplay: the level is won; its finale took ", 0) == 0;
+        EXPECT_TRUE(told);
     }
 }
 

@@ -48,6 +48,9 @@ class CommandLine : public ::testing::Test {
         fs::create_directories(work);
         std::ofstream(work / "late.json") << R"([{"t": "x", "back": true}])";
         std::ofstream(work / "fast.rec") << R"({"run": {"scene": "2", "dt": 5}, "events": []})";
+        // Neither is another run's state hashes.
+        std::ofstream(work / "other.json") << R"({"scene": {"index": 2}})";
+        std::ofstream(work / "hashes.txt") << "0123abcd\n4567ef0\n";
         fs::create_directories(work / "content" / "levels");
         std::ofstream(work / "content" / "levels" / "level_02.json") << R"({"army": {"w": 1}})";
         // The shipped levels, with an ad service settings file that is not one.
@@ -55,6 +58,33 @@ class CommandLine : public ::testing::Test {
         for (const char* folder : {"levels", "runner"})
             fs::create_directory_symlink(fs::path(SALVO_CONTENT_DIR) / folder, work / "paced" / folder);
         std::ofstream(work / "paced" / "ad_service.json") << R"({"minIntervalSeconds": "soon"})";
+        // Ad service settings that name what the game does not have, or cannot be read.
+        const std::pair<const char*, const char*> settings[] = {
+            {"misnamed", R"({"treasureBoxScenes": ["Mian"]})"},
+            {"misspelt", R"({"grace": {"preference": "levelnumbr", "endsAt": 4}})"},
+            {"misplaced", R"({"retry": {"fail": "level fial", "start": "level start", "seconds": 60}})"},
+            {"selflink", nullptr},
+            {"dangling", nullptr},
+        };
+        for (const auto& [folder, text] : settings) {
+            fs::create_directories(work / folder);
+            for (const char* content : {"levels", "runner"})
+                fs::create_directory_symlink(fs::path(SALVO_CONTENT_DIR) / content, work / folder / content);
+            if (text) std::ofstream(work / folder / "ad_service.json") << text;
+        }
+        fs::create_symlink("ad_service.json", work / "selflink" / "ad_service.json");
+        fs::create_symlink("elsewhere.json", work / "dangling" / "ad_service.json");
+        // Scripts and recordings that go around the command line's checks.
+        const std::pair<const char*, const char*> inputs[] = {
+            {"tiny.rec", R"({"run": {"scene": "2", "dt": 1e-300}, "events": []})"},
+            {"short.rec", R"({"run": {"scene": "2", "dt": 1e-5}, "events": []})"},
+            {"nokey.rec", R"({"run": {"scene": "2", "prefs": {"": 5}}, "events": []})"},
+            {"zero.rec", R"({"run": {"scene": "02"}, "events": []})"},
+            {"endless.json", R"([{"t": 1e9, "end": true}])"},
+            {"long.json", R"([{"tick": 6000000, "end": true}])"},
+            {"unback.json", R"([{"t": 1, "back": false}])"},
+        };
+        for (const auto& [name, text] : inputs) std::ofstream(work / name) << text;
     }
     ~CommandLine() override { fs::remove_all(root); }
 
@@ -115,10 +145,70 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          2,
          "salvo: late.json: event 0: \"t\" is seconds of game time, not \"x\""},
         {{}, "--input missing.json", 2, "salvo: missing.json: cannot read the input script"},
+        // A recording's run goes through the command line's checks; no store is made for it.
         {{},
          "--headless --input fast.rec",
          2,
-         "salvo: fast.rec: \"run\": \"dt\" is the tick length, in seconds between 0 and 1"},
+         "salvo: fast.rec: \"run\": \"dt\": --dt takes seconds from 1/1000 to 1 (or a fraction such as "
+         "1/30), "
+         "not \"5\""},
+        {{},
+         "--headless --prefs p.sqlite --input tiny.rec",
+         2,
+         "salvo: tiny.rec: \"run\": \"dt\": --dt takes"},
+        {{},
+         "--headless --prefs p.sqlite --input short.rec",
+         2,
+         "salvo: short.rec: \"run\": \"dt\": --dt takes"},
+        {{},
+         "--headless --prefs p.sqlite --input nokey.rec",
+         2,
+         "salvo: nokey.rec: \"run\": \"prefs\": --pref takes KEY=INT with a 32-bit integer, not \"=5\""},
+        {{},
+         "--headless --prefs p.sqlite --input zero.rec",
+         2,
+         "salvo: zero.rec: \"run\": \"scene\": no scene \"02\" in the build"},
+        {{},
+         "--headless --prefs p.sqlite --input endless.json",
+         2,
+         "salvo: endless.json: event 0: \"t\" is 1000000000.0 s, past the 24 h a script may last"},
+        {{},
+         "--headless --prefs p.sqlite --input long.json",
+         2,
+         "salvo: long.json: event 0: \"tick\" is 6000000, past the 24 h a script may last (5184000 ticks of "
+         "this run)"},
+        {{},
+         "--headless --prefs p.sqlite --input unback.json",
+         2,
+         "salvo: unback.json: event 0: \"back\" is true"},
+        // Numbers as the command line writes them: no leading zeros, no signs.
+        {{}, "--headless --prefs p.sqlite --scene 02", 2, "salvo: no scene \"02\" in the build"},
+        {{},
+         "--headless --prefs p.sqlite --dt -1/-60",
+         2,
+         "salvo: --dt takes seconds from 1/1000 to 1 (or a fraction such as 1/30), not \"-1/-60\""},
+        {{}, "--headless --prefs p.sqlite --seed 007", 2, "salvo: --seed takes a whole number, not \"007\""},
+        {{},
+         "--compare-with other.json",
+         2,
+         "salvo: --compare-with is for --headless runs, whose report says where the two parted"},
+        {{},
+         "--headless --compare-with missing.json",
+         2,
+         "salvo: --compare-with missing.json: cannot be read (No such file or directory)"},
+        {{},
+         "--headless --compare-with other.json",
+         2,
+         "salvo: --compare-with other.json: is a JSON object without \"tickHashes\": not a report of this "
+         "game"},
+        {{},
+         "--headless --compare-with hashes.txt",
+         2,
+         "salvo: --compare-with hashes.txt: its tick hashes are not groups of 8 hexadecimal digits"},
+        {{},
+         "--headless --compare-with other.json --report other.json",
+         2,
+         "salvo: --report other.json: is the --compare-with file, which the run must not overwrite"},
         {{},
          "--headless --record records/r.json",
          2,
@@ -135,6 +225,30 @@ TEST_F(CommandLine, EachBadArgumentIsOneLineAndExitCodeTwoAndLeavesNothingBehind
          "--headless --prefs :memory:",
          2,
          "salvo: paced/ad_service.json: minIntervalSeconds: must be a number, not a string"},
+        // The ad service's settings name only the game's scenes and keys, and a file that cannot
+        // be read is a fault, never the service's own defaults.
+        {{"SALVO_CONTENT_DIR=misnamed"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: misnamed/ad_service.json: treasureBoxScenes[0]: no scene \"Mian\" in the build"},
+        {{"SALVO_CONTENT_DIR=misspelt"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: misspelt/ad_service.json: grace.preference: the game stores no \"levelnumbr\""},
+        {{"SALVO_CONTENT_DIR=misplaced"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: misplaced/ad_service.json: retry.fail: the game asks for no interstitial at \"level fial\" "
+         "(it "
+         "asks at \"level start\", \"level win\", \"level fail\", \"menu\")"},
+        {{"SALVO_CONTENT_DIR=selflink"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: selflink/ad_service.json: cannot be read (Too many levels of symbolic links)"},
+        {{"SALVO_CONTENT_DIR=dangling"},
+         "--headless --prefs p.sqlite",
+         2,
+         "salvo: dangling/ad_service.json: cannot be read (no such file)"},
         {{}, "--check-content --scene 2", 2, "salvo: --check-content takes no other flag"},
         {{}, "--headless --prefs :memory: --scene 99", 2, "salvo: no scene \"99\" in the build"},
         {{"-WAYLAND_DISPLAY", "-SDL_VIDEODRIVER", "DISPLAY=:987"},
@@ -183,6 +297,30 @@ TEST_F(CommandLine, ContentIsCheckedForTheSceneThatOpensAndAllOfItOnRequest) {
               "salvo: content/levels/default.json: cannot be read (no such file)\n"
               "salvo: content/runner/start.json: cannot be read (no such file)\n");
     EXPECT_EQ(o.out, "");
+}
+
+// A finale whose enemy stands behind a tower beside the road cannot be won by a player: the content
+// check names the level, the finale's enemy and the tower.
+TEST_F(CommandLine, TheContentCheckNamesAFinalesEnemyHiddenBehindATower) {
+    const fs::path content = work / "hidden";
+    fs::create_directories(content / "levels");
+    fs::create_directory_symlink(fs::path(SALVO_CONTENT_DIR) / "runner", content / "runner");
+    fs::create_symlink(fs::path(SALVO_CONTENT_DIR) / "levels" / "default.json", content / "levels" / "default.json");
+    std::ofstream(content / "levels" / "level_02.json") << R"({
+        "army": {"w": 1, "l": 3, "moveSpeed": 8, "row": {"bullets": 4}},
+        "track": {"points": [[0, 0, 0], [0, 0, 300]]},
+        "finish": {"at": 280},
+        "scenery": {"props": [{"kind": "rock", "at": 10, "x": -9}, {"kind": "tower", "at": 112, "x": 4.5}]},
+        "sniper": {"at": 100, "kind": "sniper", "targetKills": 1,
+                   "camera": {"position": [0, 5, 0], "lookAt": [7, 1, 30]},
+                   "enemies": [{"position": [8, 0, 24]}]}
+    })";
+    Outcome o = Run({"SALVO_CONTENT_DIR=hidden"}, "--check-content");
+    EXPECT_EQ(o.exitCode, 2);
+    EXPECT_EQ(o.err,
+              "salvo: hidden/levels/level_02.json: sniper.enemies[0]: the sniper finale's enemy at (8, 0, 24) "
+              "cannot be seen from its camera: scenery.props[1] (a tower at 112 along the road, 4.5 to the side) "
+              "stands in the way\n");
 }
 
 TEST_F(CommandLine, ARejectedCommandLineLeavesTheStoreAsItWas) {
@@ -286,7 +424,8 @@ TEST_F(CommandLine, AScriptedWindowRunReachesTheSameStateAsTheSameScriptHeadless
 // What a report must share with another of the same game: everything but the ad service's
 // calls, which differ in kind between the window's service and the scripted one.
 void ExpectSameGame(const nlohmann::json& a, const nlohmann::json& b) {
-    for (const char* part : {"scene", "state", "time", "frames", "prefs", "entities", "log"})
+    for (const char* part :
+         {"scene", "state", "time", "frames", "prefs", "entities", "log", "stateHash", "tickHashes"})
         EXPECT_EQ(a[part], b[part]) << part;
 }
 
@@ -392,6 +531,53 @@ TEST_F(CommandLine, TheWindowFindsTheComponentsOfTheProgramByTheirKinds) {
         EXPECT_EQ(red, p.red) << p.what << ": " << int(at[0]) << " " << int(at[1]) << " " << int(at[2]);
     }
     stbi_image_free(pixels);
+}
+
+// Two runs that part at one input part in their state hashes at that tick, and not before: the
+// comparison names it, against the other run's report or its bare list of tick hashes.
+TEST_F(CommandLine, TheStateHashesOfTwoRunsNameTheTickWhereTheyPart) {
+    std::ofstream(work / "play.json") << kPlay;
+    std::string other = kPlay;
+    other.replace(other.find("[420, 560]"), 10, "[430, 560]");  // the move at 2.8 s, tick 168
+    std::ofstream(work / "other-play.json") << other;
+    const std::string run = "--headless --scene 2 --prefs :memory: ";
+    ASSERT_EQ(Run({}, run + "--input play.json --report first.json").exitCode, 0);
+    const auto first = nlohmann::json::parse(Read(work / "first.json"));
+    ASSERT_EQ(first["stateHash"].get<std::string>().size(), 16u);
+    ASSERT_EQ(first["tickHashes"].get<std::string>().size(), 8u * 240);  // 4 s of ticks
+    {
+        std::ofstream list(work / "first.hashes");
+        const std::string hashes = first["tickHashes"];
+        for (size_t i = 0; i < hashes.size(); i += 8) list << hashes.substr(i, 8) << "\n";
+    }
+    struct Case {
+        std::string args;
+        nlohmann::json firstDifferentTick;
+    };
+    const Case cases[] = {
+        {"--input play.json --compare-with first.json", nullptr},
+        {"--input other-play.json --compare-with first.json", 168},
+        {"--input other-play.json --compare-with first.hashes", 168},
+        {"--input play.json --seed 2 --compare-with first.json", 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.args);
+        Outcome o = Run({}, run + c.args + " --report compared.json");
+        ASSERT_EQ(o.exitCode, 0) << o.err;
+        const auto compared = nlohmann::json::parse(Read(work / "compared.json"))["compareWith"];
+        EXPECT_EQ(compared["firstDifferentTick"], c.firstDifferentTick);
+        EXPECT_EQ(compared["ticks"], 240);
+    }
+    // Without a report the summary line says it.
+    Outcome line = Run({}, run + "--input other-play.json --compare-with first.json");
+    EXPECT_EQ(line.out,
+              "Level1 (scene 2), state Gameplay, 4.00 s of game time; state differs from first.json first at "
+              "tick 168\n");
+    // A shorter run is compared over the ticks both hold.
+    Outcome shorter = Run({}, run + "--input play.json --seconds 2 --compare-with first.json");
+    EXPECT_EQ(shorter.out,
+              "Level1 (scene 2), state Gameplay, 2.00 s of game time; state the same as first.json over 120 "
+              "ticks\n");
 }
 
 TEST_F(CommandLine, InTheWindowABadSceneIsTheOnlyLineEvenWithoutASoundCard) {

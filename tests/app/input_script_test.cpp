@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <nlohmann/json.hpp>
 #include <string>
@@ -34,7 +36,24 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
         {R"({"run": {"seed": 1}, "events": []})", "s.json: \"run\": \"scene\" is missing"},
         {R"({"run": {"scene": "2", "seed": -1}, "events": []})",
          "s.json: \"run\": \"seed\" is a whole number"},
-        {R"({"run": {"scene": "2", "dt": 0}, "events": []})", "s.json: \"run\": \"dt\" is the tick length"},
+        // A run's values go through the command line's own checks of the flags they stand for.
+        {R"({"run": {"scene": "2", "dt": 0}, "events": []})",
+         "s.json: \"run\": \"dt\": --dt takes seconds from 1/1000 to 1 (or a fraction such as 1/30), not "
+         "\"0\""},
+        {R"({"run": {"scene": "2", "dt": 1e-300}, "events": []})",
+         "s.json: \"run\": \"dt\": --dt takes seconds from 1/1000 to 1 (or a fraction such as 1/30), not "
+         "\"1e-300\""},
+        {R"({"run": {"scene": "2", "dt": 0.00001}, "events": []})",
+         "s.json: \"run\": \"dt\": --dt takes seconds from 1/1000 to 1 (or a fraction such as 1/30), not "
+         "\"1e-05\""},
+        {R"({"run": {"scene": "2", "dt": -0.5}, "events": []})",
+         "s.json: \"run\": \"dt\": --dt takes seconds"},
+        {R"({"run": {"scene": "2", "bot-skill": "superb"}, "events": []})",
+         "s.json: \"run\": \"bot-skill\": --bot-skill takes"},
+        {R"({"run": {"scene": "2", "prefs": {"": 5}}, "events": []})",
+         "s.json: \"run\": \"prefs\": --pref takes KEY=INT with a 32-bit integer, not \"=5\""},
+        {R"({"run": {"scene": "2", "prefs": {"coin": 3000000000}}, "events": []})",
+         "s.json: \"run\": \"prefs\": --pref takes KEY=INT with a 32-bit integer, not \"coin=3000000000\""},
         {R"({"run": {"scene": "2", "ads": "maybe"}, "events": []})",
          "s.json: \"run\": \"ads\" is one of \"close\", \"reward\", \"window\", not \"maybe\""},
         {R"({"run": {"scene": "2", "prefs": {"coin": 1.5}}, "events": []})",
@@ -47,7 +66,17 @@ TEST(InputScript, ParseErrorsNameTheSourceAndTheEvent) {
         {R"([{"press": [1, 2]}])", "s.json: event 0: \"t\" (seconds of game time) is missing"},
         {R"([{"t": "soon", "back": true}])", "s.json: event 0: \"t\" is seconds of game time, not \"soon\""},
         {R"([{"t": -1, "back": true}])", "s.json: event 0: \"t\" is -1, before the run starts"},
-        {R"([{"t": 0, "back": 1}, {"t": 0, "move": [1, "2"]}])",
+        // Back is pressed with true, and nothing else.
+        {R"([{"t": 0, "back": false}])", "s.json: event 0: \"back\" is true"},
+        {R"([{"t": 0, "back": 0}])", "s.json: event 0: \"back\" is true"},
+        {R"([{"t": 0, "back": null}])", "s.json: event 0: \"back\" is true"},
+        {R"([{"t": 0, "back": "no"}])", "s.json: event 0: \"back\" is true"},
+        // A time past a day would make a run that never ends.
+        {R"([{"t": 1e9, "end": true}])",
+         "s.json: event 0: \"t\" is 1000000000.0 s, past the 24 h a script may last"},
+        {R"([{"tick": 100000000000, "end": true}])",
+         "s.json: event 0: \"tick\" is 100000000000, past the 24 h a script may last"},
+        {R"([{"t": 0, "back": true}, {"t": 0, "move": [1, "2"]}])",
          "s.json: event 1: a position is [x, y] in screen pixels"},
         {R"([{"t": 0, "click": ""}])", "s.json: event 0: \"click\" names a UI entity by its path"},
         {R"([{"t": 0, "click": 5}])", "s.json: event 0: \"click\" names a UI entity by its path"},
@@ -215,12 +244,12 @@ TEST(InputScript, ARecordingFeedsWhatTheRunReceivedIntoTheSameTicks) {
     auto play = [](InputScript script, bool host, nlohmann::json* recording) {
         Options o;
         o.prefsPath = ":memory:";
-        Session session(o);
+        o.record = true;
+        RunPlan plan = PlanRun(o, RunHost::Headless);
+        plan.script = std::move(script);
+        Session session(std::move(plan));
         Engine& engine = session.GetEngine();
-        auto owned = std::make_unique<InputFeed>(engine, std::move(script));
-        InputFeed& feed = *owned;
-        engine.AddSubsystem(std::move(owned));
-        feed.Record(RecordedRun(o, engine, session.FirstScene(), "close"));
+        InputFeed& feed = session.Feed();
         std::vector<Seen> seen;
         for (int tick = 1; tick <= 12; ++tick) {
             if (host && tick == 3) feed.Host({{InputEvent::Kind::PointerDown, {100, 200}, 0}});
@@ -234,7 +263,7 @@ TEST(InputScript, ARecordingFeedsWhatTheRunReceivedIntoTheSameTicks) {
             seen.push_back({engine.GetTime().realTicks, in.GetMouseButtonDown(), in.GetMouseButton(),
                             in.GetMouseButtonUp(), in.MousePosition(), in.GetAxis("Mouse X")});
         }
-        if (recording) *recording = feed.Recording();
+        if (recording) *recording = feed.RecordingSoFar();
         return seen;
     };
     nlohmann::json recording;
@@ -266,6 +295,38 @@ TEST(InputScript, ARecordingFeedsWhatTheRunReceivedIntoTheSameTicks) {
         e.erase("tick");
     }
     EXPECT_EQ(play(InputScript::Parse(inSeconds.dump(), "old.json"), false, nullptr), live);
+}
+
+// Every host (the window, the page, headless) runs the session's one frame: the host's input goes
+// through the feed, which writes it down for a recording; a scripted run takes only its script's.
+TEST(InputScript, EveryHostsFrameFeedsItsInputThroughTheFeed) {
+    const std::string script = ::testing::TempDir() + "/salvo-frame-script.json";
+    std::ofstream(script) << R"([{"tick": 2, "back": true}])";
+    for (const bool scripted : {false, true}) {
+        SCOPED_TRACE(scripted ? "scripted" : "played");
+        Options o;
+        o.prefsPath = ":memory:";
+        o.record = true;
+        if (scripted) o.inputFile = script;
+        Session session(o);
+        session.OpenFirstScene();
+        using K = InputEvent::Kind;
+        session.Frame(FrameStep::RealTime(Engine::kTick, {{K::PointerDown, {100, 200}, 0}}));
+        FrameStep tick = FrameStep::OneTick();
+        tick.input = {{K::PointerUp, {100, 200}, 0}};
+        session.Frame(std::move(tick));
+        const nlohmann::json events = session.Feed().RecordingSoFar()["events"];
+        if (scripted) {
+            ASSERT_EQ(events.size(), 2u) << events.dump();
+            EXPECT_EQ(events[0], (nlohmann::json{{"tick", 2}, {"back", true}}));
+        } else {
+            ASSERT_EQ(events.size(), 3u) << events.dump();
+            EXPECT_EQ(events[0], (nlohmann::json{{"tick", 1}, {"press", {100.0, 200.0}}}));
+            EXPECT_EQ(events[1], (nlohmann::json{{"tick", 2}, {"release", {100.0, 200.0}}}));
+        }
+        EXPECT_EQ(events.back(), (nlohmann::json{{"tick", 2}, {"end", true}}));
+    }
+    std::filesystem::remove(script);
 }
 
 TEST(InputScript, AFolderIsNotAScript) {

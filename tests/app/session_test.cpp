@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,10 +65,10 @@ TEST(Headless, FirstLevelForOneSecond) {
 }
 
 TEST(Headless, AShownAdStopsTheGameAndTheLevelEndsAtTheSameGameTime) {
-    // Past the new player's grace, so level 2's first interstitial is shown.
+    // The bot watches the double-bullets offer's video, which the service always shows.
     auto run = [](const char* adSeconds) {
-        return RunAndReport({"--headless", "--scene", "2", "--autoplay", "--until-state", "Levelwin",
-                             "--prefs", ":memory:", "--pref", "levelnumber=3", "--ad-seconds", adSeconds});
+        return RunAndReport({"--headless", "--scene", "2", "--autoplay=watch", "--until-state", "Levelwin",
+                             "--prefs", ":memory:", "--ad-seconds", adSeconds});
     };
     nlohmann::json none = run("0"), five = run("5");
     ASSERT_EQ(none["state"], "Levelwin");
@@ -74,44 +76,61 @@ TEST(Headless, AShownAdStopsTheGameAndTheLevelEndsAtTheSameGameTime) {
     EXPECT_EQ(five["time"], none["time"]);
     EXPECT_EQ(five["frames"], none["frames"]);
     EXPECT_EQ(five["prefs"], none["prefs"]);
-    const nlohmann::json& ad = five["ads"].back();
-    EXPECT_EQ(ad["request"], "interstitial");
-    EXPECT_EQ(ad["shown"], true);
-    EXPECT_EQ(ad["scene"], "Level1");
-    EXPECT_LT(ad["time"].get<double>(), 0.1);
+    const auto video = std::find_if(five["ads"].begin(), five["ads"].end(),
+                                    [](const nlohmann::json& a) { return a["request"] == "rewarded video"; });
+    ASSERT_NE(video, five["ads"].end());
+    EXPECT_EQ((*video)["shown"], true);
+    EXPECT_EQ((*video)["scene"], "Level1");
 }
 
-TEST(Headless, TheServicePacesABotSessionFromTheConsentForm) {
-    const AdPacing pacing = ReadAdPacing(ContentDir() + "/ad_service.json", "ad_service.json");
-    nlohmann::json r = RunAndReport(
-        {"--headless", "--autoplay=replay", "--seconds", "600", "--prefs", ":memory:", "--seed", "3"});
-    std::optional<int64_t> lastFullScreen;
-    int shown = 0, declined = 0;
-    for (const auto& call : r["ads"]) {
-        if (!call.contains("shown")) continue;
-        const std::string what = call["request"];
-        SCOPED_TRACE(what + " at " + std::to_string(call["time"].get<double>()) + " in " +
-                     call["scene"].get<std::string>());
-        if (!call["shown"]) {
-            ++declined;
-            EXPECT_TRUE(call["declined"] == "interval" || call["declined"] == "grace" ||
-                        call["declined"] == "cap" || call["declined"] == "scene");
-            continue;
+// Half an hour of a bot's play from the consent form, winning (best) or failing often (weak): the
+// shipped pacing shows no interstitial before 180 s of play, keeps full-screen ads 120 s apart, shows
+// none at a retry within 60 s of a fail, and at most one for every two level ends.
+TEST(Headless, HalfAnHourOfBotPlayKeepsTheShippedPacing) {
+    const auto ticks = [](double seconds) { return TicksFor(seconds, Engine::kTick); };
+    for (const char* skill : {"best", "weak"}) {
+        SCOPED_TRACE(skill);
+        nlohmann::json r = RunAndReport({"--headless", "--autoplay=replay", "--bot-skill", skill, "--seconds",
+                                         "1800", "--prefs", ":memory:", "--seed", "3"});
+        ASSERT_EQ(r["adsTotal"], r["ads"].size()) << "every request is in the report";
+        std::optional<int64_t> lastFullScreen, lastFail;
+        int levelEnds = 0, shown = 0, retries = 0;
+        for (const auto& call : r["ads"]) {
+            if (!call.contains("shown")) continue;
+            const std::string what = call["request"];
+            const std::string placement = call["args"].empty() ? "" : call["args"][0].get<std::string>();
+            // The report gives seconds of whole ticks.
+            const int64_t at = std::llround(call["time"].get<double>() / Engine::kTick);
+            SCOPED_TRACE(what + " at " + placement + ", " + std::to_string(call["time"].get<double>()) +
+                         " s");
+            const bool interstitial = what == "interstitial";
+            if (interstitial && (placement == "level win" || placement == "level fail")) ++levelEnds;
+            if (!call["shown"]) {
+                retries += call["declined"] == "retry";
+            } else if (what == "treasure box") {
+                EXPECT_EQ(call["scene"], "Main") << "the treasure-box offer is the menu's alone";
+            } else {
+                if (lastFullScreen) {
+                    EXPECT_GE(at - *lastFullScreen, ticks(120));
+                }
+                lastFullScreen = at;
+                if (interstitial) {
+                    ++shown;
+                    EXPECT_GE(at, ticks(180));
+                    if (placement == "level start" && lastFail) {
+                        EXPECT_GE(at - *lastFail, ticks(60));
+                    }
+                    EXPECT_GE(levelEnds, 2);
+                    levelEnds = 0;
+                }
+            }
+            if (interstitial && placement == "level fail") lastFail = at;
         }
-        if (what == "treasure box") {
-            EXPECT_EQ(call["scene"], "Main") << "the treasure-box offer is the menu's alone";
-            continue;
+        EXPECT_GT(shown, 4);
+        if (std::string(skill) == "weak") {
+            EXPECT_GT(retries, 0) << "a weak bot fails and retries";
         }
-        ++shown;
-        // The report gives seconds of whole ticks.
-        const int64_t at = std::llround(call["time"].get<double>() / Engine::kTick);
-        if (lastFullScreen) {
-            EXPECT_GE(at - *lastFullScreen, TicksFor(pacing.minIntervalSeconds, Engine::kTick));
-        }
-        lastFullScreen = at;
     }
-    EXPECT_GT(shown, 2);
-    EXPECT_GT(declined, 2);
 }
 
 TEST(Headless, OpensOnTheConsentFormAndAsksTheAdServiceNothing) {

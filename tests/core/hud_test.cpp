@@ -57,8 +57,9 @@ TEST_F(HudTest, CanvasesFollowTheStatesOfALevel) {
 }
 
 TEST_F(HudTest, EndScreensComeAfterOneAndAHalfSecondsOfRealTimeWithAnInterstitial) {
-    for (auto [state, screen] : {std::pair{GameState::Levelwin, "Canvas/WinCanvas"},
-                                 std::pair{GameState::Levelfail, "Canvas/FailCanvas"}}) {
+    for (auto [state, screen, placement] :
+         {std::tuple{GameState::Levelwin, "Canvas/WinCanvas", "level win"},
+          std::tuple{GameState::Levelfail, "Canvas/FailCanvas", "level fail"}}) {
         SCOPED_TRACE(screen);
         OpenLevel();
         engine.GetTime().timeScale = 0.0f;  // a paused game still gets its end screen
@@ -70,7 +71,7 @@ TEST_F(HudTest, EndScreensComeAfterOneAndAHalfSecondsOfRealTimeWithAnInterstitia
         RunFor(engine, 0.1);
         EXPECT_TRUE(Active(engine, screen));
         EXPECT_EQ(Interstitials(engine), before + 1);
-        EXPECT_EQ(engine.Ads().Calls().back().args, std::vector<std::string>{});
+        EXPECT_EQ(engine.Ads().Calls().back().args, std::vector<std::string>{placement});
         engine.GetTime().timeScale = 1.0f;
     }
 }

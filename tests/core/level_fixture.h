@@ -47,7 +47,7 @@ inline bool Active(Engine& engine, std::string_view path) {
 }
 
 inline size_t Interstitials(Engine& engine) {
-    return engine.Ads().CountCalls("interstitial");
+    return engine.Ads().Calls().Count("interstitial");
 }
 
 // How often the clip of that name has been started.

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "AdEvent/power_up_controller.h"
+#include "platform/scripted_ads.h"
 #include "platform/ui.h"
 #include "tests/core/level_fixture.h"
 

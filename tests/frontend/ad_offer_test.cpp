@@ -29,10 +29,10 @@ TEST(AdOffer, TheChestSitsClearOfTheMenusButtonsOpensItsVideoAndStaysOnTheMenu) 
     Engine engine(std::move(services));
     RegisterGame(engine);
     auto& ads = static_cast<SimulatedAdService&>(engine.Ads());
-    ads.pacing = ReadAdPacing(ContentDir() + "/ad_service.json", "ad_service.json");
+    ads.Pacer().rules = ReadAdPacing(ContentDir() + "/ad_service.json", "ad_service.json");
     Open(engine, kMainScene);
     RunFor(engine, 30.1);  // the menu asks for its box ad after 30 s
-    ASSERT_EQ(ads.CountShown("treasure box"), 1u);
+    ASSERT_EQ(ads.Calls().Shown("treasure box"), 1u);
     Entity& chest = Must(engine, "AdOffer/Chest");
     EXPECT_FALSE(ads.CoversScreen());
     // Clear of every button of the menu, its panels' buttons included.
@@ -60,7 +60,7 @@ TEST(AdOffer, TheChestSitsClearOfTheMenusButtonsOpensItsVideoAndStaysOnTheMenu) 
     EXPECT_NE(engine.ActiveScene().Name(), "Main");
     EXPECT_FALSE(ads.OfferShowing());
     RunFor(engine, 90.0);
-    ASSERT_GE(ads.CountCalls("treasure box"), 3u);
+    ASSERT_GE(ads.Calls().Count("treasure box"), 3u);
     EXPECT_EQ(ads.Calls().back().what, "treasure box");
     EXPECT_EQ(ads.Calls().back().declined, "scene");
     EXPECT_FALSE(ads.OfferShowing());

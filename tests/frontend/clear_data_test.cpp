@@ -44,8 +44,8 @@ TEST(ClearData, OnlyAConfirmationEmptiesTheStoreAndRestartsOnTheConsentForm) {
         EXPECT_TRUE(engine.Prefs().All().empty());
         EXPECT_EQ(engine.ActiveScene().Name(), "Start");
         EXPECT_EQ(engine.Find("ClearDataDialog"), nullptr);
-        EXPECT_EQ(engine.Ads().CountCalls("clear package data"), 2u);
-        EXPECT_EQ(engine.Ads().CountCalls("package data cleared"), 1u);
+        EXPECT_EQ(engine.Ads().Calls().Count("clear package data"), 2u);
+        EXPECT_EQ(engine.Ads().Calls().Count("package data cleared"), 1u);
     }
 }
 

@@ -133,14 +133,14 @@ TEST_F(MainMenuTest, TheBoxButtonOpensTheBoxAndTheMenuAsksForABoxAdAt30SecondsTh
     for (int i = 0; i < 5; ++i) Must(engine, "Canvas/BoxPanel/Panel/Tap").GetComponent<Button>()->Click();
     Frames(1);
     EXPECT_FALSE(Active(engine, "Canvas/BoxPanel")) << "half full: opened";
-    EXPECT_EQ(engine.Ads().CountCalls("rewarded video"), 1u);
+    EXPECT_EQ(engine.Ads().Calls().Count("rewarded video"), 1u);
     RunFor(engine, 29.5);
-    EXPECT_EQ(engine.Ads().CountCalls("treasure box"), 0u);
+    EXPECT_EQ(engine.Ads().Calls().Count("treasure box"), 0u);
     RunFor(engine, 1.0);
-    EXPECT_EQ(engine.Ads().CountCalls("treasure box"), 1u);
+    EXPECT_EQ(engine.Ads().Calls().Count("treasure box"), 1u);
     RunFor(engine, 90.0);
-    EXPECT_EQ(engine.Ads().CountCalls("treasure box"), 2u);
-    EXPECT_EQ(engine.Ads().CountCalls("interstitial"), 0u) << "no interstitials on the menu";
+    EXPECT_EQ(engine.Ads().Calls().Count("treasure box"), 2u);
+    EXPECT_EQ(engine.Ads().Calls().Count("interstitial"), 0u) << "no interstitials on the menu";
 }
 
 TEST_F(MainMenuTest, BackAsksBeforeQuitting) {

@@ -14,14 +14,20 @@ std::string TextAt(Engine& engine, std::string_view path) {
     return Must(engine, path).GetComponent<Label>()->Text();
 }
 
-// Plays the level's click and a vibration; true for each that the player would notice.
+// Plays the level's click and a vibration; true for each that the player would notice: the click
+// heard, and the vibration both shown and passed to the device's motor.
 std::pair<bool, bool> ClickAndShake(Engine& engine) {
     SoundsController::instance->PlayClip(SoundsController::instance->click);
+    std::vector<int> motor;
+    engine.GetVibration().SetMotor([&motor](int ms) { motor.push_back(ms); });
     Vibrate(30);
+    engine.GetVibration().SetMotor(nullptr);
     auto& audio = static_cast<NullAudio&>(engine.Audio());
     bool heard =
         !audio.History().empty() && audio.History().back().clip == "click" && audio.History().back().audible;
-    return {heard, engine.GetVibration().IsVibrating(engine.GetTime().realTime)};
+    const bool shown = engine.GetVibration().IsVibrating(engine.GetTime().realTime);
+    EXPECT_EQ(shown, motor == std::vector<int>{30});
+    return {heard, shown};
 }
 
 TEST_F(FrontEndTest, TheSwitchesAreStoredAndSilenceSoundAndVibrationInTheLevels) {

@@ -13,7 +13,10 @@
 #include "platform/audio.h"
 #include "platform/json_reader.h"
 #include "platform/loop.h"
+#include "platform/prefs.h"
 #include "platform/routine.h"
+#include "platform/scripted_ads.h"
+#include "platform/ticks.h"
 #include "platform/tween.h"
 
 namespace salvo {
@@ -26,7 +29,8 @@ struct Step {
     AdKind kind;
     std::string expect;  // "shown", or the reason it is declined
     std::string scene = "Main";
-    int storedProgress = -1;  // the grace preference stored before the request (-1: leave it)
+    int storedProgress = -1;     // the grace preference stored before the request (-1: leave it)
+    std::string placement = "";  // an interstitial's placement, its one argument
 };
 
 struct PacingCase {
@@ -34,6 +38,20 @@ struct PacingCase {
     AdPacing pacing;
     std::vector<Step> steps;
 };
+
+// The rules of play-time: a first interstitial after `first` seconds, two level ends for each, and
+// none at a start within `quiet` seconds of a fail.
+AdPacing PlayPacing(double interval, double first, double quiet) {
+    AdPacing p = AdPacing::ShowEverything();
+    p.minIntervalSeconds = interval;
+    p.firstAfterSeconds = first;
+    p.levelEndPlacements = {"win", "fail"};
+    p.levelEndsPerInterstitial = 2;
+    p.failPlacement = "fail";
+    p.retryPlacement = "start";
+    p.retrySeconds = quiet;
+    return p;
+}
 
 AdPacing Pacing(double interval, std::string gracePref, int graceEnds, std::optional<int> cap,
                 std::vector<std::string> boxScenes = {}) {
@@ -71,6 +89,21 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
         {"grace is said before the cap",
          Pacing(60, "progress", 3, 0),
          {{1, I, "grace"}, {2, I, "cap", "Main", 3}}},
+        {"none in the session's first minutes, one for every two level ends, none at a retry soon after "
+         "a fail",
+         PlayPacing(10, 100, 60),
+         {{50, I, "warmup", "Main", -1, "win"},
+          {99, I, "warmup", "Main", -1, "win"},
+          {100, I, "shown", "Main", -1, "start"},  // two level ends since the session began
+          {120, I, "levelEnds", "Main", -1, "win"},
+          {130, I, "shown", "Main", -1, "fail"},  // its own fail is no retry
+          {150, I, "retry", "Main", -1, "start"},
+          {189, I, "retry", "Main", -1, "start"},  // a tick short of a minute after the fail
+          {190, I, "levelEnds", "Main", -1, "start"},
+          {200, R, "shown"},
+          {205, I, "interval", "Main", -1, "win"},
+          {211, I, "levelEnds", "Main", -1, "start"},
+          {212, I, "shown", "Main", -1, "win"}}},
         {"the treasure-box offer shows only in its scenes, beside the pacing",
          Pacing(60, "progress", 3, 0, {"Main"}),
          {{1, B, "shown"}, {2, B, "scene", "Level1"}, {3, B, "shown", "Main"}}},
@@ -79,14 +112,16 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
         SCOPED_TRACE(c.name);
         Engine engine;
         for (const char* scene : {"Main", "Level1"}) engine.Build().Add(scene, nullptr);
-        engine.Ads().pacing = c.pacing;
+        engine.Ads().Pacer().rules = c.pacing;
         for (const Step& step : c.steps) {
             if (step.scene != engine.ActiveScene().Name())
                 engine.LoadSceneNow(engine.Build().IndexOf(step.scene));
             if (step.storedProgress >= 0) engine.Prefs().SetInt("progress", step.storedProgress);
             while (engine.GetTime().gameTicks < engine.TicksFor(step.at)) engine.Frame();
-            engine.Ads().Request(step.kind, {});
-            const AdService::Call& call = engine.Ads().Calls().back();
+            engine.Ads().Request(step.kind, step.placement.empty()
+                                                ? std::vector<std::string>{}
+                                                : std::vector<std::string>{step.placement});
+            const AdCall& call = engine.Ads().Calls().back();
             SCOPED_TRACE(std::string(AdKindName(step.kind)) + " at " + std::to_string(step.at));
             EXPECT_TRUE(call.isAd);
             EXPECT_EQ(call.shown ? "shown" : call.declined, step.expect);
@@ -98,6 +133,34 @@ TEST(AdPacing, EachRuleDeclinesTheRequestsItShouldAndSaysWhy) {
     }
 }
 
+// The service works from what it is given (a clock, a store, the scene that opened), with no
+// engine to look anything up in.
+TEST(AdPacing, TheServiceDecidesFromTheClockStoreAndSceneItIsGiven) {
+    ASSERT_FALSE(Engine::Exists());
+    Time time;
+    PrefStore prefs(PrefStore::kInMemory);
+    ScriptedAdService ads;
+    ads.Attach({&time, &prefs, nullptr});
+    ads.Pacer().rules = Pacing(60, "progress", 3, std::nullopt, {"Main"});
+    ads.SceneOpened("Main");
+    auto ask = [&](AdKind kind, double at) {
+        time.gameTicks = TicksFor(at, kFrame);
+        time.time = at;
+        ads.Request(kind, {});
+        const AdCall& call = ads.Calls().back();
+        EXPECT_EQ(call.time, at);
+        return call.shown ? std::string("shown") : call.declined + " in " + call.scene;
+    };
+    EXPECT_EQ(ask(AdKind::Interstitial, 1), "grace in Main");
+    prefs.SetInt("progress", 3);
+    EXPECT_EQ(ask(AdKind::Interstitial, 2), "shown");
+    EXPECT_EQ(ask(AdKind::Interstitial, 61), "interval in Main");
+    EXPECT_EQ(ask(AdKind::TreasureBox, 62), "shown");
+    ads.SceneOpened("Level1");
+    EXPECT_EQ(ask(AdKind::Interstitial, 63), "shown");
+    EXPECT_EQ(ask(AdKind::TreasureBox, 64), "scene in Level1");
+}
+
 TEST(AdPacing, TheSettingsFileIsReadStrictly) {
     namespace fs = std::filesystem;
     const fs::path file =
@@ -106,9 +169,19 @@ TEST(AdPacing, TheSettingsFileIsReadStrictly) {
         std::ofstream(file) << text;
         return ReadAdPacing(file.string(), "ad_service.json");
     };
-    AdPacing full = read(R"({"minIntervalSeconds": 45, "grace": {"preference": "levelnumber", "endsAt": 3},
+    AdPacing full = read(R"({"minIntervalSeconds": 45, "firstAfterSeconds": 180,
+                             "grace": {"preference": "levelnumber", "endsAt": 3},
+                             "levelEnds": {"placements": ["level win", "level fail"], "perInterstitial": 2},
+                             "retry": {"fail": "level fail", "start": "level start", "seconds": 60},
                              "capPerSession": 12, "treasureBoxScenes": ["Main"]})");
     EXPECT_EQ(full.minIntervalSeconds, 45);
+    EXPECT_EQ(full.firstAfterSeconds, 180);
+    EXPECT_EQ(full.levelEndPlacements, (std::vector<std::string>{"level win", "level fail"}));
+    EXPECT_EQ(full.levelEndsPerInterstitial, 2);
+    EXPECT_EQ(full.failPlacement, "level fail");
+    EXPECT_EQ(full.retryPlacement, "level start");
+    EXPECT_EQ(full.retrySeconds, 60);
+    EXPECT_EQ(full.Placements().size(), 4u);
     EXPECT_EQ(full.gracePreference, "levelnumber");
     EXPECT_EQ(full.graceEndsAt, 3);
     EXPECT_EQ(full.capPerSession, 12);
@@ -125,6 +198,11 @@ TEST(AdPacing, TheSettingsFileIsReadStrictly) {
         {R"({"grace": {"preference": "levelnumber"}})", "ad_service.json: grace.endsAt: is missing"},
         {R"({"grace": {"preference": "", "endsAt": 3}})", "ad_service.json: grace.preference: must name"},
         {R"({"capPerSession": 2.5})", "ad_service.json: capPerSession: must be an integer"},
+        {R"({"levelEnds": {"placements": [], "perInterstitial": 2}})",
+         "ad_service.json: levelEnds.placements: must name at least one placement"},
+        {R"({"levelEnds": {"placements": ["win"], "perInterstitial": 0}})",
+         "ad_service.json: levelEnds.perInterstitial: 0 is out of range"},
+        {R"({"retry": {"fail": "level fail", "seconds": 60}})", "ad_service.json: retry.start: is missing"},
         {R"({"treasureBoxScenes": ["Main", 1]})", "ad_service.json: treasureBoxScenes[1]: must be a string"},
         {R"({"minIntervalSeconds": 60,})", "ad_service.json: line 1"},
     };
@@ -167,7 +245,7 @@ TEST(AdPacing, NoGameTimePassesWhileAFullScreenAdCoversTheScreen) {
     services.ads = std::move(scripted);
     Engine engine(std::move(services));
     std::vector<std::string> paid;
-    engine.Ads().Subscribe("key", [&](const std::string& m) { paid.push_back(m); });
+    engine.Ads().Rewards().Subscribe("key", [&](const std::string& m) { paid.push_back(m); });
     Clockwork* clock = nullptr;
     {
         Engine::BuildScope scope(engine);

@@ -16,7 +16,7 @@ namespace {
 class SimulatedAdsTest : public ::testing::Test {
   protected:
     SimulatedAdsTest() : engine(Services()), ads(static_cast<SimulatedAdService&>(engine.Ads())) {
-        ads.Subscribe("key-1", [this](const std::string& m) { rewards.push_back(m); });
+        ads.Rewards().Subscribe("key-1", [this](const std::string& m) { rewards.push_back(m); });
     }
     static EngineServices Services() {
         EngineServices s;
@@ -95,14 +95,14 @@ TEST_F(SimulatedAdsTest, InterstitialsAndPagesAreShownAndRecorded) {
     ads.Close();
     engine.Frame();
     EXPECT_EQ(Overlay(), nullptr);
-    EXPECT_EQ(ads.CountCalls("interstitial"), 1u);
-    EXPECT_EQ(ads.CountCalls("privacy policy"), 1u);
+    EXPECT_EQ(ads.Calls().Count("interstitial"), 1u);
+    EXPECT_EQ(ads.Calls().Count("privacy policy"), 1u);
 }
 
 TEST_F(SimulatedAdsTest, TheTreasureBoxOfferIsASmallChestOnlyWhereItMayBe) {
     engine.Build().Add("Main", nullptr);
     engine.Build().Add("Level1", nullptr);
-    ads.pacing.treasureBoxScenes = {"Main"};
+    ads.Pacer().rules.treasureBoxScenes = {"Main"};
     engine.LoadSceneNow(0);
     ads.Request(AdKind::TreasureBox, {});
     engine.Frame();

@@ -1,5 +1,6 @@
 // The skin shop: buying, selecting and the rewarded video; and the sound table's pitch series.
 #include "platform/ads.h"
+#include "platform/scripted_ads.h"
 #include "runner/manageskin.h"
 #include "runner_fixture.h"
 
@@ -141,7 +142,7 @@ TEST_F(ShopTest, OnlyAnOwnedSkinCanBeSelected) {
 TEST_F(ShopTest, TheVideoPaysFortyOnceAndOnlyWhenAskedForAndWatched) {
     BuildShop(10);
     auto& ads = static_cast<ScriptedAdService&>(engine.Ads());
-    ads.Report("1001");  // nobody asked
+    ads.Rewards().Report("1001");  // nobody asked
     Frames(1);
     EXPECT_EQ(Coins(), 10);
 
@@ -153,11 +154,11 @@ TEST_F(ShopTest, TheVideoPaysFortyOnceAndOnlyWhenAskedForAndWatched) {
 
     ads.SetAnswer(ScriptedAdService::Answer::Reward);
     shop->btn_reward_coins();
-    ads.Report("1001");  // a second report of the same request
+    ads.Rewards().Report("1001");  // a second report of the same request
     Frames(2);
     EXPECT_EQ(Coins(), 50);
     EXPECT_EQ(shop->coincorner->Text(), "50");
-    EXPECT_FALSE(ads.IsSubscribed("1001"));
+    EXPECT_FALSE(ads.Rewards().IsSubscribed("1001"));
     EXPECT_TRUE(LogHas(engine, "Closed rewarded from:  -> Completed True"));
 }
 
@@ -171,9 +172,9 @@ TEST_F(ShopTest, AnIncompleteVideoIsLoggedAndPaysNothing) {
 TEST_F(ShopTest, LeavingTheShopDropsAPendingVideo) {
     BuildShop(10);
     shop->btn_reward_coins();
-    EXPECT_TRUE(engine.Ads().IsSubscribed("1001"));
+    EXPECT_TRUE(engine.Ads().Rewards().IsSubscribed("1001"));
     shop->GetEntity().SetActive(false);
-    EXPECT_FALSE(engine.Ads().IsSubscribed("1001"));
+    EXPECT_FALSE(engine.Ads().Rewards().IsSubscribed("1001"));
 }
 
 // The pitch of every "collect_cube" heard, in order.

@@ -471,7 +471,7 @@ json SniperLevel() {
         "at": 70, "kind": "sniper", "targetKills": 3,
         "camera": {"position": [0, 5, 0], "lookAt": [0, 2, 40], "zoomFov": 20},
         "enemies": [{"position": [-4, 0, 30]}, {"position": [4, 0, 34], "path": [[8, 0, 34]]}],
-        "tanks": [{"path": [[-10, 0, 44], [10, 0, 44]], "speed": 2}],
+        "tanks": [{"path": [[-10, 0, 28], [10, 0, 28]], "speed": 2}],
         "buildings": [{"position": [12, 0, 40], "parts": [{"position": [0, 1, 0], "size": [3, 2, 3]}]}]
     })");
     return j;

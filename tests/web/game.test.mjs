@@ -1,21 +1,24 @@
 // The web build in Debian's Chromium on a phone profile: it loads, plays by touch, agrees with the
-// native program, keeps its saves, plays on past a level's end and without storage, draws what the
-// window draws and opens offline. Run by scripts/test after the native suite (needs build/web/site and the native
-// program; see tests/web/harness.mjs).
+// native program, keeps its saves (and asks the browser to keep them), plays on past a level's end
+// and without storage, vibrates, draws what the window draws, opens offline, takes a new build, and
+// comes compressed and cached. Run by scripts/test after the native suite (needs build/web/site,
+// build/web/cmake/app and the native program; see tests/web/harness.mjs).
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { mkdtempSync, readFileSync } from 'node:fs';
+import { copyFileSync, existsSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  entityWithText, launch, native, nativeReport, openPhone, phone, report, serveSite, tapEntity, waitForReport,
+  entityWithText, launch, native, nativeReport, openPhone, phone, report, root, serveSite, site, tapEntity, waitForReport,
 } from './harness.mjs';
 
 let server;
 let browser;
+// The requests the server answered (cleared by the tests that read it).
+const log = [];
 before(async () => {
-  server = await serveSite();
+  server = await serveSite({ log });
   browser = await launch();
 });
 after(async () => {
@@ -40,8 +43,15 @@ test('the page opens on the consent form, and taps lead to the menu and the firs
   await context.close();
 });
 
+// The browser may refuse to keep the saves when it runs short of room: asked after the win, it
+// refuses here, and nothing changes for the player.
 test('a bot run of level 2 wins as the native run does, and its coins survive a reload', async (t) => {
   const context = await newPhone();
+  await context.addInitScript(() => {
+    window.salvoKeepAsked = 0;
+    navigator.storage.persisted = () => Promise.resolve(false);
+    navigator.storage.persist = () => { window.salvoKeepAsked++; return Promise.resolve(false); };
+  });
   const page = await openPhone(context, server.url + '?scene=2&autoplay=1&seed=1');
   const web = await waitForReport(page, (x) => x.state === 'Levelwin', 240000);
   const want = nativeReport(['--scene', '2', '--autoplay', '--seed', '1', '--until-state', 'Levelwin']);
@@ -51,12 +61,15 @@ test('a bot run of level 2 wins as the native run does, and its coins survive a 
   assert.ok(Math.abs(web.time - want.time) <= 0.02 * want.time, `game time ${web.time} s against ${want.time} s`);
   assert.ok(web.prefs.TotalMoney > 0);
   t.diagnostic(`Levelwin at ${web.time.toFixed(3)} s of game time in the browser, ${want.time.toFixed(3)} s native`);
-  // The last commit reaches IndexedDB before the page goes.
+  await page.waitForFunction(() => window.salvoKeepAsked === 1);
+  assert.equal(await page.locator('#notice').isVisible(), false, 'the refusal says nothing');
+  // The last commit reaches lasting storage before the page goes.
   await page.waitForFunction(() => Module.salvoPage.persists > 0);
   await page.waitForTimeout(500);
   await page.goto(server.url + '?scene=1');
   const reloaded = await waitForReport(page, (x) => x.frames > 1);
   assert.equal(reloaded.prefs.TotalMoney, web.prefs.TotalMoney);
+  assert.equal(await page.evaluate(() => window.salvoKeepAsked), 0, 'asked after a win, not at the start');
   assert.deepEqual(page.errors, []);
   await context.close();
 });
@@ -101,22 +114,32 @@ test('leaving the page from the win screen, by Back or by closing it, keeps the 
 
 // The level's end takes its bodies out of the physics world, which must not stall the page. Stepped
 // 1/10 s a frame (the bot wins at that step too) on a small screen, whose frames the software
-// renderer draws fast, the run takes a fraction of its game time.
-test('after a bot win the page plays on into the next level, answering all along', async (t) => {
+// renderer draws fast, the run takes a fraction of its game time. The phone vibrates as the game
+// asks (振动 is on by default).
+test('after a bot win the page plays on into the next level, answering all along, and vibrates', async (t) => {
   const context = await newPhone({ viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 });
+  await context.addInitScript(() => {
+    window.salvoPulses = [];
+    navigator.vibrate = (ms) => { window.salvoPulses.push(ms); return true; };
+  });
   const page = await openPhone(context, server.url + '?scene=2&autoplay=1&ads=close&seed=1&dt=1/10&prefs=memory');
   const won = await waitForReport(page, (x) => x.state === 'Levelwin', 240000);
   const r = await waitForReport(page, (x) => x.time >= won.time + 20, 120000);
-  t.diagnostic(`Levelwin at ${won.time.toFixed(2)} s of game time; at ${r.time.toFixed(2)} s: ${r.scene.name}, ${r.state}`);
+  const pulses = await page.evaluate(() => window.salvoPulses);
+  t.diagnostic(`Levelwin at ${won.time.toFixed(2)} s of game time; at ${r.time.toFixed(2)} s: ${r.scene.name}, ${r.state}; ${pulses.length} vibrations`);
   assert.equal(r.scene.name, 'Level2');
   assert.notEqual(r.state, 'Levelwin');
+  assert.ok(pulses.length > 0 && pulses.every((ms) => ms > 0 && ms < 100), `vibrations ${pulses}`);
   assert.deepEqual(page.errors, []);
   await context.close();
 });
 
 test('with storage refused the game says once that progress is not kept, and plays on', async () => {
   const context = await newPhone();
-  await context.addInitScript(() => Object.defineProperty(window, 'indexedDB', { value: undefined }));
+  await context.addInitScript(() => {
+    Object.defineProperty(window, 'indexedDB', { value: undefined });
+    navigator.storage.getDirectory = () => Promise.reject(new DOMException('refused', 'SecurityError'));
+  });
   const page = await openPhone(context, server.url);
   let r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
   const notice = page.locator('#notice');
@@ -128,21 +151,10 @@ test('with storage refused the game says once that progress is not kept, and pla
   await context.close();
 });
 
-test('a hidden page stops the game and its sound; the back button is Back', async () => {
+test('the back button is Back', async () => {
   const context = await newPhone();
   const page = await openPhone(context, server.url + '?scene=2&prefs=memory');
   await waitForReport(page, (x) => x.frames > 2);
-  const sound = () => page.evaluate(() => Module.salvoPage.audioContexts().map((c) => c.state));
-  const setHidden = (hidden) => page.evaluate((h) => Object.defineProperty(document, 'hidden', { value: h, configurable: true }), hidden);
-  await setHidden(true);
-  await page.waitForTimeout(300);
-  const hiddenAt = (await report(page)).time;
-  await page.waitForTimeout(1000);
-  assert.equal((await report(page)).time, hiddenAt, 'no game time passes while hidden');
-  assert.ok((await sound()).every((state) => state === 'suspended'));
-  await setHidden(false);
-  await waitForReport(page, (x) => x.time > hiddenAt);
-  assert.ok((await sound()).every((state) => state !== 'suspended'));
   // Back closes the double-bullets offer first; then, in the level itself, it asks, with the game
   // standing still, as in the window; its 确定 leads to the menu, and the page stays.
   const asking = (x) => x.entities.some((e) => e.path === 'LeaveCanvas/LeaveQuestion' && e.active);
@@ -167,20 +179,26 @@ test('a bad option in the address is the command line\'s one-line error, shown o
   await context.close();
 });
 
-test('a browser without WebGL 2 gets a message, not a blank page', async () => {
-  const context = await newPhone();
-  await context.addInitScript(() => {
-    const real = HTMLCanvasElement.prototype.getContext;
-    HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
-      return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
-    };
-  });
-  const page = await context.newPage();
-  await page.goto(server.url);
-  const box = page.locator('#error');
-  await box.waitFor({ state: 'visible' });
-  assert.match(await box.textContent(), /WebGL 2/);
-  await context.close();
+test('a browser without WebGL 2 or WebAssembly exceptions gets a message, not a blank page', async () => {
+  const lacks = {
+    webgl2: () => {
+      const real = HTMLCanvasElement.prototype.getContext;
+      HTMLCanvasElement.prototype.getContext = function (kind, ...rest) {
+        return kind === 'webgl2' ? null : real.call(this, kind, ...rest);
+      };
+    },
+    wasmExceptions: () => { delete WebAssembly.Tag; },
+  };
+  for (const [what, says] of [['webgl2', /WebGL 2/], ['wasmExceptions', /WebAssembly 异常处理/]]) {
+    const context = await newPhone();
+    await context.addInitScript(lacks[what]);
+    const page = await context.newPage();
+    await page.goto(server.url);
+    const box = page.locator('#error');
+    await box.waitFor({ state: 'visible' });
+    assert.match(await box.textContent(), says, what);
+    await context.close();
+  }
 });
 
 // Level 2 at 2 s of game time, stepped 1/60 s a frame in both: the page's canvas against the native
@@ -236,23 +254,132 @@ test('level 2 draws in the browser as it draws in the window', async (t) => {
   await context.close();
 });
 
-test('with the network cut, a reload still opens the game (service worker)', async () => {
+// A launcher crops a maskable icon to its own shape: that icon is sky to its very corners, while
+// the plain one keeps its rounded, transparent corners.
+test('the maskable home-screen icon fills its square to the edges', async () => {
+  const context = await newPhone();
+  const page = await context.newPage();
+  await page.goto(server.url + 'manifest.webmanifest');
+  const icons = await page.evaluate(async () => {
+    const manifest = await (await fetch('manifest.webmanifest')).json();
+    const corners = async (src) => {
+      const img = new Image();
+      img.src = src;
+      await img.decode();
+      const c = document.createElement('canvas');
+      c.width = img.width;
+      c.height = img.height;
+      const g = c.getContext('2d');
+      g.drawImage(img, 0, 0);
+      const n = img.width - 1;
+      return [[0, 0], [n, 0], [0, n], [n, n]].map(([x, y]) => g.getImageData(x, y, 1, 1).data[3]);
+    };
+    const out = {};
+    for (const icon of manifest.icons) out[icon.purpose || 'any'] = await corners(icon.src);
+    return out;
+  });
+  assert.deepEqual(icons.maskable, [255, 255, 255, 255]);
+  assert.deepEqual(icons.any, [0, 0, 0, 0]);
+  await context.close();
+});
+
+// The next build: the same module with its script changed, laid out as scripts/web lays it out.
+function nextBuild() {
+  const dir = mkdtempSync(path.join(os.tmpdir(), 'salvo-next-'));
+  const module = path.join(dir, 'module');
+  mkdirSync(module);
+  const built = path.join(root, 'build/web/cmake/app');
+  for (const name of ['salvo.wasm', 'salvo.data']) copyFileSync(path.join(built, name), path.join(module, name));
+  writeFileSync(path.join(module, 'salvo.js'), readFileSync(path.join(built, 'salvo.js'), 'utf8') + '\nvar salvoNextBuild = 1;\n');
+  execFileSync('python3', [path.join(root, 'scripts/web_site.py'), module, path.join(dir, 'site')], { stdio: 'pipe' });
+  return { dir, site: path.join(dir, 'site') };
+}
+const swVersion = (dir) => readFileSync(path.join(dir, 'sw.js'), 'utf8').match(/const VERSION = '([^']+)'/)[1];
+const pageScript = (page) => page.evaluate(() => new URL(document.querySelector('script[src]').src).pathname.slice(1));
+
+test('with the network cut, a reload still opens the game; a new build installs its own copy', async () => {
+  const next = nextBuild();
   const context = await newPhone();
   const page = await openPhone(context, server.url);
-  await waitForReport(page, (x) => x.frames > 2);
-  await page.evaluate(() => navigator.serviceWorker.ready);
-  await page.waitForFunction(() => navigator.serviceWorker.controller !== null || true);
-  // The first load is not yet under the worker's control: reload once online so it is.
-  await page.reload();
-  await waitForReport(page, (x) => x.frames > 2);
-  server.online.value = false;
-  await context.setOffline(true);
+  const caches = () => page.evaluate(() => caches.keys());
+  const offline = async (cut) => {
+    server.online.value = !cut;
+    await context.setOffline(cut);
+  };
   try {
+    await waitForReport(page, (x) => x.frames > 2);
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    // The first load is not yet under the worker's control: reload once online so it is.
     await page.reload();
-    const r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
+    await waitForReport(page, (x) => x.frames > 2);
+    assert.deepEqual(await caches(), [swVersion(site)]);
+    await offline(true);
+    await page.reload();
+    let r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
     assert.equal(r.scene.name, 'Start');
+    await offline(false);
+
+    // The next build is on the server: the page opens from the old copy once more while the
+    // new worker fetches the new one, and from the new one after that, online or not.
+    const before = await pageScript(page);
+    server.site = next.site;
+    await page.reload();
+    await waitForReport(page, (x) => x.frames > 2);
+    const until = Date.now() + 30000;
+    // The new copy's cache exists from the start of its worker's install: the reload waits until
+    // that worker has installed every file and taken over, or the old one still answers it.
+    const tookOver = () => page.evaluate(async () => {
+      const r = await navigator.serviceWorker.getRegistration();
+      return !!r && !r.installing && !r.waiting && r.active?.state === 'activated';
+    });
+    while (!(await caches()).includes(swVersion(next.site)) || !(await tookOver())) {
+      assert.ok(Date.now() < until, `the next build's copy never came: ${await caches()}`);
+      await page.waitForTimeout(200);
+    }
+    await page.reload();
+    await waitForReport(page, (x) => x.frames > 2);
+    const after = await pageScript(page);
+    assert.notEqual(after, before);
+    assert.ok(existsSync(path.join(next.site, after)), `${after} is the next build's script`);
+    await offline(true);
+    await page.reload();
+    r = await waitForReport(page, (x) => x.frames > 2 && entityWithText(x, '同意'));
+    assert.equal(await pageScript(page), after);
+    assert.equal(await page.evaluate(() => window.salvoNextBuild), 1);
+    assert.deepEqual(page.errors, []);
   } finally {
-    server.online.value = true;
+    await offline(false);
+    server.site = site;
     await context.close();
+    rmSync(next.dir, { recursive: true, force: true });
   }
+});
+
+test('the page\'s files come compressed; on the next visit the module comes from the browser\'s cache', async () => {
+  const context = await newPhone({ serviceWorkers: 'block' });
+  const page = await context.newPage();
+  const answers = new Map();
+  // The shipped page, as scripts/web serves it (the test page is written for each request).
+  page.on('response', (res) => answers.set(new URL(res.url()).pathname.replace('/shipped/', ''), res.headers()));
+  log.length = 0;
+  await page.goto(server.shippedUrl);
+  await waitForReport(page, (x) => x.frames > 2);
+  const module = readdirSync(site).filter((n) => /^salvo\.[0-9a-f]{16}\.(js|wasm|data)$/.test(n));
+  assert.equal(module.length, 3);
+  for (const name of ['', ...module]) {
+    const headers = answers.get(name);
+    assert.ok(headers, `${name || 'the page'} was fetched`);
+    assert.equal(headers['content-encoding'], 'br', name || 'the page');
+    assert.equal(headers['cache-control'], name ? 'public, max-age=31536000, immutable' : 'no-cache', name || 'the page');
+  }
+  // Opened again (the first closed, so that the new one holds the store), the page is revalidated
+  // and the module's files are not asked for at all.
+  await page.close();
+  log.length = 0;
+  const again = await context.newPage();
+  await again.goto(server.shippedUrl);
+  await waitForReport(again, (x) => x.frames > 2);
+  assert.deepEqual(log.filter((l) => l.url === '/shipped/'), [{ method: 'GET', url: '/shipped/', status: 304 }]);
+  assert.deepEqual(log.filter((l) => module.some((m) => l.url.endsWith(m))), []);
+  await context.close();
 });

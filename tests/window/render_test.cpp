@@ -442,5 +442,33 @@ TEST_F(RenderFixture, VibrationShakesTheFrame) {
     EXPECT_GT(moved, 0);
 }
 
+// A browser may lose the GL context and give it back empty: rebuilt, the renderer draws the same
+// frame as before, its meshes, sky, world label and screen text (the font atlas) all there again.
+TEST_F(RenderFixture, RebuiltAfterContextLossDrawsTheSameFrame) {
+    Open();
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        World().CreateEntity("Sky").AddComponent<Sky>();
+        AddMesh(MeshKind::Box, {0, 0, 0}, {1.4f, 1.4f, 1.4f}, {0.9f, 0.15f, 0.12f, 1});
+        AddMesh(MeshKind::Box, {1.6f, 0.7f, 5}, {2.6f, 2.4f, 0.1f}, {0.2f, 0.55f, 1.0f, 0.45f});
+        Entity& gateText = World().CreateEntity("Gate Label");
+        gateText.SetPosition({1.6f, 0.8f, 4.9f});
+        auto& gateLabel = gateText.AddComponent<Label>();
+        gateLabel.fontSize = 120;
+        gateLabel.SetText("+2");
+        Entity& canvas = AddCanvas();
+        AddUi(canvas, "Title", {540, 1660}, {560, 200}).AddComponent<Label>().SetText("任务 1");
+    }
+    Picture before = Render();
+    renderer->RebuildAfterContextLoss();
+    Picture after = Render();
+    ASSERT_EQ(after.rgb.size(), before.rgb.size());
+    int differing = 0;
+    for (size_t i = 0; i < before.rgb.size(); ++i) differing += std::abs(before.rgb[i] - after.rgb[i]) > 8;
+    EXPECT_EQ(differing, 0);
+    EXPECT_EQ(glGetError(), static_cast<GLenum>(GL_NO_ERROR));
+}
+
 }  // namespace
 }  // namespace salvo
