@@ -11,6 +11,7 @@
 
 #include "platform/loop.h"
 #include "platform/physics.h"
+#include "platform/state_hash.h"
 
 namespace salvo {
 namespace {
@@ -293,6 +294,29 @@ TEST_F(SensorTest, HandlesOutliveTheirSensorsAndBadValuesAreRefused) {
     EXPECT_THROW(world->AddSensor({0.0f, 0.0f, 0.0f}, -1.0f, 0, deaf), std::invalid_argument);
     EXPECT_THROW(world->AddSensor({0.0f, 0.0f, 0.0f}, 1.0f, 32, deaf), std::out_of_range);
     EXPECT_THROW(world->MoveSensor(second, glm::vec3(std::nanf(""))), std::invalid_argument);
+}
+
+// A sensor has no body or entity, so the state hash must read it itself: two runs whose only
+// shot flies a hair apart part at the first tick it moves, and the same run gives the same hashes.
+TEST(SensorState, ASensorsFlightIsPartOfTheStateHash) {
+    struct Deaf : SensorListener {
+        void OnSensorContact(SensorId, Collider&) override {}
+    };
+    auto hashes = [](float speed) {
+        Engine engine;
+        engine.AddSubsystem(std::make_unique<PhysicsWorld>());
+        engine.AddSubsystem(std::make_unique<StateHash>(engine));
+        Deaf deaf;
+        PhysicsWorld& world = *engine.FindSubsystem<PhysicsWorld>();
+        world.SetSensorVelocity(world.AddSensor({0.0f, 0.0f, 0.0f}, 0.2f, kShotLayer, deaf),
+                                {0.0f, 0.0f, speed});
+        for (int i = 0; i < 10; ++i) engine.Frame();
+        return engine.FindSubsystem<StateHash>()->PerTick();
+    };
+    const std::vector<uint32_t> run = hashes(60.0f);
+    ASSERT_FALSE(run.empty());
+    EXPECT_EQ(hashes(60.0f), run);
+    EXPECT_EQ(StateHash::FirstDifference(run, hashes(std::nextafter(60.0f, 61.0f))), int64_t{1});
 }
 
 // A member of a crowd, switched off by the first collider that meets it, which it writes down.
