@@ -23,15 +23,6 @@ void BoxShootableElement::OnFirstFrame() {
     _scaleAmount = health > 0 ? 1.0f / static_cast<float>(health) : 0.0f;
 }
 
-void BoxShootableElement::OnTriggerContact(Collider& other) {
-    Entity& shot = other.GetEntity();
-    if (!shot.CompareTag("BulletShootable")) return;
-    Damage();
-    // Spent: gone at the end of the frame, hidden at once.
-    shot.SetActive(false);
-    Destroy(shot);
-}
-
 void BoxShootableElement::Damage() {
     if (Entity* fx = hitFx.Get()) {
         fx->SetActive(true);

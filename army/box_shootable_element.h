@@ -1,6 +1,7 @@
 // A shootable box: shows its health as a negative number, flattens a little with every hit and
-// disappears (freed at the end of that frame) when its health reaches zero. Its own collider takes the
-// projectiles; a child named "BoxShootable" holds the collider that the army's volley trigger meets first.
+// disappears (freed at the end of that frame) when its health reaches zero. Its own collider is what
+// the army's shots hit (VolleyShots calls Damage); a child named "BoxShootable" holds the collider
+// that the army's volley trigger meets first.
 #pragma once
 
 #include <glm/glm.hpp>
@@ -29,10 +30,10 @@ class BoxShootableElement : public Component {
     // The world position of shootPoint (the box's own position when it has none).
     glm::vec3 ShootPoint() const;
     int Health() const { return health; }
+    // One shot's hit.
     void Damage();
 
     void OnFirstFrame() override;
-    void OnTriggerContact(Collider& other) override;
 
   private:
     void ShowHealth();

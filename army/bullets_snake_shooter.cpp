@@ -6,7 +6,7 @@
 #include "army/bullet_snake_movement.h"
 #include "army/bullets_controller.h"
 #include "army/enemies_group.h"
-#include "gun/bullet_pool.h"
+#include "army/volley_shots.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/random.h"
@@ -53,8 +53,7 @@ Routine BulletsSnakeShooter::Shoot(int value) {
     for (int salvo = 0; salvo < salvos; ++salvo) {
         for (int i = 0; i < n; ++i) {
             // The target is read at each shot: a newer box volley redirects this one.
-            if (Entity* shot = SpawnProjectile(ShootPointPosition(static_cast<size_t>(i))))
-                GetEngine().Tweens().Move(*shot, shootPoint, kBoxFlightSeconds).SetEase(Ease::Linear);
+            Fire(ShootPointPosition(static_cast<size_t>(i)), shootPoint, kBoxFlightSeconds);
             co_await Seconds(kShotInterval);
             SpendBullet();
         }
@@ -67,16 +66,12 @@ Routine BulletsSnakeShooter::ShootEnemies(int chilCount) {
     if (points > 0) {
         for (int shotIndex = 0; shotIndex < chilCount; ++shotIndex) {
             const int r = RandomRange(0, points);
-            Entity* shot = SpawnProjectile(ShootPointPosition(static_cast<size_t>(r)));
             EnemiesGroup* group = _enemiesGroup.Get();
             Entity* enemy = group ? group->GetActiveEnemy() : nullptr;
             // A shot with no enemy left stays where it was fired.
-            if (shot && enemy)
-                GetEngine()
-                    .Tweens()
-                    .Move(*shot, enemy->Position() + glm::vec3(0.0f, kEnemyAimHeight, 0.0f),
-                          kEnemyFlightSeconds)
-                    .SetEase(Ease::Linear);
+            std::optional<glm::vec3> aim;
+            if (enemy) aim = enemy->Position() + glm::vec3(0.0f, kEnemyAimHeight, 0.0f);
+            Fire(ShootPointPosition(static_cast<size_t>(r)), aim, kEnemyFlightSeconds);
             co_await Seconds(kShotInterval);
             SpendBullet();
         }
@@ -84,15 +79,12 @@ Routine BulletsSnakeShooter::ShootEnemies(int chilCount) {
     ToggleArmySpeed(false);
 }
 
-Entity* BulletsSnakeShooter::SpawnProjectile(glm::vec3 position) {
-    // As built, not through Engine::Spawn, which would replace the template's own rotation.
-    Entity* shot = SpawnAsBuilt(GetEngine(), bulletPrefab);
-    if (!shot) return nullptr;
-    shot->SetPosition(position);
+bool BulletsSnakeShooter::Fire(glm::vec3 from, std::optional<glm::vec3> to, float seconds) {
+    VolleyShots* flying = shots.Get();
+    if (!flying) return false;
+    flying->Fire(from, to, seconds);
     ++shotsFired;
-    // A shot that meets nothing (its enemy fell to another one) is spent all the same.
-    GetEngine().Destroy(*shot, kShotLifeSeconds);
-    return shot;
+    return true;
 }
 
 glm::vec3 BulletsSnakeShooter::ShootPointPosition(size_t index) const {

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -18,6 +19,7 @@ class BoxShootableElement;
 class BulletSnakeMovement;
 class BulletsController;
 class EnemiesGroup;
+class VolleyShots;
 
 class BulletsSnakeShooter : public Component {
   public:
@@ -25,8 +27,6 @@ class BulletsSnakeShooter : public Component {
     static constexpr double kShotInterval = 0.05;
     static constexpr float kBoxFlightSeconds = 0.06f;
     static constexpr float kEnemyFlightSeconds = 0.02f;
-    // How long a shot outlives its flight at most before it is freed.
-    static constexpr float kShotLifeSeconds = 1.0f;
     // Shots fired so far (they are freed once spent, so the scene does not keep count).
     int shotsFired = 0;
     // Projectiles aim this far above an enemy's feet.
@@ -34,8 +34,8 @@ class BulletsSnakeShooter : public Component {
     // An enemy volley draws its muzzle among the first few shoot points only.
     static constexpr int kEnemyShootPoints = 5;
 
-    // Template of the projectile, tagged "BulletShootable"; a tween carries each copy.
-    std::string bulletPrefab;
+    // The shots in flight: each shot is one more of them.
+    Ref<VolleyShots> shots;
     // The muzzles on the army, in firing order.
     std::vector<Ref<Entity>> shootPoints;
     // Where the shots of a box volley fly. Shared by every running box volley, so the rest of an
@@ -56,9 +56,8 @@ class BulletsSnakeShooter : public Component {
     void OnTriggerContact(Collider& other) override;
 
   private:
-    // A copy of the projectile template at a world position, keeping the template's own rotation;
-    // null when no such template is registered.
-    Entity* SpawnProjectile(glm::vec3 position);
+    // A shot from a world position to a point (or staying there without one); false without shots.
+    bool Fire(glm::vec3 from, std::optional<glm::vec3> to, float seconds);
     glm::vec3 ShootPointPosition(size_t index) const;
     void SpendBullet();
     void ToggleArmySpeed(bool isSlow);

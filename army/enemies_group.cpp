@@ -55,6 +55,12 @@ void EnemiesGroup::OnFrame() {
         for (const Ref<Entity>& entry : _enemiesList)
             if (Entity* enemy = entry.Get())
                 if (auto* animator = enemy->GetComponent<Animator>()) animator->Play("attack");
+        // Along the group's own up, as each body rises over its enemy.
+        bob->swing = GetEntity().Up() * kBobRise;
+        bob->halfTicks = GetEngine().TicksFor(kBobSeconds);
+        bob->ease = Ease::InOutSine;
+        bob->fromTick = GetEngine().GetTime().gameTicks;
+        bob->on = true;
     }
     const float dt = GetEngine().GetTime().deltaTime;
     Entity& self = GetEntity();
@@ -81,9 +87,7 @@ Routine EnemiesGroup::DeactivateGameObject() {
     if (Entity* range = towerRange.Get()) Destroy(*range, kFadeSeconds);
 }
 
-void SmallEnemyElement::OnTriggerContact(Collider& other) {
-    Entity& shot = other.GetEntity();
-    if (!shot.CompareTag("BulletShootable")) return;
+void SmallEnemyElement::Fall() {
     if (Entity* fx = hitFx.Get()) {
         fx->SetActive(true);
         // Left in the world where the enemy fell.
@@ -91,9 +95,6 @@ void SmallEnemyElement::OnTriggerContact(Collider& other) {
         // It stays there until the scene ends: one a fallen enemy, so bounded by the level.
         if (auto* animator = fx->GetComponent<Animator>()) animator->Play("death");
     }
-    // Spent: gone at the end of the frame, hidden at once.
-    shot.SetActive(false);
-    Destroy(shot);
     Vibrate(20);
     // Fallen: hidden at once, freed at the end of the frame (its group skips the empty entry).
     GetEntity().SetActive(false);

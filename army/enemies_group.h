@@ -1,12 +1,16 @@
 // An enemy group: small enemies that start walking when the army's volley trigger reaches them,
 // while the tower under them sinks; the group fades out once the tower is deep enough. Each enemy
-// vanishes, leaving its hit effect in the world, when a projectile reaches it. Fallen enemies and
-// the faded group are freed; the group's list then holds empty handles.
+// vanishes, leaving its hit effect in the world, when a shot reaches it. Fallen enemies and the
+// faded group are freed; the group's list then holds empty handles. The enemies' colliders are one
+// object of the physics world (a ColliderGroup where they stand), and their bodies bob as one while
+// they march: a sway their meshes share, drawn from the ticks since the march began.
 #pragma once
 
+#include <memory>
 #include <vector>
 
 #include "platform/entity.h"
+#include "platform/render.h"
 #include "platform/routine.h"
 
 namespace salvo {
@@ -28,6 +32,11 @@ class EnemiesGroup : public Component {
     Ref<Entity> towerRange;
     // Walking is on; set by the volley.
     bool canMove = false;
+    // The march's bob of the enemies' bodies: how high, and how long one way takes.
+    static constexpr float kBobRise = 0.12f;
+    static constexpr float kBobSeconds = 0.16f;
+    // Shared by the meshes of the enemies' bodies; on from the first tick of the march.
+    std::shared_ptr<Sway> bob = std::make_shared<Sway>();
     // The group's enemies, each with a SmallEnemyElement; a fallen one's handle is empty.
     std::vector<Ref<Entity>> _enemiesList;
     // The looping shot sound, added on the first frame, disabled until EnableShootSound.
@@ -60,7 +69,8 @@ class SmallEnemyElement : public Component {
     // "death" where the enemy fell, and it stays in the world after the enemy is freed.
     Ref<Entity> hitFx;
 
-    void OnTriggerContact(Collider& other) override;
+    // A shot's hit: the enemy falls.
+    void Fall();
 };
 
 }  // namespace salvo

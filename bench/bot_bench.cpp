@@ -1,8 +1,9 @@
 // What a headless bot run costs, scene by scene: each of the fifteen level scenes (build indices
-// 2 to 16) played by the autoplay bot to its end (won or lost, at most 90 s of game time), and
-// the pistol runner ("levels") played by its bot for 60 s of game time. The figure is the CPU
-// time of this thread per frame, the median of three runs, and its ratio to level 2 (build
-// index 2, the first level), the scene every other figure is measured against.
+// 2 to 16) played by the autoplay bot to its end (won or lost), finales and gun run included, and
+// the pistol runner ("levels") played by its bot to the end of its run (won or lost). A run that
+// has not ended after 15 minutes of game time stops there and is marked. The figure is the CPU
+// time of this thread per frame in microseconds, the median of three runs, and its ratio to level
+// 2 (build index 2, the first level), the scene every other figure is measured against.
 //
 //   build/release/bench/bot_bench
 #include <time.h>
@@ -18,6 +19,7 @@
 #include "bot/runner_bot.h"
 #include "core/main_controller.h"
 #include "core/scene_indices.h"
+#include "runner/player.h"
 
 namespace {
 
@@ -33,7 +35,11 @@ double ThreadCpuSeconds() {
 struct Run {
     double microsPerFrame = 0.0;
     int frames = 0;
+    bool ended = false;
 };
+
+// Long enough for any level or run the bots play; a run still going then is marked.
+constexpr double kMostSeconds = 900.0;
 
 Run PlayOnce(int buildIndex) {
     Engine engine;
@@ -44,15 +50,22 @@ Run PlayOnce(int buildIndex) {
     });
     engine.LoadSceneNow(buildIndex);
     const bool runner = buildIndex == kRunnerScene;
-    const int most = static_cast<int>((runner ? 60.0 : 90.0) / kDt);
-    auto ended = [] {
+    const int most = static_cast<int>(kMostSeconds / kDt);
+    // A level ends won or lost; the runner's run ends when it has begun and stopped.
+    bool ran = false;
+    auto ended = [&] {
+        if (runner) {
+            Player* player = engine.FindComponent<Player>();
+            ran = ran || (player && player->gamerun);
+            return ran && player && !player->gamerun;
+        }
         MainController* main = MainController::instance;
         GameState s = main ? main->GameState() : GameState::None;
         return s == GameState::Levelwin || s == GameState::Levelfail;
     };
     Run run;
     const double start = ThreadCpuSeconds();
-    for (; run.frames < most && (runner || !ended()); ++run.frames) engine.Frame();
+    for (; run.frames < most && !(run.ended = ended()); ++run.frames) engine.Frame();
     run.microsPerFrame = (ThreadCpuSeconds() - start) * 1e6 / std::max(run.frames, 1);
     return run;
 }
@@ -79,8 +92,9 @@ int main() {
     std::printf("%-6s %7s %12s %9s\n", "scene", "frames", "us/frame", "/level 2");
     for (size_t i = 0; i < scenes.size(); ++i) {
         double ratio = runs[i].microsPerFrame / levelTwo;
-        std::printf("%-6d %7d %12.1f %9.2f%s\n", scenes[i], runs[i].frames, runs[i].microsPerFrame, ratio,
-                    scenes[i] == kRunnerScene ? "  (the pistol runner)" : "");
+        std::printf("%-6d %7d %12.2f %9.2f%s%s\n", scenes[i], runs[i].frames, runs[i].microsPerFrame, ratio,
+                    scenes[i] == kRunnerScene ? "  (the pistol runner)" : "",
+                    runs[i].ended ? "" : "  (not ended: stopped at the cap)");
         if (scenes[i] != kRunnerScene && ratio > heaviest) heaviest = ratio, heaviestIndex = scenes[i];
     }
     std::printf("heaviest level: %d at %.2f of level 2; the runner at %.2f of level 2\n", heaviestIndex,

@@ -7,7 +7,7 @@
 #include "bench/game_bench.h"
 #include "platform/physics.h"
 #include "runner/barrell_obstacle.h"
-#include "runner/bullet.h"
+#include "runner/bullets.h"
 #include "runner/operation_type.h"
 #include "runner/player.h"
 #include "scenes/runner_modules.h"
@@ -59,7 +59,7 @@ void BM_RunnerAtFullFire(benchmark::State& state) {
     for (auto _ : state) {
         engine.Frame();
         if ((++frame & 63) == 0) {
-            bullets += static_cast<double>(engine.FindComponents<Bullet>().size());
+            bullets += static_cast<double>(engine.FindComponent<Bullets>()->in_flight().size());
             ++counted;
         }
     }

@@ -8,7 +8,8 @@
 //     settle and 8,000 (about 53 MB) do not, so the warm pair compares cache hits with misses.
 //   - BM_LevelFrameHeadless: a frame of level 2 played by the bot, as shipped and at 16 times its
 //     content (about 13,000 entities): mean CPU per frame.
-//   - BM_Fight: a frame of the army's fight with a group of 320 enemies.
+//   - BM_Fight: a frame of the army's fight with 320 enemies, which never runs out: the fallen are
+//     replaced between frames, so 320 stand in every timed frame.
 //   - BM_LevelTwoRun: one bot run of level 2 to the finish: the busiest frame, the mean, and the
 //     inactive entities left in the scene at the finish, all of them and those outside the bullet
 //     pool (`unpooled`); BM_LevelTwoToEnd: the same counts once the level is won.
@@ -26,6 +27,7 @@
 #include <string>
 #include <vector>
 
+#include "army/bullets_snake_shooter.h"
 #include "army/enemies_group.h"
 #include "bench/game_bench.h"
 #include "bench/level_sizes.h"
@@ -37,6 +39,8 @@
 #include "platform/routine.h"
 #include "platform/tween.h"
 #include "scenes/game_scenes.h"
+#include "scenes/level_data.h"
+#include "scenes/volley_templates.h"
 
 namespace {
 
@@ -206,8 +210,9 @@ BENCHMARK(BM_LevelFrameHeadless)
     ->Iterations(1200);
 
 // Level 2 with 320 enemies in two groups of 160 (16 abreast, 10 deep, a level file holds at most
-// 200 a group) one behind the other shortly after the start, and no boxes on the way: the timed
-// frames are those from the volley at the first group on.
+// 200 a group) one behind the other shortly after the start, on the road itself (no tower to sink
+// and end the group), and no boxes on the way: the timed frames are those from the volley at the
+// first group on, while the groups march.
 json FightLevel() {
     json level = OriginalLevel();
     json enemies = json::array();
@@ -218,20 +223,75 @@ json FightLevel() {
     return level;
 }
 
+// A fight that never runs out: every enemy that falls is replaced where it stood by one taken from
+// reserves standing far off the road, between the timed frames, so 320 stand at the start of every
+// timed frame. `live` is the mean of the enemies standing after a frame (before the replacements),
+// `shots` the shots fired and `replaced` the enemies that fell, over the timed frames.
 void BM_Fight(benchmark::State& state) {
     UseLevelContent("fight320", FightLevel());
     auto engine = LevelEngine();
-    EnemiesGroup* group = engine->FindComponent<EnemiesGroup>(true);
-    for (int i = 0; i < 3600 && group && !group->canMove; ++i) engine->Frame();
-    int frames = 0;
+    std::vector<EnemiesGroup*> fighting = engine->FindComponents<EnemiesGroup>(true);
+    // The reserves: two posts of 200 still enemies, far off the road.
+    std::vector<Ref<Entity>> reserve;
+    {
+        Engine::BuildScope scope(*engine);
+        LevelEnemyGroup still;
+        for (int i = 0; i < 200; ++i)
+            still.enemies.push_back({0.5f * static_cast<float>(i % 20), 0.5f * (i / 20)});
+        for (float x : {500.0f, 520.0f}) {
+            Entity& post = BuildEnemyPost(engine->ActiveScene(), still);
+            post.SetPosition({x, 0.0f, 0.0f});
+            for (const Ref<Entity>& e : post.GetComponentInChildren<EnemiesGroup>()->_enemiesList)
+                reserve.push_back(e);
+        }
+    }
+    EnemiesGroup* first = fighting.empty() ? nullptr : fighting.front();
+    for (int i = 0; i < 3600 && first && !first->canMove; ++i) engine->Frame();
+    // Where each fighting enemy stands in its group, to put a replacement there.
+    struct Slot {
+        EnemiesGroup* group;
+        size_t index;
+        Entity* stand;
+        glm::vec3 at;
+    };
+    std::vector<Slot> slots;
+    for (EnemiesGroup* g : fighting)
+        for (size_t i = 0; i < g->_enemiesList.size(); ++i)
+            if (Entity* e = g->_enemiesList[i].Get())
+                slots.push_back({g, i, e->Parent(), e->LocalPosition()});
+    auto standing = [&] {
+        int n = 0;
+        for (const Slot& s : slots)
+            n += s.group->_enemiesList[s.index] && s.group->_enemiesList[s.index]->ActiveSelf();
+        return n;
+    };
+    BulletsSnakeShooter* shooter = engine->FindComponent<BulletsSnakeShooter>();
+    const int shotsBefore = shooter ? shooter->shotsFired : 0;
+    double live = 0.0;
+    int frames = 0, replaced = 0;
+    size_t taken = 0;
     for (auto _ : state) {
         engine->Frame();
+        state.PauseTiming();
+        live += standing();
         ++frames;
+        for (const Slot& s : slots) {
+            if (s.group->_enemiesList[s.index] || taken >= reserve.size()) continue;
+            Entity* e = reserve[taken++].Get();
+            if (!e) continue;
+            e->SetActive(false);
+            e->SetParent(s.stand, false);
+            e->SetLocalPosition(s.at);
+            e->SetActive(true);
+            s.group->_enemiesList[s.index] = *e;
+            ++replaced;
+        }
+        state.ResumeTiming();
     }
-    int enemies = 0;
-    for (EnemiesGroup* g : engine->FindComponents<EnemiesGroup>(true)) enemies += g->ChildCount();
-    state.counters["enemies"] = enemies;
-    state.counters["fighting"] = group && group->canMove ? 1 : 0;
+    state.counters["live"] = frames ? live / frames : 0.0;
+    state.counters["shots"] = shooter ? shooter->shotsFired - shotsBefore : 0;
+    state.counters["replaced"] = replaced;
+    state.counters["fighting"] = first && first->canMove ? 1 : 0;
 }
 BENCHMARK(BM_Fight)->Unit(benchmark::kMicrosecond)->Iterations(240);
 

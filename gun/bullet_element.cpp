@@ -2,6 +2,7 @@
 
 #include <sstream>
 
+#include "gun/pillar_element.h"
 #include "gun/shooter_gate_element.h"
 #include "platform/log.h"
 #include "platform/loop.h"
@@ -48,6 +49,8 @@ void BulletElement::OnFrame() {
 }
 
 void BulletElement::OnTriggerContact(Collider& other) {
+    if (PillarElement* pillar = other.GetEntity().GetComponent<PillarElement>())
+        return pillar->TakeHit(GetEntity());
     ShooterGateElement* gate = other.GetEntity().GetComponent<ShooterGateElement>();
     if (!gate) return;
     LogLine("SHOOTER GATE");

@@ -1,6 +1,8 @@
 // A bullet of the gun: once launched it flies along its own forward axis (spinning, if it may),
-// raises the upgrade gate it hits and is spent there, and is spent `distance` seconds after its
-// launch if it hits nothing. Spent means deactivated, which hands it back to the pool.
+// raises the upgrade gate it hits and is spent there, takes 10 off the pillar it hits and is spent
+// there, and is spent `distance` seconds after its launch if it hits nothing. Spent means
+// deactivated, which hands it back to the pool. It meets things through a SphereSensor on its
+// entity, so the colliders it meets hear nothing of it.
 #pragma once
 
 #include <glm/glm.hpp>

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "core/money.h"
-#include "gun/bullet_element.h"
 #include "platform/animation.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
@@ -38,9 +37,7 @@ void PillarElement::SetupValue(int value) {
     if (healthText) healthText->SetText(std::to_string(health));
 }
 
-void PillarElement::OnTriggerContact(Collider& other) {
-    Entity& bullet = other.GetEntity();
-    if (!bullet.GetComponent<BulletElement>()) return;
+void PillarElement::TakeHit(Entity& bullet) {
     bullet.SetActive(false);
     health = SaturatingAdd(health, -10);
     if (healthText) healthText->SetText(std::to_string(health));

@@ -49,10 +49,11 @@ class PillarElement : public Component {
     // Starts a 0.15 s position shake.
     void Shake();
     bool Broken() const { return health <= 0; }
+    // A bullet's hit (BulletElement tells it): the bullet is spent and the pillar takes 10.
+    void TakeHit(Entity& bullet);
 
     void OnFirstFrame() override;
     void OnFrame() override;
-    void OnTriggerContact(Collider& other) override;
 
   private:
     // The game tick a shake under way ends in, counted from its first frame.

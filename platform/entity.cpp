@@ -211,6 +211,13 @@ void Entity::SetParent(Entity* parent, bool keepWorldTransform) {
     RefreshActiveInHierarchy();
 }
 
+void Entity::SetTag(std::string tag) {
+    if (tag == _tag) return;
+    _scene->Untag(*this);
+    _tag = std::move(tag);
+    _scene->Tag(*this);
+}
+
 int Entity::SiblingIndex() const {
     auto& list = const_cast<Entity*>(this)->SiblingList();
     return static_cast<int>(std::find(list.begin(), list.end(), this) - list.begin());

@@ -282,7 +282,8 @@ class Entity {
     const std::string& Name() const { return _name; }
     void SetName(std::string name) { _name = std::move(name); }
     const std::string& Tag() const { return _tag; }
-    void SetTag(std::string tag) { _tag = std::move(tag); }
+    // The scene keeps its tagged entities listed by tag, so finding one by tag costs the tagged.
+    void SetTag(std::string tag);
     bool CompareTag(std::string_view tag) const { return _tag == tag; }
 
     bool ActiveSelf() const { return _activeSelf; }

@@ -186,21 +186,30 @@ class Engine {
             found.insert(found.end(), kept.begin(), kept.end());
             return found;
         }
+        // One pass over the lists, the active scene's first and the kept scene's after.
         const Kind& kind = KindOf<T>();
-        std::vector<T*> found;
-        for (const Scene* scene : {_active.get(), _persistent.get()}) {
-            const size_t from = found.size();
-            int kinds = 0;
-            for (KindId member : kind.Family()) {
-                const size_t before = found.size();
-                for (Component* c : ActiveOfKind(member))
-                    if (c && &c->GetEntity().GetScene() == scene) found.push_back(static_cast<T*>(c));
-                kinds += found.size() > before;
+        size_t total = 0;
+        for (KindId member : kind.Family()) total += ActiveOfKind(member).size();
+        std::vector<T*> found, kept;
+        found.reserve(total);
+        int kinds = 0, keptKinds = 0;
+        for (KindId member : kind.Family()) {
+            const size_t before = found.size(), keptBefore = kept.size();
+            for (Component* c : ActiveOfKind(member)) {
+                if (!c) continue;
+                const Scene* scene = &c->GetEntity().GetScene();
+                if (scene == _active.get())
+                    found.push_back(static_cast<T*>(c));
+                else if (scene == _persistent.get())
+                    kept.push_back(static_cast<T*>(c));
             }
-            if (kinds > 1)
-                std::sort(found.begin() + static_cast<std::ptrdiff_t>(from), found.end(),
-                          [](const T* a, const T* b) { return a->AddOrder() < b->AddOrder(); });
+            kinds += found.size() > before;
+            keptKinds += kept.size() > keptBefore;
         }
+        auto byOrder = [](const T* a, const T* b) { return a->AddOrder() < b->AddOrder(); };
+        if (kinds > 1) std::sort(found.begin(), found.end(), byOrder);
+        if (keptKinds > 1) std::sort(kept.begin(), kept.end(), byOrder);
+        found.insert(found.end(), kept.begin(), kept.end());
         return found;
     }
     size_t EntityCount() const { return _active->EntityCount() + _persistent->EntityCount(); }

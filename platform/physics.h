@@ -1,4 +1,5 @@
-// Colliders, rigid bodies, trigger contacts and ray casts (Bullet behind this header).
+// Colliders, rigid bodies, trigger contacts, ray casts, swept sensors and collider groups (Bullet
+// behind this header).
 //
 // The world is a Subsystem: the engine's owner adds one with
 //   engine.AddSubsystem(std::make_unique<PhysicsWorld>());
@@ -7,10 +8,13 @@
 // destroyed; without a world they do nothing.
 //
 // Each fixed step (after the components' OnPhysicsStep) the world:
-//   1. reads every collider's world transform, lossy scale and fields from its entity;
+//   1. reads every collider's world transform, lossy scale and fields from its entity (a group's
+//      members, only the group's);
 //   2. moves kinematic bodies to their entities' transforms and steps the dynamic ones;
 //   3. writes the dynamic bodies' poses back to their entities;
-//   4. finds the trigger contacts that began in this step and calls OnTriggerContact.
+//   4. moves the sensors that have a velocity and tests every sensor;
+//   5. tells the trigger and sensor contacts that began in this step (OnTriggerContact,
+//      OnSensorContact).
 //
 // Kinds of collider:
 //   - a collider on an entity with a RigidBody is part of that body (a trigger collider there rides
@@ -53,6 +57,7 @@ class RigidBody;
 namespace detail {
 struct ColliderProxy;
 struct BodyRecord;
+struct GroupRecord;
 struct WorldImpl;
 }  // namespace detail
 
@@ -196,6 +201,82 @@ class ConstantForce : public Component {
     void OnPhysicsStep() override;
 };
 
+// ---- sensors ----
+//
+// A sensor is a small sphere moved by code each step (a bullet, a shot) that the world keeps
+// apart from its colliders and bodies: nothing integrates it and no broadphase re-files it as it
+// flies. In each step it is tested where it stands against the colliders its layer meets, and,
+// from its second step on, along the segment it travelled since the step before, as a trigger
+// sphere moved that far by code would be (a move longer than maxSweepDistance is a teleport, not
+// swept). A contact that begins goes to the sensor's listener, in the step's order of trigger
+// contacts: a sensor ranks among colliders by when it was made, as a collider made at that moment
+// would. The collider it meets hears nothing, and no exit is told. A contact lasts while they
+// touch; touching again after parting is a new contact. A sensor removed while the step's
+// contacts are told hears no more of them, and a collider that left the world is skipped, as
+// with colliders. Candidates are found in a grid over the ground plane, filtered by layer before
+// any shape is tested.
+
+// A sensor's handle: its slot and the slot's use; a handle outlives its sensor harmlessly.
+struct SensorId {
+    uint32_t slot = UINT32_MAX;
+    uint32_t use = 0;
+    bool operator==(const SensorId&) const = default;
+    explicit operator bool() const { return slot != UINT32_MAX; }
+};
+
+class SensorListener {
+  public:
+    virtual ~SensorListener() = default;
+    // A contact of `sensor` with `other` began in this step.
+    virtual void OnSensorContact(SensorId sensor, Collider& other) = 0;
+};
+
+// A sensor that stands where its entity stands (a pooled round moved by code): it joins the world
+// when it becomes active and enabled and leaves when it stops being so. The contacts it begins are
+// told to the components of its entity (OnTriggerContact), as a trigger's would be. Its radius
+// (scaled by the entity's largest scale) and layer are read when it joins.
+class SphereSensor : public Component, public SensorListener {
+  public:
+    SALVO_KIND(SphereSensor, Component);
+    float radius = 0.5f;
+    int layer = 0;
+
+    SphereSensor();
+    ~SphereSensor() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    void OnSensorContact(SensorId sensor, Collider& other) override;
+    bool InWorld() const { return static_cast<bool>(_id); }
+    // Where it ranks among colliders: taken when it is made, as a collider's is.
+    uint64_t Serial() const { return _serial; }
+
+  private:
+    friend struct detail::WorldImpl;
+    PhysicsWorld* _world = nullptr;
+    SensorId _id;
+    uint64_t _serial;
+};
+
+// Holds the trigger colliders on its entity's descendants as one object of the world: a crowd that
+// moves as one (a marching group) is filed, moved and polled once a step, not once a member. A
+// member keeps the place it had in the group's frame when it joined (a member moved within the
+// group is not followed), and its shape, layer and flags are read when it joins; a collider on a
+// body does not join. Members are tested one by one only against what reaches the group, and meet
+// what they would meet on their own: their contacts, and the order they are told in, are theirs.
+class ColliderGroup : public Component {
+  public:
+    SALVO_KIND(ColliderGroup, Component);
+    ~ColliderGroup() override;
+    void OnActivate() override;
+    void OnDeactivate() override;
+    size_t MemberCount() const;
+
+  private:
+    friend struct detail::WorldImpl;
+    PhysicsWorld* _world = nullptr;
+    detail::GroupRecord* _record = nullptr;
+};
+
 class PhysicsWorld : public Subsystem {
   public:
     SALVO_KIND(PhysicsWorld, Subsystem);
@@ -240,6 +321,22 @@ class PhysicsWorld : public Subsystem {
     // True when the two colliders were in trigger contact in the last step: overlapping at its end,
     // or (for a fast collider) crossed during it.
     bool InContact(const Collider& a, const Collider& b) const;
+
+    // Sensors (above). The radius must be finite and not negative, the position finite and the
+    // layer in 0..31 (std::invalid_argument, std::out_of_range); the listener must outlive the
+    // sensor. The calls on a handle whose sensor is gone do nothing (and read zero).
+    SensorId AddSensor(glm::vec3 position, float radius, int layer, SensorListener& listener);
+    // Where the sensor stands now: the next step tests it here, and along its way from where the
+    // step before left it.
+    void MoveSensor(SensorId sensor, glm::vec3 position);
+    // Each step first moves the sensor by its velocity times the step's length (units a second).
+    void SetSensorVelocity(SensorId sensor, glm::vec3 velocity);
+    glm::vec3 SensorPosition(SensorId sensor) const;
+    bool HasSensor(SensorId sensor) const;
+    void RemoveSensor(SensorId sensor);
+    size_t SensorCount() const;
+    // Every sensor's place and velocity, in the order they were made: part of the state of a step.
+    std::vector<std::pair<glm::vec3, glm::vec3>> SensorStates() const;
     size_t ColliderCount() const;
     size_t BodyCount() const;
     int64_t StepCount() const;
@@ -264,6 +361,8 @@ class PhysicsWorld : public Subsystem {
   private:
     friend class Collider;
     friend class RigidBody;
+    friend class SphereSensor;
+    friend class ColliderGroup;
     std::unique_ptr<detail::WorldImpl> _impl;
 };
 

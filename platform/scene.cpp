@@ -31,10 +31,12 @@ Entity& Scene::CreateEntity(std::string name, Entity* parent) {
 void Scene::Adopt(std::unique_ptr<Entity> entity) {
     entity->_scene = this;
     entity->_ownerIndex = _owned.size();
+    Tag(*entity);
     _owned.push_back(std::move(entity));
 }
 
 std::unique_ptr<Entity> Scene::Release(Entity& entity) {
+    Untag(entity);
     size_t i = entity._ownerIndex;
     std::unique_ptr<Entity> out = std::move(_owned[i]);
     if (i + 1 != _owned.size()) {
@@ -67,6 +69,35 @@ Entity* Scene::Find(std::string_view path) const {
     return nullptr;
 }
 
+void Scene::Tag(Entity& entity) {
+    if (entity.CompareTag("Untagged")) return;
+    auto it = _tagged.find(entity.Tag());
+    if (it == _tagged.end()) it = _tagged.emplace(entity.Tag(), std::vector<Entity*>{}).first;
+    it->second.push_back(&entity);
+}
+
+void Scene::Untag(Entity& entity) {
+    if (entity.CompareTag("Untagged")) return;
+    auto it = _tagged.find(entity.Tag());
+    if (it == _tagged.end()) return;
+    std::vector<Entity*>& list = it->second;
+    auto at = std::find(list.begin(), list.end(), &entity);
+    if (at == list.end()) return;
+    *at = list.back();
+    list.pop_back();
+}
+
+bool Scene::Before(const Entity& a, const Entity& b) const {
+    // Each one's place from its root down: the root's index, then each child's among its siblings.
+    auto place = [](const Entity& e) {
+        std::vector<int> path;
+        for (const Entity* x = &e; x; x = x->Parent()) path.push_back(x->SiblingIndex());
+        std::reverse(path.begin(), path.end());
+        return path;
+    };
+    return place(a) < place(b);
+}
+
 namespace {
 Entity* FindTagIn(Entity* e, std::string_view tag, bool includeInactive) {
     if (!includeInactive && !e->ActiveInHierarchy()) return nullptr;
@@ -78,9 +109,21 @@ Entity* FindTagIn(Entity* e, std::string_view tag, bool includeInactive) {
 }  // namespace
 
 Entity* Scene::FindWithTag(std::string_view tag, bool includeInactive) const {
-    for (Entity* root : _roots)
-        if (Entity* found = FindTagIn(root, tag, includeInactive)) return found;
-    return nullptr;
+    if (tag == "Untagged") {
+        for (Entity* root : _roots)
+            if (Entity* found = FindTagIn(root, tag, includeInactive)) return found;
+        return nullptr;
+    }
+    // The first of the tagged, depth first, as a walk of the tree would find it (an inactive
+    // entity is not active in the hierarchy, nor are its descendants).
+    auto it = _tagged.find(tag);
+    if (it == _tagged.end()) return nullptr;
+    Entity* first = nullptr;
+    for (Entity* e : it->second) {
+        if (!includeInactive && !e->ActiveInHierarchy()) continue;
+        if (!first || Before(*e, *first)) first = e;
+    }
+    return first;
 }
 
 int BuildList::IndexOf(std::string_view name) const {

@@ -60,12 +60,18 @@ class Scene {
     void MoveSubtreeTo(Entity& root, Scene& target);
     std::unique_ptr<Entity> Release(Entity& entity);
     void Adopt(std::unique_ptr<Entity> entity);
+    // The lists of tagged entities (all but "Untagged"), kept as tags change and entities come and go.
+    void Tag(Entity& entity);
+    void Untag(Entity& entity);
+    // Whether `a` comes before `b` depth first in sibling order.
+    bool Before(const Entity& a, const Entity& b) const;
 
     Engine& _engine;
     std::string _name;
     int _buildIndex;
     std::vector<std::unique_ptr<Entity>> _owned;
     std::vector<Entity*> _roots;
+    std::map<std::string, std::vector<Entity*>, std::less<>> _tagged;
 };
 
 // Builds the content of a scene into a new, empty scene.

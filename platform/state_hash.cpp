@@ -72,6 +72,12 @@ void StateHash::EndTick() {
             FoldVec(b.velocity);
             FoldVec(b.angularVelocity);
         }
+        // Shots moved by the world itself, with no body or entity of their own.
+        Fold(world->SensorCount());
+        for (const auto& [position, velocity] : world->SensorStates()) {
+            FoldVec(position);
+            FoldVec(velocity);
+        }
         _colliders.clear();
         world->ReadColliderPoses(_colliders);
         for (const auto& [position, rotation] : _colliders) {

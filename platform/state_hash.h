@@ -5,10 +5,10 @@
 // Each tick that the game advances (not the ticks a full-screen ad holds still) folds in: the
 // tick's number, the game time and time scale, the random generator's place in its stream, the
 // number of entities, the active scene, the physics world's step, collider and body counts, every
-// body's position, rotation, velocity and angular velocity, the position and rotation of every
-// collider's entity, and the main camera's pose. Floats go
-// in by their bits (every NaN as one), so the hash is equal only when the state is the same to
-// the last bit.
+// body's position, rotation, velocity and angular velocity, the sensors' count and each one's
+// position and velocity, the position and rotation of every collider's entity, and the main
+// camera's pose. Floats go in by their bits (every NaN as one), so the hash is equal only when the
+// state is the same to the last bit.
 #pragma once
 
 #include <cstdint>

@@ -3,6 +3,7 @@
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/random.h"
+#include "runner/bullets.h"
 #include "runner/player.h"
 
 namespace salvo {
@@ -12,6 +13,7 @@ SALVO_DEFINE_KIND(Pistol);
 void Pistol::OnFirstFrame() {
     counter = RandomRange(0.1f, 0.4f);
     pl = GetEngine().FindComponent<Player>();
+    bullets = GetEngine().FindComponent<Bullets>();
 }
 
 void Pistol::OnFrame() {
@@ -26,16 +28,18 @@ void Pistol::OnFrame() {
     // ticks from the first frame of the run, and from the frame after an interval ends.
     if (!_countFrom) _countFrom = now;
     cnt = static_cast<float>(static_cast<double>(now - *_countFrom) * engine.TickLength());
-    if (now - *_countFrom >= engine.TicksFor(counter)) {
+    if (counter != _intervalSeconds) {
+        _intervalSeconds = counter;
+        _intervalTicks = engine.TicksFor(counter);
+    }
+    if (now - *_countFrom >= _intervalTicks) {
         cnt = 0.0f;
         _countFrom = now + 1;
         counter = RandomRange(0.1f, 0.4f);
         if (!active) return;
         Entity* muzzle = pos_bullet.Get();
         Entity& from = muzzle ? *muzzle : GetEntity();
-        Entity* bullet = GetEngine().Spawn(bullet_pref, from.Position(), from.Rotation());
-        if (!bullet) return;
-        if (auto* body = bullet->GetComponent<RigidBody>()) body->AddImpulse({0.0f, 0.0f, speed_bullet});
+        if (Bullets* flying = bullets.Get()) flying->fire(from.Position(), from.Rotation(), speed_bullet);
     }
 }
 

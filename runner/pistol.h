@@ -9,6 +9,7 @@
 
 namespace salvo {
 
+class Bullets;
 class Player;
 
 class Pistol : public Component {
@@ -16,10 +17,10 @@ class Pistol : public Component {
     SALVO_KIND(Pistol, Component);
     // Muzzle point: bullets start at its world position and rotation.
     Ref<Entity> pos_bullet;
-    // The impulse given to a new bullet, along world z.
+    // The speed of a new bullet, along world z.
     float speed_bullet = 60.0f;
-    // The bullet template's name.
-    std::string bullet_pref;
+    // The scene's bullets in flight, found on the first frame: a shot is one more of them.
+    Ref<Bullets> bullets;
     Ref<Player> pl;
     // The current firing interval, and the seconds since the last one ended (read from the game's
     // ticks, never summed).
@@ -34,6 +35,9 @@ class Pistol : public Component {
   private:
     // The game tick `cnt` counts from, while the run goes on.
     std::optional<int64_t> _countFrom;
+    // The interval's length in ticks, worked out when the interval changes.
+    float _intervalSeconds = -1.0f;
+    int64_t _intervalTicks = 0;
 };
 
 }  // namespace salvo

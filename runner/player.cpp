@@ -12,7 +12,7 @@
 #include "platform/loop.h"
 #include "platform/physics.h"
 #include "platform/render.h"
-#include "runner/bullet.h"
+#include "runner/bullets.h"
 #include "runner/car.h"
 #include "runner/devil_enemy.h"
 #include "runner/game_manager.h"
@@ -133,7 +133,7 @@ void Player::OnFrame() {
             stop_run();
             is_final = false;
             if (UiManager::instance) UiManager::instance->show_win();
-            for (Bullet* bullet : GetEngine().FindComponents<Bullet>()) Destroy(bullet->GetEntity());
+            for (Bullets* bullets : GetEngine().FindComponents<Bullets>()) bullets->clear_all();
         }
     }
     player_movements();

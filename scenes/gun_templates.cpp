@@ -105,10 +105,9 @@ Entity& BuildGunBullet(Scene& scene, const LevelGun& gun) {
     bullet.rotatable = gun.rotatable;
     bullet.rotationDir = {0.0f, 0.0f, 1.0f};
     bullet.damage = 10.0f;
-    auto& trigger = e.AddComponent<SphereCollider>();
-    trigger.isTrigger = true;
-    trigger.radius = 0.22f;
-    trigger.layer = kGunBulletLayer;
+    auto& sensor = e.AddComponent<SphereSensor>();
+    sensor.radius = 0.22f;
+    sensor.layer = kGunBulletLayer;
     // The round lies along its flight, tip first.
     Entity& round = scene.CreateEntity("Round", &e);
     round.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});

@@ -209,9 +209,11 @@ Car& BuildFinish(Scene& scene) {
         Entity& part = scene.CreateEntity(p.name, &model);
         part.SetLocalPosition(p.at);
         AddMesh(part, MeshKind::Box, p.colour, p.size, glm::vec3(0.0f), 0.5f);
+        // Out of the physics world until a hit tears it off.
         auto& rb = part.AddComponent<RigidBody>();
         rb.isKinematic = true;
         rb.mass = 8.0f;
+        rb.SetEnabled(false);
         car.car_parts.push_back(rb);
     }
     for (int i = 0; i < 12; ++i) {
@@ -221,6 +223,7 @@ Car& BuildFinish(Scene& scene) {
         auto& rb = note.AddComponent<RigidBody>();
         rb.isKinematic = true;
         rb.mass = 2.0f;
+        rb.SetEnabled(false);
         car.money.push_back(rb);
         note.SetActive(false);
     }
@@ -480,6 +483,7 @@ void BuildRunnerScene(Scene& scene) {
     BuildSoundTable(scene);
 
     BuildRoad(scene);
+    BuildBullets(scene);
     Player& player = BuildRunner(scene);
     player.car_final = BuildFinish(scene);
 

@@ -11,7 +11,7 @@
 #include "platform/tween.h"
 #include "platform/ui.h"
 #include "runner/barrell_obstacle.h"
-#include "runner/bullet.h"
+#include "runner/bullets.h"
 #include "runner/devil_enemy.h"
 #include "runner/enemy.h"
 #include "runner/game_manager.h"
@@ -63,12 +63,14 @@ BoxCollider& Trigger(Entity& e, glm::vec3 size, glm::vec3 center, int layer) {
     return c;
 }
 
-// A body at rest until a hit, a burst or a death throws it. The pieces thrown have no collider,
-// so they meet nothing.
+// A body at rest until a hit, a burst or a death throws it, out of the physics world until then
+// (launch_body brings it in). The pieces thrown have no collider, so they meet nothing; an enemy's
+// or the devil's collider stands on its own until its body is thrown with it.
 RigidBody& RestingBody(Entity& e, float mass) {
     auto& body = e.AddComponent<RigidBody>();
     body.isKinematic = true;
     body.mass = mass;
+    body.SetEnabled(false);
     return body;
 }
 
@@ -349,24 +351,7 @@ Entity& BuildPistol(Scene& scene, int skin) {
     auto& pistol = root.AddComponent<Pistol>();
     pistol.pos_bullet = muzzle;
     pistol.speed_bullet = 55.0f;
-    pistol.bullet_pref = kRunnerBulletTemplate;
     return root;
-}
-
-Entity& BuildBullet(Scene& scene) {
-    Entity& e = scene.CreateEntity("Bullet");
-    e.SetTag("bullet");
-    AddMesh(e, MeshKind::Sphere, {1.0f, 0.85f, 0.3f, 1.0f}, {0.35f, 0.35f, 1.1f}).material.unlit = true;
-    auto& body = e.AddComponent<RigidBody>();
-    body.useGravity = false;
-    body.freezeRotation = true;
-    body.mass = 1.0f;
-    auto& sphere = e.AddComponent<SphereCollider>();
-    sphere.isTrigger = true;
-    sphere.radius = 0.4f;
-    sphere.layer = kRunnerBulletLayer;
-    e.AddComponent<Bullet>();
-    return e;
 }
 
 // A coin that pops up and flies to the coin counter, sounding the rising pickup series.
@@ -407,9 +392,22 @@ void RegisterRunnerTemplates(Engine& engine, const RunnerTrackData& track, glm::
     for (int skin = 0; skin < kSkinCount; ++skin)
         templates.Register(PistolTemplate(skin),
                            [skin](Scene& s) -> Entity& { return BuildPistol(s, skin); });
-    templates.Register(kRunnerBulletTemplate, [](Scene& s) -> Entity& { return BuildBullet(s); });
     templates.Register(kMoneyFlourishTemplate,
                        [coinTarget](Scene& s) -> Entity& { return BuildMoneyFlourish(s, coinTarget); });
+}
+
+Bullets& BuildBullets(Scene& scene) {
+    Entity& e = scene.CreateEntity("Bullets");
+    auto& look = e.AddComponent<MeshInstances>();
+    look.mesh = MeshKind::Sphere;
+    look.material.color = {1.0f, 0.85f, 0.3f, 1.0f};
+    look.material.unlit = true;
+    look.shape = glm::scale(glm::mat4(1.0f), glm::vec3(0.35f, 0.35f, 1.1f));
+    auto& bullets = e.AddComponent<Bullets>();
+    bullets.radius = 0.4f;
+    bullets.layer = kRunnerBulletLayer;
+    bullets.look = look;
+    return bullets;
 }
 
 void DrawPistolIcon(Scene& scene, Entity& parent, int skin) {

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "army/box_shootable_element.h"
-#include "army/bullet_shootable.h"
 #include "army/bullets_snake_shooter.h"
 #include "army/enemies_group.h"
+#include "army/volley_shots.h"
 #include "platform/animation.h"
 #include "platform/maths.h"
 #include "platform/path.h"
@@ -97,14 +97,18 @@ Entity& BuildEnemyHitFx(Scene& scene, Entity& enemy) {
     return fx;
 }
 
-// A small red figure with its feet at the origin, facing +z.
-Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name) {
+// A small red figure with its feet at the origin, facing +z; its body bobs with `bob`.
+Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name,
+                        const std::shared_ptr<Sway>& bob) {
     Entity& enemy = scene.CreateEntity(name, &parent);
     Entity& body = scene.CreateEntity("Body", &enemy);
     body.SetLocalPosition({0.0f, 0.1f, 0.0f});
-    AddMesh(body, MeshKind::Capsule, kEnemyRed, {0.42f, 0.27f, 0.42f}, {0.0f, 0.34f, 0.0f});
-    MeshChild(scene, body, "Head", MeshKind::Sphere, kEnemyDark, glm::vec3(0.3f), {0.0f, 0.8f, 0.0f});
-    MeshChild(scene, body, "Gun", MeshKind::Box, kGunMetal, {0.08f, 0.08f, 0.42f}, {0.16f, 0.42f, 0.22f});
+    AddMesh(body, MeshKind::Capsule, kEnemyRed, {0.42f, 0.27f, 0.42f}, {0.0f, 0.34f, 0.0f}).sway = bob;
+    for (Entity* part :
+         {&MeshChild(scene, body, "Head", MeshKind::Sphere, kEnemyDark, glm::vec3(0.3f), {0.0f, 0.8f, 0.0f}),
+          &MeshChild(scene, body, "Gun", MeshKind::Box, kGunMetal, {0.08f, 0.08f, 0.42f},
+                     {0.16f, 0.42f, 0.22f})})
+        part->GetComponent<MeshRenderer>()->sway = bob;
 
     auto& collider = enemy.AddComponent<CapsuleCollider>();
     collider.isTrigger = true;
@@ -116,7 +120,7 @@ Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name) {
     auto& element = enemy.AddComponent<SmallEnemyElement>();
     element.hitFx = BuildEnemyHitFx(scene, enemy);
 
-    // "attack": the march toward the army, leaning forward and bobbing.
+    // "attack": the march toward the army, leaning forward (the group's bob does the rest).
     auto& animator = enemy.AddComponent<Animator>();
     animator.clips["attack"] = [](Entity& e) {
         Entity* torso = e.Find("Body");
@@ -124,7 +128,6 @@ Entity& BuildSmallEnemy(Scene& scene, Entity& parent, const std::string& name) {
         TweenManager& tweens = Tweens();
         tweens.KillAll(*torso);
         tweens.LocalRotate(*torso, {14.0f, 0.0f, 0.0f}, 0.12f).SetEase(Ease::OutQuad);
-        tweens.LocalMoveY(*torso, 0.22f, 0.16f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
     };
     return enemy;
 }
@@ -152,28 +155,43 @@ namespace {
 void KeepShotsToTheirTargets() {
     PhysicsWorld* physics = FindPhysics();
     if (!physics) return;
-    for (int layer = 0; layer < 32; ++layer)
+    for (int layer = 0; layer < 32; ++layer) {
         physics->SetLayerCollision(kShotLayer, layer, layer == kEnemyLayer || layer == kShootableBoxLayer);
+        // The enemies meet the shots only: nothing else they touch means anything to the game.
+        physics->SetLayerCollision(kEnemyLayer, layer, layer == kShotLayer);
+        physics->SetLayerCollision(kVolleyLayer, layer, layer == kVolleyTargetLayer);
+        physics->SetLayerCollision(kVolleyTargetLayer, layer, layer == kVolleyLayer);
+    }
 }
 
 }  // namespace
 
-Entity& BuildBulletShootable(Scene& scene) {
-    Entity& shot = scene.CreateEntity("BulletShootable");
-    shot.SetTag("BulletShootable");
-    shot.AddComponent<BulletShootable>();
-    auto& collider = shot.AddComponent<SphereCollider>();
-    collider.isTrigger = true;
-    collider.layer = kShotLayer;
-    collider.radius = 0.25f;
-    Entity& casing = MeshChild(scene, shot, "Casing", MeshKind::Cylinder, kBrass, {0.22f, 0.4f, 0.22f},
-                               glm::vec3(0.0f), 0.7f);
-    casing.SetLocalEulerAngles({90.0f, 0.0f, 0.0f});
-    MeshChild(scene, shot, "Tip", MeshKind::Sphere, kCopper, glm::vec3(0.22f), {0.0f, 0.0f, 0.2f}, 0.6f);
-    return shot;
+VolleyShots& BuildVolleyShots(Scene& scene) {
+    Entity& e = scene.CreateEntity("VolleyShots");
+    auto look = [&](MeshKind kind, glm::vec4 colour, float shininess,
+                    const glm::mat4& shape) -> MeshInstances& {
+        auto& mesh = e.AddComponent<MeshInstances>();
+        mesh.mesh = kind;
+        mesh.material.color = colour;
+        mesh.material.shininess = shininess;
+        mesh.shape = shape;
+        return mesh;
+    };
+    // A brass round lying along its flight, with a copper tip.
+    auto& shots = e.AddComponent<VolleyShots>();
+    shots.radius = 0.25f;
+    shots.layer = kShotLayer;
+    shots.looks.push_back(look(MeshKind::Cylinder, kBrass, 0.7f,
+                               glm::mat4_cast(EulerToQuat({90.0f, 0.0f, 0.0f})) *
+                                   glm::scale(glm::mat4(1.0f), glm::vec3(0.22f, 0.4f, 0.22f))));
+    shots.looks.push_back(look(MeshKind::Sphere, kCopper, 0.6f,
+                               glm::translate(glm::mat4(1.0f), glm::vec3(0.0f, 0.0f, 0.2f)) *
+                                   glm::scale(glm::mat4(1.0f), glm::vec3(0.22f))));
+    return shots;
 }
 
-Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float triggerWidth, glm::vec4 color) {
+Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float triggerWidth,
+                          glm::vec4 color) {
     const glm::vec4 trim{color.r * 0.66f, color.g * 0.6f, color.b * 0.55f, color.a};
     // The root keeps a unit scale: each hit takes 1 / health off its z scale.
     Entity& box = scene.CreateEntity("ShootableBox");
@@ -208,6 +226,7 @@ Entity& BuildShootableBox(Scene& scene, int health, float triggerDistance, float
     front.SetLocalPosition({0.0f, half, triggerDistance});
     auto& frontCollider = front.AddComponent<BoxCollider>();
     frontCollider.isTrigger = true;
+    frontCollider.layer = kVolleyTargetLayer;
     frontCollider.size = {triggerWidth, kCrateSize + 1.0f, 0.6f};
 
     auto& element = box.AddComponent<BoxShootableElement>();
@@ -233,7 +252,6 @@ SightBox TowerSightBox(float height) {
 Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float triggerDistance,
                        float triggerWidth) {
     Entity& post = scene.CreateEntity("EnemyPost");
-    if (PhysicsWorld* physics = FindPhysics()) physics->SetLayerCollision(kEnemyLayer, kEnemyLayer, false);
     KeepShotsToTheirTargets();
 
     Entity& range = scene.CreateEntity("TowerRange", &post);
@@ -248,6 +266,7 @@ Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float trigger
     Entity& groupEntity = scene.CreateEntity("EnemiesGroup", &post);
     auto& trigger = groupEntity.AddComponent<BoxCollider>();
     trigger.isTrigger = true;
+    trigger.layer = kVolleyTargetLayer;
     trigger.size = {triggerWidth, 3.0f, 1.0f};
     trigger.center = {0.0f, 1.5f, triggerDistance};
     auto& enemies = groupEntity.AddComponent<EnemiesGroup>();
@@ -262,8 +281,10 @@ Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float trigger
         stand = &tower;
         standHeight = group.tower->height;
     }
+    // The enemies' colliders: one object that moves with what they stand on.
+    stand->AddComponent<ColliderGroup>();
     for (size_t i = 0; i < group.enemies.size(); ++i) {
-        Entity& enemy = BuildSmallEnemy(scene, *stand, "Enemy" + std::to_string(i));
+        Entity& enemy = BuildSmallEnemy(scene, *stand, "Enemy" + std::to_string(i), enemies.bob);
         // In the group's own frame: it faces the army, so +x is the player's right and +z (its
         // forward, where it walks) points toward the army.
         enemy.SetLocalPosition({group.enemies[i].x, standHeight, group.enemies[i].y});
@@ -274,12 +295,14 @@ Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float trigger
 
 BulletsSnakeShooter& AddVolleyShooter(Scene& scene, Entity& carrier) {
     Entity& e = scene.CreateEntity("VolleyShooter", &carrier);
+    KeepShotsToTheirTargets();
     auto& collider = e.AddComponent<BoxCollider>();
     collider.isTrigger = true;
+    collider.layer = kVolleyLayer;
     collider.size = {2.4f, 2.5f, 1.2f};
     collider.center = {0.0f, 1.0f, 0.8f};
     auto& shooter = e.AddComponent<BulletsSnakeShooter>();
-    shooter.bulletPrefab = kBulletShootableTemplate;
+    shooter.shots = BuildVolleyShots(scene);
     for (int i = 0; i < kVolleyShootPoints; ++i) {
         Entity& point = scene.CreateEntity("ShootPoint" + std::to_string(i), &e);
         point.SetLocalPosition(
@@ -291,9 +314,6 @@ BulletsSnakeShooter& AddVolleyShooter(Scene& scene, Entity& carrier) {
 
 void RegisterVolleyTemplates(Engine& engine) {
     Templates& templates = engine.GetTemplates();
-    if (!templates.Has(kBulletShootableTemplate))
-        templates.Register(kBulletShootableTemplate,
-                           [](Scene& s) -> Entity& { return BuildBulletShootable(s); });
     if (!templates.Has(kShootableBoxTemplate))
         templates.Register(kShootableBoxTemplate,
                            [](Scene& s) -> Entity& { return BuildShootableBox(s, 10); });

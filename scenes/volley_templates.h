@@ -1,5 +1,5 @@
 // What the army's volleys meet and fire: the shootable box, the enemy group on its tower, the
-// projectile, the army's volley trigger, and the placing of a level's boxes and groups.
+// shots, the army's volley trigger, and the placing of a level's boxes and groups.
 //
 // Boxes and groups are built facing the army: their +z axis points back along the track, so a
 // box's "BoxShootable" collider and a group's trigger stand on the army's side of them.
@@ -13,10 +13,10 @@ namespace salvo {
 
 class BulletsSnakeShooter;
 class SplinePath;
+class VolleyShots;
 struct LevelData;
 struct LevelEnemyGroup;
 
-inline constexpr const char* kBulletShootableTemplate = "BulletShootable";
 inline constexpr const char* kShootableBoxTemplate = "ShootableBox";
 inline constexpr const char* kEnemiesGroupTemplate = "EnemiesGroup";
 // The small enemies' colliders: they meet the army and its shots, never each other (a group stands
@@ -27,16 +27,20 @@ inline constexpr int kEnemyLayer = 12;
 // volley into a crowd adds few pairs for the physics world to test.
 inline constexpr int kShotLayer = 13;
 inline constexpr int kShootableBoxLayer = 14;
+// The army's volley trigger and what it looks for (a crate's front collider, a group's trigger):
+// they meet each other only, so the trigger never pairs with the enemies it fires at.
+inline constexpr int kVolleyLayer = 15;
+inline constexpr int kVolleyTargetLayer = 16;
 
 // The number of muzzles AddVolleyShooter gives the army.
 inline constexpr int kVolleyShootPoints = 5;
 
-// Registers the three templates above (a later call does nothing). The templates build a box of
+// Registers the two templates above (a later call does nothing). The templates build a box of
 // health 10 and a group of five enemies on a tower; levels use the builders below directly.
 void RegisterVolleyTemplates(Engine& engine);
 
-// A brass round with a copper tip, tagged "BulletShootable", with a small trigger.
-Entity& BuildBulletShootable(Scene& scene);
+// The army's shots in flight (brass rounds with copper tips, on the shots' layer), at the root.
+VolleyShots& BuildVolleyShots(Scene& scene);
 // A crate of `health` showing a red -health, its "BoxShootable" collider `triggerDistance` in
 // front of it, across `triggerWidth`.
 // A crate of the given colour (the level's scenery sets it; wood by default).
@@ -53,7 +57,7 @@ SightBox TowerSightBox(float height);
 Entity& BuildEnemyPost(Scene& scene, const LevelEnemyGroup& group, float triggerDistance = 7.0f,
                        float triggerWidth = 9.0f);
 // The army's volley trigger with kVolleyShootPoints muzzles across its front, under `carrier`
-// (the army's head, which rides the track).
+// (the army's head, which rides the track), and the shots it fires (at the scene's root).
 BulletsSnakeShooter& AddVolleyShooter(Scene& scene, Entity& carrier);
 
 // Places the level's boxes and enemy groups along `track`, and gives `armyHead` (when given) its

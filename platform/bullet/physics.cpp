@@ -26,6 +26,14 @@ namespace {
 
 std::atomic<uint64_t> g_nextColliderSerial{1};
 
+}  // namespace
+
+uint64_t detail::NextColliderSerial() {
+    return g_nextColliderSerial++;
+}
+
+namespace {
+
 PhysicsWorld* WorldOf(const Component& c) {
     if (!c.IsActiveAndEnabled()) return nullptr;
     return c.GetEngine().FindSubsystem<PhysicsWorld>();
@@ -41,7 +49,7 @@ void CheckLayer(int layer, const char* where) {
 
 // ---- Collider ----
 
-Collider::Collider() : _serial(g_nextColliderSerial++) {}
+Collider::Collider() : _serial(detail::NextColliderSerial()) {}
 
 Collider::~Collider() {
     if (_world && _proxy) _world->_impl->RemoveCollider(*this);

@@ -68,6 +68,8 @@ OverlapDispatcher::OverlapDispatcher(btCollisionConfiguration* config) : btColli
 
 WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
     std::fill(std::begin(matrix), std::end(matrix), kAllLayers);
+    _broadphase.world = this;
+    _probe.setCollisionShape(&_probeShape);
     _broadphase.getOverlappingPairCache()->setOverlapFilterCallback(&_filter);
     _broadphase.getOverlappingPairCache()->setInternalGhostPairCallback(&_tracker);
     // Resting objects keep their bounds: only moved ones are refreshed.
@@ -81,6 +83,22 @@ WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {
 }
 
 WorldImpl::~WorldImpl() {
+    // The broadphase is torn down after the records it would tell.
+    _broadphase.world = nullptr;
+    for (const uint32_t slot : _liveSensors)
+        if (SphereSensor* c = _sensors[slot].follows) {
+            c->_id = {};
+            c->_world = nullptr;
+        }
+    for (auto& g : _groups) {
+        for (auto& m : g->members) {
+            m->collider->_proxy = nullptr;
+            m->collider->_world = nullptr;
+        }
+        if (g->inWorld) RemoveObject(*g);
+        g->component->_record = nullptr;
+        g->component->_world = nullptr;
+    }
     for (auto& p : _proxies) {
         if (p->inWorld) RemoveObject(*p);
         p->collider->_proxy = nullptr;
@@ -96,6 +114,8 @@ WorldImpl::~WorldImpl() {
     // Bodies refer to collider shapes: drop them first.
     _bodies.clear();
     _retiredBodies.clear();
+    _groups.clear();
+    _retiredGroups.clear();
     _proxies.clear();
     _hot.clear();
     _retiredProxies.clear();

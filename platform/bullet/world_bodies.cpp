@@ -16,7 +16,7 @@ namespace salvo::detail {
 void WorldImpl::AddObject(ObjectRecord& r, btCollisionObject* object, int group) {
     r.bt = object;
     object->setUserPointer(&r);
-    r.inTriggerWorld = r.type == ObjectRecord::Type::Collider && r.trigger;
+    r.inTriggerWorld = r.type != ObjectRecord::Type::Body && r.trigger;
     if (r.inTriggerWorld) {
         _triggers.addCollisionObject(object, group, btBroadphaseProxy::AllFilter);
         ++_triggerObjects;

@@ -6,6 +6,7 @@
 #include <stdexcept>
 #include <string>
 
+#include "platform/bullet/primitives.h"
 #include "platform/bullet/world_impl.h"
 #include "platform/bullet/world_shared.h"
 
@@ -87,154 +88,15 @@ struct OverlapCollector : btCollisionWorld::ContactResultCallback {
     Touching& touching;
 };
 
-// The shapes of a trigger pair that have a test in closed form: a sphere or a capsule as its core,
-// a point or a segment, with the radius around it; or a box. The answers match Bullet's own tests:
-// a sphere meets a box's sharp corners (its sphere-box test), a capsule the box rounded by its
-// margin (the general convex test treats a box as a smaller box grown by its margin).
-struct Primitive {
-    enum class Kind { Round, Box, Other } kind = Kind::Other;
-    btVector3 from, to;  // Round: the core, in world space
-    btScalar radius = 0.0f;
-    const btTransform* pose = nullptr;  // Box
-    btVector3 half, halfInsideMargin;
-    btScalar margin = 0.0f;
-};
-
-Primitive PrimitiveOf(const btCollisionObject& o) {
-    Primitive out;
-    const btCollisionShape* shape = o.getCollisionShape();
-    const btTransform& t = o.getWorldTransform();
-    switch (shape->getShapeType()) {
-        case SPHERE_SHAPE_PROXYTYPE:
-            out.kind = Primitive::Kind::Round;
-            out.from = out.to = t.getOrigin();
-            out.radius = static_cast<const btSphereShape*>(shape)->getRadius();
-            break;
-        case CAPSULE_SHAPE_PROXYTYPE: {
-            auto* capsule = static_cast<const btCapsuleShape*>(shape);
-            btVector3 half(0.0f, 0.0f, 0.0f);
-            half[capsule->getUpAxis()] = capsule->getHalfHeight();
-            half = t.getBasis() * half;
-            out.kind = Primitive::Kind::Round;
-            out.from = t.getOrigin() - half;
-            out.to = t.getOrigin() + half;
-            out.radius = capsule->getRadius();
-            break;
-        }
-        case BOX_SHAPE_PROXYTYPE: {
-            auto* box = static_cast<const btBoxShape*>(shape);
-            out.kind = Primitive::Kind::Box;
-            out.pose = &t;
-            out.half = box->getHalfExtentsWithMargin();
-            out.halfInsideMargin = box->getHalfExtentsWithoutMargin();
-            out.margin = box->getMargin();
-            break;
-        }
-        default:
-            break;
-    }
-    return out;
-}
-
-// The squared distance between segments [p1, q1] and [p2, q2] (either may be a point): the
-// closest points' parameters are clamped to the segments one after the other.
-btScalar SegmentDistance2(const btVector3& p1, const btVector3& q1, const btVector3& p2,
-                          const btVector3& q2) {
-    constexpr btScalar kTiny = 1e-12f;
-    const btVector3 d1 = q1 - p1, d2 = q2 - p2, r = p1 - p2;
-    const btScalar a = d1.dot(d1), e = d2.dot(d2), f = d2.dot(r);
-    btScalar s = 0.0f, t = 0.0f;
-    if (a <= kTiny && e <= kTiny) return r.length2();
-    if (a <= kTiny) {
-        t = btClamped(f / e, btScalar(0), btScalar(1));
-    } else {
-        const btScalar c = d1.dot(r);
-        if (e <= kTiny) {
-            s = btClamped(-c / a, btScalar(0), btScalar(1));
-        } else {
-            const btScalar b = d1.dot(d2), denom = a * e - b * b;
-            if (denom > kTiny) s = btClamped((b * f - c * e) / denom, btScalar(0), btScalar(1));
-            t = (b * s + f) / e;
-            if (t < 0.0f) {
-                t = 0.0f;
-                s = btClamped(-c / a, btScalar(0), btScalar(1));
-            } else if (t > 1.0f) {
-                t = 1.0f;
-                s = btClamped((b - c) / a, btScalar(0), btScalar(1));
-            }
-        }
-    }
-    return ((p1 + d1 * s) - (p2 + d2 * t)).length2();
-}
-
-// The squared distance from segment [from, to] to an axis-aligned box of half extents `half` about
-// the origin. Along the segment it is a sum of per-axis squares that switch on where the segment
-// crosses a face plane, so between those crossings it is one quadratic, minimised exactly.
-btScalar SegmentBoxDistance2(const btVector3& from, const btVector3& to, const btVector3& half) {
-    const btVector3 d = to - from;
-    btScalar cuts[8] = {0.0f};  // 0, then the crossings in order, and 1 last
-    int n = 1;
-    for (int i = 0; i < 3; ++i) {
-        if (btFabs(d[i]) < 1e-12f) continue;
-        for (btScalar plane : {half[i], -half[i]}) {
-            const btScalar t = (plane - from[i]) / d[i];
-            if (!(t > 0.0f && t < 1.0f)) continue;
-            int at = n++;  // keep the cuts in order as they come: at most eight
-            for (; cuts[at - 1] > t; --at) cuts[at] = cuts[at - 1];
-            cuts[at] = t;
-        }
-    }
-    cuts[n++] = 1.0f;
-    btScalar best = BT_LARGE_FLOAT;
-    for (int k = 0; k + 1 < n; ++k) {
-        const btScalar t0 = cuts[k], t1 = cuts[k + 1], mid = 0.5f * (t0 + t1);
-        // On this stretch: the sum over outside axes of (sign * (from + t d) - half)^2 = A t^2 + B t + C.
-        btScalar A = 0.0f, B = 0.0f, C = 0.0f;
-        for (int i = 0; i < 3; ++i) {
-            const btScalar at = from[i] + mid * d[i];
-            if (btFabs(at) <= half[i]) continue;
-            const btScalar sign = at > 0.0f ? 1.0f : -1.0f;
-            const btScalar c0 = sign * from[i] - half[i], c1 = sign * d[i];
-            A += c1 * c1;
-            B += 2.0f * c0 * c1;
-            C += c0 * c0;
-        }
-        btScalar t = A > 1e-12f ? btClamped(-B / (2.0f * A), t0, t1) : t0;
-        best = std::min({best, (A * t + B) * t + C, (A * t1 + B) * t1 + C});
-    }
-    return std::max(best, btScalar(0));
-}
-
-// Whether two primitives touch, or nullopt when this pair has no closed-form test.
-std::optional<bool> PrimitivesTouch(const Primitive& a, const Primitive& b) {
-    using Kind = Primitive::Kind;
-    if (a.kind == Kind::Round && b.kind == Kind::Round) {
-        const btScalar reach = a.radius + b.radius;
-        return SegmentDistance2(a.from, a.to, b.from, b.to) <= reach * reach;
-    }
-    if (a.kind == Kind::Box && b.kind == Kind::Round) return PrimitivesTouch(b, a);
-    if (a.kind == Kind::Round && b.kind == Kind::Box) {
-        const btTransform inverse = b.pose->inverse();
-        const btVector3 from = inverse * a.from, to = inverse * a.to;
-        const bool point = (a.to - a.from).length2() <= 1e-12f;
-        const btScalar reach = point ? a.radius : a.radius + b.margin;
-        return SegmentBoxDistance2(from, to, point ? b.half : b.halfInsideMargin) <= reach * reach;
-    }
-    return std::nullopt;
-}
-
 // Collects what a moving collider's path crossed: only pairs that hold a trigger. A sphere's path
 // is a capsule from where it was to where it is, so against a single sphere, capsule or box it is
 // answered here in closed form, and Bullet's general cast runs only for the other shapes.
 struct SweepCollector : btCollisionWorld::ConvexResultCallback {
-    SweepCollector(const WorldImpl& w, ColliderProxy& m, const btTransform& from, const btTransform& to)
+    SweepCollector(WorldImpl& w, ColliderProxy& m, const btTransform& from, const btTransform& to)
         : world(w), mover(m) {
-        if (m.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE) {
-            path.kind = Primitive::Kind::Round;
-            path.from = from.getOrigin();
-            path.to = to.getOrigin();
-            path.radius = static_cast<const btSphereShape*>(m.shape.get())->getRadius();
-        }
+        if (m.shape->getShapeType() == SPHERE_SHAPE_PROXYTYPE)
+            path = SpherePath(from.getOrigin(), to.getOrigin(),
+                              static_cast<const btSphereShape*>(m.shape.get())->getRadius());
     }
     bool needsCollision(btBroadphaseProxy* proxy) const override {
         ObjectRecord* r = RecordOf(proxy);
@@ -243,6 +105,18 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
         if (!(mover.trigger || r->trigger)) return false;
         if (!world.LayersMeet(mover.layerBits, r->layerBits)) return false;
         if (path.kind == Primitive::Kind::Other) return true;
+        if (r->type == ObjectRecord::Type::Group) {
+            // Each member the path's box reaches, as it stands.
+            btVector3 lo = path.from, hi = path.from;
+            lo.setMin(path.to);
+            hi.setMax(path.to);
+            const btVector3 reach(path.radius, path.radius, path.radius);
+            world.MembersNear(static_cast<GroupRecord&>(*r), lo - reach, hi + reach, [&](ColliderProxy& m) {
+                if (PrimitivesTouch(path, PrimitiveOf(*m.shape, world.MemberPose(m))).value_or(false))
+                    Add(&m);
+            });
+            return false;
+        }
         const auto* object = static_cast<const btCollisionObject*>(proxy->m_clientObject);
         std::optional<bool> crossed = PrimitivesTouch(path, PrimitiveOf(*object));
         if (!crossed) return true;
@@ -260,7 +134,7 @@ struct SweepCollector : btCollisionWorld::ConvexResultCallback {
             std::find(hits.begin(), hits.end(), q) == hits.end())
             hits.push_back(q);
     }
-    const WorldImpl& world;
+    WorldImpl& world;
     ColliderProxy& mover;
     Primitive path;  // a sphere's path, else Other
     mutable std::vector<ColliderProxy*> hits;
@@ -274,6 +148,8 @@ void WorldImpl::Narrow(Candidate& c) {
     const btBroadphaseProxy* ha = c.oa->getBroadphaseHandle();
     const btBroadphaseProxy* hb = c.ob->getBroadphaseHandle();
     if (ha && hb && !TestAabbAgainstAabb2(ha->m_aabbMin, ha->m_aabbMax, hb->m_aabbMin, hb->m_aabbMax)) return;
+    if (c.a->type == ObjectRecord::Type::Group) return NarrowGroup(c, static_cast<GroupRecord&>(*c.a), *c.ob);
+    if (c.b->type == ObjectRecord::Type::Group) return NarrowGroup(c, static_cast<GroupRecord&>(*c.b), *c.oa);
     // Most pairs are single spheres, capsules and boxes: those have tests in closed form, several
     // times cheaper than the general convex test for the same answer.
     if (std::optional<bool> touch = PrimitivesTouch(PrimitiveOf(*c.oa), PrimitiveOf(*c.ob))) {
@@ -286,10 +162,35 @@ void WorldImpl::Narrow(Candidate& c) {
     _overlaps.contactPairTest(c.oa, c.ob, collector);
 }
 
+void WorldImpl::NarrowGroup(Candidate& c, GroupRecord& g, btCollisionObject& other) {
+    // The members near the other object, each tested as it stands, after the layers: a member
+    // whose layer does not meet the other's costs no shape test.
+    const btBroadphaseProxy* h = other.getBroadphaseHandle();
+    if (!h) return;
+    const ObjectRecord* r = RecordOf(&other);
+    const Primitive theirs = PrimitiveOf(other);
+    ColliderProxy* q = ProxyOfShape(other.getCollisionShape());
+    MembersNear(g, h->m_aabbMin, h->m_aabbMax, [&](ColliderProxy& m) {
+        if (!r || !LayersMeet(m.layerBits, r->layerBits)) return;
+        const btTransform pose = MemberPose(m);
+        if (std::optional<bool> touch = PrimitivesTouch(PrimitiveOf(*m.shape, pose), theirs)) {
+            if (*touch) NoteTouching(*this, c.touching, &m, q);
+            return;
+        }
+        btCollisionObject probe;
+        probe.setCollisionShape(m.shape.get());
+        probe.setWorldTransform(pose);
+        OverlapCollector collector(*this, c.touching);
+        _overlaps.contactPairTest(&probe, &other, collector);
+    });
+}
+
 size_t WorldImpl::CandidateIndexOf(const ColliderProxy& p, const ColliderProxy& q) const {
-    // The records the broadphase pairs: a body's for a solid part of it, the collider's own else.
+    // The records the broadphase pairs: a body's for a solid part of it, a group's for a member, the
+    // collider's own else.
     auto objectOf = [](const ColliderProxy& c) -> const ObjectRecord* {
         if (c.part) return c.part;
+        if (c.group) return c.group;
         return &c;
     };
     const ObjectRecord* a = objectOf(p);
@@ -488,6 +389,12 @@ void WorldImpl::Deliver() {
         return s;
     };
     for (const Event& ev : events) {
+        if (ev.sensor) {
+            // Only the sensor's listener hears, while both are still in the world.
+            Sensor* s = SensorOf(ev.sensor);
+            if (s && ev.second->alive) s->listener->OnSensorContact(ev.sensor, *ev.second->collider);
+            continue;
+        }
         // A collider that left the world during an earlier contact of this step hears no more.
         if (!ev.first->alive || !ev.second->alive) continue;
         Collider& a = *ev.first->collider;

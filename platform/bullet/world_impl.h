@@ -12,6 +12,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "platform/bullet/box_grid.h"
 #include "platform/physics.h"
 
 namespace salvo::detail {
@@ -30,6 +31,7 @@ inline glm::quat ToGlm(const btQuaternion& q) {
 }
 
 struct BodyRecord;
+struct GroupRecord;
 
 // One link of an entity's parent chain as last read: when no link changed, the world transform
 // did not change either, which is much cheaper to check than to recompute.
@@ -47,7 +49,7 @@ struct Chain {
 
 // What every Bullet object's user pointer points to.
 struct ObjectRecord {
-    enum class Type { Collider, Body };
+    enum class Type { Collider, Body, Group };
     explicit ObjectRecord(Type t) : type(t) {}
 
     Type type;
@@ -63,6 +65,8 @@ struct ObjectRecord {
     BodyRecord* owner = nullptr;  // the body this object belongs to (objects of one body never meet)
     btCollisionObject* bt = nullptr;
     Chain chain;
+    // Its number in the grid sensors search, while it is filed there.
+    uint32_t gridId = UINT32_MAX;
 };
 
 struct ColliderProxy : ObjectRecord {
@@ -76,6 +80,7 @@ struct ColliderProxy : ObjectRecord {
     float friction = 0.5f;
     float bounciness = 0.0f;
     BodyRecord* part = nullptr;      // the body whose shape holds this collider's shape
+    GroupRecord* group = nullptr;    // the group whose shape holds it (it has no object of its own)
     BodyRecord* wantPart = nullptr;  // where it should be, decided when placement is dirty
     int restSteps = 0;
     bool kinematic = false;  // a solid collider moved by code, without a body
@@ -133,6 +138,55 @@ struct BodyRecord : ObjectRecord {
     btEmptyShape emptyShape;
     std::unique_ptr<btCompoundShape> compound;
     std::unique_ptr<btRigidBody> body;  // last: it refers to the shapes above
+};
+
+// A ColliderGroup: one trigger object in the broadphase whose shape is a compound of its members'
+// shapes, placed in the group's frame as they stood when they joined. The compound gives the group
+// its box and answers the general queries (rays, casts); the contact tests take each member as it
+// stands now, read from its entity, found through a grid of the members' boxes in the group's frame.
+struct GroupRecord : ObjectRecord {
+    GroupRecord() : ObjectRecord(Type::Group) { trigger = true; }
+
+    ColliderGroup* component = nullptr;
+    size_t index = 0;  // in the world's list of groups
+    bool alive = true;
+    uint64_t transformVersion = UINT64_MAX;  // the entity's, when its pose was last read
+    btTransform pose = btTransform::getIdentity();
+    btCompoundShape compound{true, 0};
+    btCollisionObject object;
+    // Members, by their place in this list (ColliderProxy::index), with their boxes in the group's
+    // frame filed under the same numbers.
+    std::vector<std::unique_ptr<ColliderProxy>> members;
+    BoxGrid local{1.0f};
+};
+
+// A swept sensor (physics.h): a sphere outside Bullet, with the contacts it is in.
+struct Sensor {
+    struct Contact {
+        uint64_t regId;  // the other collider's registration
+        int64_t seen;    // the last step that found it where the sensor stands
+    };
+    uint32_t use = 0;
+    bool alive = false;
+    SensorListener* listener = nullptr;
+    SphereSensor* follows = nullptr;  // the component whose entity it stands at
+    BodyRecord* owner = nullptr;      // the body that entity rides, never met
+    uint64_t serial = 0;
+    btScalar radius = 0.0f;
+    btScalar sweepFrom = 0.0f;  // the shortest path that is swept
+    int layer = 0;
+    uint32_t layerBits = 1;
+    btVector3 position{0.0f, 0.0f, 0.0f};
+    btVector3 velocity{0.0f, 0.0f, 0.0f};
+    bool moving = false;                       // has a velocity
+    btVector3 stepPosition{0.0f, 0.0f, 0.0f};  // where the last step left it
+    bool hasStepPosition = false;
+    // Whether the box a trigger sphere would hold here is grown by Bullet's contact threshold: a
+    // new trigger's box is its shape's, and every move of it after its first step grows it.
+    bool boxGrown = false;
+    BoxGrid::EmptyRows emptyRows;  // where the grid last found nothing near it
+    size_t live = 0;               // its place in the world's list of live sensors
+    std::vector<Contact> contacts;
 };
 
 struct WorldImpl;
@@ -195,6 +249,19 @@ class DynamicsWorld : public btDiscreteDynamicsWorld {
     void saveKinematicState(btScalar timeStep) override;
 };
 
+// The broadphase, telling the world where each object's box goes, so the grid that sensors search
+// follows every object without a walk of its own.
+class Broadphase : public btDbvtBroadphase {
+  public:
+    using btDbvtBroadphase::btDbvtBroadphase;
+    btBroadphaseProxy* createProxy(const btVector3& aabbMin, const btVector3& aabbMax, int shapeType,
+                                   void* userPtr, int group, int mask, btDispatcher* dispatcher) override;
+    void destroyProxy(btBroadphaseProxy* proxy, btDispatcher* dispatcher) override;
+    void setAabb(btBroadphaseProxy* proxy, const btVector3& aabbMin, const btVector3& aabbMax,
+                 btDispatcher* dispatcher) override;
+    WorldImpl* world = nullptr;
+};
+
 // Bullet's narrow phase runs on solid pairs only; trigger pairs are tested by the world itself.
 class Dispatcher : public btCollisionDispatcher {
   public:
@@ -230,6 +297,9 @@ class OverlapDispatcher : public btCollisionDispatcher {
     btConvexConvexAlgorithm::CreateFunc _convexConvex{&_solver};
 };
 
+// The creation order shared by colliders and sensors (physics.cpp).
+uint64_t NextColliderSerial();
+
 inline ObjectRecord* RecordOf(const btCollisionObject* o) {
     return o ? static_cast<ObjectRecord*>(o->getUserPointer()) : nullptr;
 }
@@ -246,6 +316,21 @@ struct WorldImpl {
     void RemoveCollider(Collider& c);
     void AddBody(RigidBody& r);
     void RemoveBody(RigidBody& r);
+    void AddGroup(ColliderGroup& g);
+    void RemoveGroup(ColliderGroup& g);
+
+    // Sensors (world_sensors.cpp).
+    SensorId AddSensor(const btVector3& position, float radius, int layer, SensorListener& listener,
+                       uint64_t serial, SphereSensor* follows);
+    void AddFollower(SphereSensor& c);
+    Sensor* SensorOf(SensorId id);
+    const Sensor* SensorOf(SensorId id) const;
+    void RemoveSensor(SensorId id);
+    size_t SensorCount() const { return _liveSensors.size(); }
+    std::vector<std::pair<glm::vec3, glm::vec3>> SensorStates() const;
+    // The broadphase's word that an object's box was made, moved or dropped.
+    void BoxPlaced(btBroadphaseProxy* proxy, const btVector3& lo, const btVector3& hi);
+    void BoxDropped(btBroadphaseProxy* proxy);
 
     // Brings Bullet in line with the components. `step` is true at the start of a physics step
     // (motion is then judged against the last step); queries sync with it false.
@@ -281,6 +366,13 @@ struct WorldImpl {
     int64_t StepCount() const { return _step; }
     void ReadBodyStates(std::vector<PhysicsWorld::BodyState>& out) const;
     void ReadColliderPoses(std::vector<std::pair<glm::vec3, glm::quat>>& out) const;
+
+    // A group member's pose as it stands now, read from its entity.
+    btTransform MemberPose(const ColliderProxy& p) const;
+    // Calls visit(member) for each member whose box in the group's frame meets the world box
+    // [lo, hi] (widened a little for the rounding of the poses since its members joined).
+    template <class Visit>
+    void MembersNear(GroupRecord& g, const btVector3& lo, const btVector3& hi, Visit&& visit);
 
     PhysicsWorld& owner;
     uint32_t matrix[kPhysicsLayerCount];
@@ -328,11 +420,13 @@ struct WorldImpl {
         std::vector<std::pair<ColliderProxy*, ColliderProxy*>> touching;  // the last test's answer
         std::vector<Contact> contacts;
     };
+    // A contact that began; for a sensor's, `first` is null and `sensor` names it.
     struct Event {
         ColliderProxy* first;
         ColliderProxy* second;
         uint64_t lo;
         uint64_t hi;
+        SensorId sensor{};
     };
 
     static ContactKey KeyOf(const ColliderProxy& p, const ColliderProxy& q) {
@@ -365,7 +459,22 @@ struct WorldImpl {
     void End(Contact& contact) { _exits.push_back(std::move(contact)); }
     void EndUnseen(std::vector<Contact>& contacts);
     void Narrow(Candidate& c);
+    void NarrowGroup(Candidate& c, GroupRecord& g, btCollisionObject& other);
     void Sweep(ColliderProxy& p);
+    // Groups (world_groups.cpp).
+    GroupRecord* GroupAbove(const Entity& e) const;
+    void AddMember(GroupRecord& g, Collider& c);
+    void RemoveMember(ColliderProxy& p);
+    void PollGroup(GroupRecord& g);
+    // Sensors' step (world_sensors.cpp).
+    void EvaluateSensors(float dt);
+    bool SensorMeets(const Sensor& s, const ObjectRecord& r) const;
+    bool SensorMeets(const Sensor& s, const ColliderProxy& q) const;
+    void SensorTouch(Sensor& s, uint32_t slot, ColliderProxy& q, bool swept);
+    // Tests the sensor where it stands, and along its path since the last step, against one object.
+    void SensorAtRest(Sensor& s, uint32_t slot, ObjectRecord& r);
+    void SensorPath(Sensor& s, ObjectRecord& r, std::vector<ColliderProxy*>& hits);
+    void StartGrid();
     void EvaluateContacts();
     void Deliver();
     void DeliverExits();
@@ -388,7 +497,7 @@ struct WorldImpl {
     btDefaultCollisionConfiguration _config{SmallPools()};
     Dispatcher _dispatcher{&_config};
     PairCache _pairs;
-    btDbvtBroadphase _broadphase{&_pairs};
+    Broadphase _broadphase{&_pairs};
     btSequentialImpulseConstraintSolver _solver;
     DynamicsWorld _world{&_dispatcher, &_broadphase, &_solver, &_config};
     // Triggers live in the same broadphase but outside the dynamics world, whose per-step loops
@@ -417,11 +526,15 @@ struct WorldImpl {
     std::vector<Hot> _hot;
     static bool Unchanged(const Hot& h);
     void Snapshot(Hot& h);
-    void Unquiet(const ColliderProxy& p) { _hot[p.index].quiet = false; }
+    void Unquiet(const ColliderProxy& p) {
+        if (!p.group) _hot[p.index].quiet = false;
+    }
     std::vector<std::unique_ptr<BodyRecord>> _bodies;
+    std::vector<std::unique_ptr<GroupRecord>> _groups;
     // Records that left the world; freed once nothing in flight can point at them.
     std::vector<std::unique_ptr<ColliderProxy>> _retiredProxies;
     std::vector<std::unique_ptr<BodyRecord>> _retiredBodies;
+    std::vector<std::unique_ptr<GroupRecord>> _retiredGroups;
     std::vector<std::unique_ptr<btConvexShape>> _retiredShapes;
 
     std::vector<Candidate> _candidates;
@@ -437,6 +550,20 @@ struct WorldImpl {
     std::vector<ColliderProxy*> _stepList;
     std::vector<ColliderProxy*> _pending;  // colliders whose Bullet object must be rebuilt or moved
 
+    // Sensors by slot (a removed one's slot is used again, with the next use), the live ones
+    // listed apart, and the grid they search, kept from the first sensor on.
+    std::vector<Sensor> _sensors;
+    std::vector<uint32_t> _freeSensorSlots;
+    std::vector<uint32_t> _liveSensors;
+    BoxGrid _grid{4.0f};
+    std::vector<ColliderProxy*> _sensorHits;  // a step's crossings of one sensor
+    std::vector<ObjectRecord*> _gridRecords;  // by grid number
+    std::vector<uint32_t> _freeGridIds;
+    bool _gridOn = false;
+    // The probe of a sensor's general tests (against shapes with no closed-form test).
+    btSphereShape _probeShape{0.5f};
+    btCollisionObject _probe;
+
     uint64_t _nextRegId = 0;
     int64_t _step = 0;
     int _triggerObjects = 0;
@@ -444,5 +571,17 @@ struct WorldImpl {
     bool _adopted = false;
     bool _delivering = false;
 };
+
+template <class Visit>
+void WorldImpl::MembersNear(GroupRecord& g, const btVector3& lo, const btVector3& hi, Visit&& visit) {
+    // The box, turned into the group's frame: its centre moved there, its extent along the group's
+    // axes that of a box that holds it. The members stand where they stood when they joined, give or
+    // take the rounding of the poses since.
+    constexpr btScalar kSlack = 0.01f;
+    const btVector3 centre = g.pose.invXform((lo + hi) * 0.5f);
+    const btMatrix3x3 back = g.pose.getBasis().transpose().absolute();
+    const btVector3 extent = back * ((hi - lo) * 0.5f) + btVector3(kSlack, kSlack, kSlack);
+    g.local.Query(centre - extent, centre + extent, [&](uint32_t id) { visit(*g.members[id]); });
+}
 
 }  // namespace salvo::detail

@@ -13,6 +13,10 @@ namespace salvo::detail {
 // ---- registration ----
 
 void WorldImpl::AddCollider(Collider& c) {
+    // A trigger under a group, riding no body, is one of the group's members.
+    if (c.isTrigger)
+        if (GroupRecord* g = GroupAbove(c.GetEntity()); g && !BodyAbove(c.GetEntity()))
+            return AddMember(*g, c);
     auto owned = std::make_unique<ColliderProxy>();
     ColliderProxy& p = *owned;
     p.collider = &c;
@@ -40,6 +44,7 @@ void WorldImpl::AddCollider(Collider& c) {
 void WorldImpl::RemoveCollider(Collider& c) {
     ColliderProxy* p = c._proxy;
     if (!p) return;
+    if (p->group) return RemoveMember(*p);
     if (p->inWorld) {
         if (!p->inTriggerWorld) WakeTouching(p->bt);
         RemoveObject(*p);
@@ -50,6 +55,8 @@ void WorldImpl::RemoveCollider(Collider& c) {
         p->part = nullptr;
     }
     if (p->wantPart) p->wantPart->needsRebuild = true;
+    // Pending work is done at the next sync; a record freed before it must not be in the queue.
+    if (p->inPending) std::replace(_pending.begin(), _pending.end(), p, static_cast<ColliderProxy*>(nullptr));
     p->alive = false;
     c._proxy = nullptr;
     c._world = nullptr;
@@ -79,7 +86,7 @@ void WorldImpl::AddBody(RigidBody& r) {
     owned->index = _bodies.size();
     _bodies.push_back(std::move(owned));
     for (Collider* c : r.GetEntity().GetComponentsInChildren<Collider>(true)) {
-        if (!c->_proxy) continue;
+        if (!c->_proxy || c->_proxy->group) continue;
         c->_proxy->placementDirty = true;
         Unquiet(*c->_proxy);
     }
@@ -128,11 +135,16 @@ void WorldImpl::Adopt() {
     if (!Engine::Exists()) return;
     Engine& engine = Engine::Get();
     if (engine.FindSubsystem<PhysicsWorld>() != &owner) return;
-    // Components that became active before the world was added.
+    // Components that became active before the world was added: groups first, so that their
+    // members join them.
+    for (ColliderGroup* g : engine.FindComponents<ColliderGroup>())
+        if (g->IsActiveAndEnabled() && !g->_world) AddGroup(*g);
     for (RigidBody* r : engine.FindComponents<RigidBody>())
         if (r->IsActiveAndEnabled() && !r->_world) AddBody(*r);
     for (Collider* c : engine.FindComponents<Collider>())
         if (c->IsActiveAndEnabled() && !c->_world) AddCollider(*c);
+    for (SphereSensor* s : engine.FindComponents<SphereSensor>())
+        if (s->IsActiveAndEnabled() && !s->_world) AddFollower(*s);
 }
 
 }  // namespace salvo::detail

@@ -16,6 +16,8 @@ void WorldImpl::Step(float dt) {
     ++_step;
     Sync(true);
     _world.stepSimulation(dt, 0);
+    // What moved must be filed where it is now when triggers or sensors look for what they touch.
+    const bool searched = _triggerObjects > 0 || !_liveSensors.empty();
 
     bool dynamicMoved = false;
     for (auto& up : _bodies) {
@@ -34,7 +36,7 @@ void WorldImpl::Step(float dt) {
         b.chainVersion = e.TransformVersion();
         ++b.version;
         UpdatePartPoses(b, true);
-        if (_triggerObjects > 0 && !b.empty) _world.updateSingleAabb(b.body.get());
+        if (searched && !b.empty) _world.updateSingleAabb(b.body.get());
         dynamicMoved = true;
     }
     if (dynamicMoved) {
@@ -56,6 +58,7 @@ void WorldImpl::Step(float dt) {
     }
 
     EvaluateContacts();
+    EvaluateSensors(dt);
     for (ColliderProxy* p : _stepList) {
         p->stepPose = p->pose;
         p->hasStepPose = true;

@@ -219,6 +219,11 @@ void WorldImpl::Sync(bool step) {
             Unquiet(*p);
         }
         for (auto& b : _bodies) b->needsRebuild = true;
+        for (auto& g : _groups) {
+            if (!g->inWorld) continue;
+            RemoveObject(*g);
+            AddObject(*g, &g->object, btBroadphaseProxy::SensorTrigger);
+        }
     }
     // Colliders, their components and entities lie all over the heap: fetch a few ahead.
     constexpr size_t kAhead = 10;
@@ -237,7 +242,9 @@ void WorldImpl::Sync(bool step) {
         Snapshot(h);
     }
     for (size_t i = 0; i < _bodies.size(); ++i) PollBody(*_bodies[i], step);
+    for (auto& g : _groups) PollGroup(*g);
     for (size_t i = 0; i < _pending.size(); ++i) {
+        if (!_pending[i]) continue;  // it left the world while it waited
         ColliderProxy& p = *_pending[i];
         p.inPending = false;
         if (p.part || !p.alive) continue;
@@ -259,13 +266,14 @@ void WorldImpl::SyncBody(BodyRecord& b) {
     // A body's parts are colliders on its own entity, so polling those decides what it is built of;
     // what they leave pending (a trigger riding it) is built by the next sync, before any step.
     for (Collider* c : b.rb->GetEntity().GetComponents<Collider>())
-        if (c->_proxy && c->_proxy->alive) PollCollider(*c->_proxy, false);
+        if (c->_proxy && c->_proxy->alive && !c->_proxy->group) PollCollider(*c->_proxy, false);
     PollBody(b, false);
 }
 
 void WorldImpl::FreeRetired() {
     if (_delivering) return;
     _retiredBodies.clear();
+    _retiredGroups.clear();
     _retiredProxies.clear();
     _retiredShapes.clear();
 }

@@ -499,8 +499,19 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
     for (MeshRenderer* r : lists.meshes.Items()) {
         if (!r) continue;
         glm::mat4 model = glm::scale(glm::translate(r->GetEntity().LocalToWorld(), r->offset), r->size);
+        if (r->sway) model = glm::translate(glm::mat4(1.0f), r->sway->At(engine.GetTime().gameTicks)) * model;
         add(r->mesh, r->material.unlit, model, r->material.color, glm::vec4(r->material.shininess, 0, 0, 0),
             false, r->drawDistance, r->minPixels);
+    }
+    for (MeshInstances* set : lists.instanced.Items()) {
+        if (!set) continue;
+        if (set->source) set->source(set->copies);
+        const glm::vec4 params(set->material.shininess, 0, 0, 0);
+        for (const MeshInstances::Copy& copy : set->copies) {
+            glm::mat4 model =
+                glm::translate(glm::mat4(1.0f), copy.position) * glm::mat4_cast(copy.rotation) * set->shape;
+            add(set->mesh, set->material.unlit, model, set->material.color, params, false, set->drawDistance);
+        }
     }
 
     glm::quat facing = camera.GetEntity().Rotation();

@@ -90,21 +90,23 @@ TEST_F(VolleyTest, DamageFlattensTheBoxAndCountsItsHealthDown) {
     }
 }
 
-TEST_F(VolleyTest, OnlyProjectilesDamageABox) {
+TEST_F(VolleyTest, OnlyShotsDamageABoxAndEachOnce) {
     BoxShootableElement& box = PlaceBox(5, 12.0f, -40.0f);
     box.GetEntity().SetPosition({60.0f, 0.0f, 0.0f});
     Frames(1);
+    // A trigger standing in the box does nothing to it.
     Entity& stranger = S().CreateEntity("Stranger");
+    stranger.SetPosition({60.0f, 1.0f, 0.0f});
     auto& strangerCollider = stranger.AddComponent<SphereCollider>();
-    box.OnTriggerContact(strangerCollider);
+    strangerCollider.isTrigger = true;
+    Frames(2);
     EXPECT_EQ(box.Health(), 5);
-    EXPECT_TRUE(stranger.ActiveSelf());
-
-    Entity* shot = engine.Spawn(kBulletShootableTemplate, {0, 0, 0}, glm::quat(1, 0, 0, 0));
-    ASSERT_NE(shot, nullptr);
-    box.OnTriggerContact(*shot->GetComponent<Collider>());
+    // A shot fired into it is spent there, once.
+    shooter->shots->Fire({60.0f, 1.0f, 0.0f}, std::nullopt, 0.0f);
+    EXPECT_EQ(ActiveProjectiles(), 1);
+    Frames(3);
     EXPECT_EQ(box.Health(), 4);
-    EXPECT_FALSE(shot->ActiveSelf());
+    EXPECT_EQ(ActiveProjectiles(), 0);
 }
 
 // Two box volleys share the target point: the rest of the earlier volley flies to the newer box,

@@ -66,7 +66,7 @@ TEST_F(VolleyTest, AnEnemyVolleyShootsOncePerListedEnemy) {
             << "a shot without a target stays where it was fired until it is spent";
         EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed);
 
-        for (Entity* e : Projectiles()) e->SetActive(false);
+        ClearShots();
         group.GetEntity().Parent()->SetActive(false);
         z += 6.0f;
     }
@@ -97,7 +97,7 @@ TEST_F(VolleyTest, EnemyShotsLeaveFromTheFirstFiveMuzzles) {
     for (int points : {0, 3, 7}) {
         SCOPED_TRACE(::testing::Message() << points << " points");
         SetShootPoints(points);
-        for (Entity* e : Projectiles()) e->SetActive(false);
+        ClearShots();
         const int spentBefore = BulletsSpent();
         EnemiesGroup& group = PlaceGroup(12);
         for (const Ref<Entity>& e : group._enemiesList) e->SetActive(false);
@@ -106,15 +106,14 @@ TEST_F(VolleyTest, EnemyShotsLeaveFromTheFirstFiveMuzzles) {
         EXPECT_EQ(BulletsSpent() - spentBefore, points > 0 ? 12 : 0);
         EXPECT_FLOAT_EQ(movement->moveSpeed, kArmySpeed);
         const size_t usable = static_cast<size_t>(std::min(points, 5));
-        for (Entity* shot : Projectiles()) {
-            if (!shot->ActiveSelf()) continue;
+        for (glm::vec3 shot : Projectiles()) {
             bool fromUsable = false;
             for (size_t i = 0; i < usable; ++i)
-                fromUsable |= glm::distance(shot->Position(), shooter->shootPoints[i]->Position()) < 1e-3f;
-            EXPECT_TRUE(fromUsable) << "a shot left from x = " << shot->Position().x;
+                fromUsable |= glm::distance(shot, shooter->shootPoints[i]->Position()) < 1e-3f;
+            EXPECT_TRUE(fromUsable) << "a shot left from x = " << shot.x;
         }
-        // A shot that met nothing is freed all the same once its time is up.
-        RunFor(BulletsSnakeShooter::kShotLifeSeconds);
+        // A shot that met nothing is spent all the same once its time is up.
+        RunFor(VolleyShots::kLifeSeconds);
         EXPECT_TRUE(Projectiles().empty());
         group.GetEntity().Parent()->SetActive(false);
     }

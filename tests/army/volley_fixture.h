@@ -9,11 +9,11 @@
 #include <vector>
 
 #include "army/box_shootable_element.h"
-#include "army/bullet_shootable.h"
 #include "army/bullet_snake_movement.h"
 #include "army/bullets_controller.h"
 #include "army/bullets_snake_shooter.h"
 #include "army/enemies_group.h"
+#include "army/volley_shots.h"
 #include "platform/animation.h"
 #include "platform/audio.h"
 #include "platform/loop.h"
@@ -89,17 +89,16 @@ class VolleyTest : public ::testing::Test {
         return *post.Find("EnemiesGroup")->GetComponent<EnemiesGroup>();
     }
 
-    std::vector<Entity*> Projectiles() {
-        std::vector<Entity*> shots;
-        for (BulletShootable* b : S().FindComponents<BulletShootable>(true)) shots.push_back(&b->GetEntity());
-        return shots;
-    }
-    // Shots fired so far, freed ones included.
+    // Where the shots in flight are.
+    std::vector<glm::vec3> Projectiles() { return shooter->shots->InFlight(); }
+    // Shots fired so far, spent ones included.
     int Fired() const { return shooter->shotsFired; }
-    int ActiveProjectiles() {
-        int n = 0;
-        for (Entity* e : Projectiles()) n += e->ActiveSelf();
-        return n;
+    int ActiveProjectiles() { return static_cast<int>(Projectiles().size()); }
+    // Spends every shot in flight.
+    void ClearShots() {
+        Entity& shots = shooter->shots->GetEntity();
+        shots.SetActive(false);
+        shots.SetActive(true);
     }
     int BulletsSpent() const { return kStartBullets - controller->_totalBullets; }
     NullAudio& Audio() { return static_cast<NullAudio&>(engine.Audio()); }

@@ -43,9 +43,7 @@ class GunTest : public ::testing::Test {
         e.SetLocalEulerAngles({0.0f, yaw, 0.0f});
         auto& bullet = e.AddComponent<BulletElement>();
         bullet.moveSpeed = 30.0f;
-        auto& c = e.AddComponent<SphereCollider>();
-        c.isTrigger = true;
-        c.radius = 0.15f;
+        e.AddComponent<SphereSensor>().radius = 0.15f;
         return e;
     }
 

@@ -39,7 +39,8 @@ class PillarTest : public GunTest {
     void Hit(PillarElement& pillar) {
         Entity* bullet = pool->GetBullet(kShot);
         bullet->SetActive(true);
-        pillar.OnTriggerContact(*bullet->GetComponent<Collider>());
+        // As the bullet's sensor tells its meeting with the pillar.
+        bullet->GetComponent<BulletElement>()->OnTriggerContact(*pillar.GetComponent<Collider>());
         EXPECT_FALSE(bullet->ActiveSelf()) << "a pillar spends the bullets that hit it";
     }
 };

@@ -593,6 +593,15 @@ TEST_F(EngineTest, FindsByPathTagAndType) {
     EXPECT_EQ(scene.FindWithTag("Secret", true), &hidden);
     money.SetActive(false);
     EXPECT_EQ(engine.FindWithTag("Cash"), &kept) << "the kept scene is searched after the active one";
+    // The first depth first, whatever order they were tagged in; a new tag moves an entity over.
+    Entity& later = scene.CreateEntity("Later", &deep);
+    later.SetTag("Coin");
+    Entity& earlier = scene.CreateEntity("Earlier", &hud);
+    earlier.SetTag("Coin");
+    EXPECT_EQ(engine.FindWithTag("Coin"), &earlier);
+    earlier.SetTag("Spent");
+    EXPECT_EQ(engine.FindWithTag("Coin"), &later);
+    EXPECT_EQ(engine.FindWithTag("Spent"), &earlier);
 
     EXPECT_EQ(engine.FindComponent<Marker>()->id, 1);
     std::vector<int> ids;

@@ -448,6 +448,43 @@ TEST_F(PhysicsTest, HandlersMayDestroyOrDisableWhatTheyTouch) {
     EXPECT_EQ(runners[2]->CountFrom("Gate"), 0);
 }
 
+// Throws a resting piece from inside a contact (its body joins the world and is pushed at once),
+// then switches the piece's own collider off.
+struct ThrowAndDrop : Component {
+    SALVO_KIND(ThrowAndDrop, Component);
+    RigidBody* body = nullptr;
+    Collider* drop = nullptr;
+    void OnTriggerContact(Collider&) override {
+        if (!body) return;
+        body->isKinematic = false;
+        body->SetEnabled(true);
+        body->SetVelocity({0.0f, 5.0f, 0.0f});
+        drop->SetEnabled(false);
+        body = nullptr;
+    }
+};
+SALVO_DEFINE_KIND(ThrowAndDrop);
+
+TEST_F(PhysicsTest, AColliderSwitchedOffInAContactAfterItsBodyJoinedIsForgotten) {
+    Entity& piece = Make("Piece", {0.0f, 0.0f, 0.0f});
+    BoxCollider& box = AddBox(piece, glm::vec3(1.0f), true);
+    auto& body = piece.AddComponent<RigidBody>();
+    body.isKinematic = true;
+    body.useGravity = false;
+    body.SetEnabled(false);
+    auto& thrower = piece.AddComponent<ThrowAndDrop>();
+    thrower.body = &body;
+    thrower.drop = &box;
+    Entity& probe = Make("Probe", {5.0f, 0.0f, 0.0f});
+    AddSphere(probe, 0.3f, true);
+    Step();
+    probe.SetPosition({0.0f, 0.0f, 0.0f});
+    Step(3);
+    EXPECT_EQ(thrower.body, nullptr) << "the contact came";
+    EXPECT_FALSE(box.InWorld());
+    EXPECT_GT(piece.Position().y, 0.1f) << "the thrown piece flies";
+}
+
 TEST_F(PhysicsTest, TriggerFollowsItsParentAndReachesTheBodyEntity) {
     // A trigger on a child of a kinematic head: moving the head carries the child into the gate,
     // and the head's own components hear it too.

@@ -9,6 +9,7 @@
 #include <functional>
 #include <string>
 
+#include "platform/render.h"
 #include "platform/ui.h"
 #include "tests/platform/engine_fixture.h"
 
@@ -229,6 +230,24 @@ TEST_F(EngineTest, LoopsRestartOrGoBackAndForth) {
         EXPECT_NEAR(e.Position().x, c.x, 1e-3f);
         EXPECT_EQ(completions, c.complete ? 1 : 0);
         engine.DestroyImmediate(e);
+    }
+}
+
+// A sway drifts as a looping yoyo tween begun in the same tick moves its target, tick by tick, and
+// rests while off.
+TEST_F(EngineTest, ASwayDriftsAsALoopingYoyoTweenMoves) {
+    Entity& e = SceneNow().CreateEntity("Bobbing");
+    e.SetLocalPosition({0.0f, 0.1f, 0.0f});
+    Sway sway;
+    sway.swing = {0.0f, 0.12f, 0.0f};
+    sway.halfTicks = engine.TicksFor(0.16);
+    EXPECT_EQ(sway.At(engine.GetTime().gameTicks + 5), glm::vec3(0.0f));
+    sway.on = true;
+    sway.fromTick = engine.GetTime().gameTicks;
+    Tweens().LocalMoveY(e, 0.22f, 0.16f).SetEase(Ease::InOutSine).SetLoops(-1, LoopType::Yoyo);
+    for (int i = 0; i < 45; ++i) {
+        EXPECT_NEAR(sway.At(engine.GetTime().gameTicks).y, e.LocalPosition().y - 0.1f, 1e-6f) << "tick " << i;
+        Frames(1);
     }
 }
 

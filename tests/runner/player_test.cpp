@@ -3,7 +3,7 @@
 
 #include "core/floating_number.h"
 #include "platform/ui.h"
-#include "runner/bullet.h"
+#include "runner/bullets.h"
 #include "runner/car.h"
 #include "runner/devil_enemy.h"
 #include "runner/runner_count.h"
@@ -189,17 +189,20 @@ TEST_F(RunnerTest, TheCountdownRunsAtAHundredASecondAndClearsTheBullets) {
     Entity& finish = Tagged("finish");
     Touch(finish);
     EXPECT_TRUE(player->is_final);
+    engine.AddSubsystem(std::make_unique<PhysicsWorld>());
+    Bullets* bullets;
     {
         Engine::BuildScope scope(engine);
-        SceneNow().CreateEntity("Bullet").AddComponent<Bullet>();
+        bullets = &SceneNow().CreateEntity("Bullets").AddComponent<Bullets>();
     }
+    bullets->fire({0.0f, 0.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 1.0f);
     RunFor(1.0);
     EXPECT_NEAR(std::stoi(CountLabel()), 50, 3);
     EXPECT_TRUE(player->gamerun);
     RunFor(0.6);
     EXPECT_FALSE(player->gamerun);
     EXPECT_EQ(CountLabel(), "0");
-    EXPECT_TRUE(engine.FindComponents<Bullet>().empty());
+    EXPECT_TRUE(bullets->in_flight().empty());
     RunFor(3.1);
     EXPECT_TRUE(Showing(ui->winpanel));
 }

@@ -1,7 +1,8 @@
-// What the bullets hit: barrels, walls, enemies, the devil and the car.
+// What the bullets hit: barrels, walls, enemies, the devil and the car; and how they fly.
 #include "platform/animation.h"
+#include "platform/render.h"
 #include "runner/barrell_obstacle.h"
-#include "runner/bullet.h"
+#include "runner/bullets.h"
 #include "runner/car.h"
 #include "runner/devil_enemy.h"
 #include "runner/enemy.h"
@@ -13,18 +14,11 @@ namespace {
 
 class TargetsTest : public RunnerTest {
   protected:
-    // A bullet's contact with `target`'s collider, as the world would deliver it.
+    // A bullet's hit on `target`'s collider, as the bullets' sensor contact makes it.
     void Shoot(Entity& target) {
-        Bullet* bullet;
-        {
-            Engine::BuildScope scope(engine);
-            Entity& e = SceneNow().CreateEntity("Bullet");
-            e.SetTag("bullet");
-            e.AddComponent<SphereCollider>().isTrigger = true;
-            bullet = &e.AddComponent<Bullet>();
-        }
         Collider& c = *target.GetComponent<Collider>();
-        bullet->OnTriggerContact(c);
+        ASSERT_TRUE(Bullets::takes_bullets(c));
+        Bullets::strike(c);
     }
 
     // An obstacle root with its mesh (`Obstacle`), the tagged collider below it, its number and
@@ -140,6 +134,66 @@ TEST_F(TargetsTest, TheDevilFallsAtItsNthHit) {
     Shoot(devil->GetEntity());
     EXPECT_FALSE(devil->active);
     EXPECT_EQ(devil->anim->History(), std::vector<std::string>{"death"});
+}
+
+TEST_F(TargetsTest, BulletsFlyAlongZAreSpentOnTheFirstTargetTheyHitAndLastOnePointTwoSeconds) {
+    engine.AddSubsystem(std::make_unique<PhysicsWorld>());
+    Build(0);
+    Bullets* bullets;
+    MeshInstances* look;
+    WallObstacle* wall;
+    {
+        Engine::BuildScope scope(engine);
+        Entity& e = SceneNow().CreateEntity("Bullets");
+        look = &e.AddComponent<MeshInstances>();
+        bullets = &e.AddComponent<Bullets>();
+        bullets->look = *look;
+        // A gate the bullets pass through, then a wall of 10 hits, both on the bullets' path.
+        Entity& gate = SceneNow().CreateEntity("Door");
+        gate.SetTag("opera");
+        gate.SetPosition({0.0f, 0.0f, 5.0f});
+        gate.AddComponent<BoxCollider>().isTrigger = true;
+        Entity& root = SceneNow().CreateEntity("Wall");
+        root.SetPosition({0.0f, 0.0f, 11.0f});
+        wall = &root.AddComponent<WallObstacle>();
+        Entity& body = SceneNow().CreateEntity("Obstacle", &root);
+        Entity& collider = SceneNow().CreateEntity("Collider", &body);
+        collider.SetTag("wall");
+        collider.AddComponent<BoxCollider>().isTrigger = true;
+        wall->obstacle = body;
+        wall->text = SceneNow().CreateEntity("Number", &root).AddComponent<Label>();
+    }
+    Frames(1);
+    wall->number = 10;
+    // One straight at the wall, and one beside it that meets nothing.
+    bullets->fire({0.0f, 0.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 60.0f);
+    bullets->fire({5.0f, 0.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 60.0f);
+    Frames(1);
+    ASSERT_EQ(bullets->in_flight().size(), 2u);
+    EXPECT_FLOAT_EQ(bullets->in_flight()[0].z, 1.0f);
+    // Drawn where they are, as the renderer asks for them.
+    ASSERT_TRUE(look->source);
+    look->source(look->copies);
+    ASSERT_EQ(look->copies.size(), 2u);
+    EXPECT_EQ(look->copies[0].position, bullets->in_flight()[0]);
+    // A unit a tick: its sphere of 0.4 meets the wall's front (z 10.5) once it is past z 10.1, in
+    // the eleventh tick.
+    Frames(9);
+    EXPECT_EQ(wall->number, 10);
+    Frames(1);
+    EXPECT_EQ(wall->number, 9);
+    EXPECT_EQ(bullets->in_flight().size(), 1u);
+    // The other lasts 1.2 s from the tick after it was fired, 72 ticks.
+    Frames(61);
+    EXPECT_EQ(bullets->in_flight().size(), 1u);
+    Frames(1);
+    EXPECT_TRUE(bullets->in_flight().empty());
+    look->source(look->copies);
+    EXPECT_TRUE(look->copies.empty());
+    EXPECT_EQ(Physics().SensorCount(), 0u);
+    bullets->fire({0.0f, 0.0f, 0.0f}, glm::quat(1.0f, 0.0f, 0.0f, 0.0f), 60.0f);
+    bullets->clear_all();
+    EXPECT_EQ(Physics().SensorCount(), 0u);
 }
 
 class CarTest : public TargetsTest {

@@ -32,9 +32,10 @@ class GunPieces : public ::testing::Test {
     void RunFor(double seconds) {
         for (int64_t n = engine.TicksFor(seconds); n > 0; --n) engine.Frame();
     }
-    Collider& Bullet() {
+    // A gun bullet's hit on the pillar, as its sensor tells the bullet of it.
+    void Shoot(PillarElement& pillar) {
         Entity* b = engine.Spawn(kGunBulletTemplate, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
-        return *b->GetComponent<Collider>();
+        b->GetComponent<BulletElement>()->OnTriggerContact(*pillar.GetComponent<Collider>());
     }
 };
 
@@ -47,11 +48,11 @@ TEST_F(GunPieces, APillarShakesAtEveryHitAndReleasesItsPrizeWhenItBreaks) {
         pillar->SetupValue(11);
         RunFor(0.2);  // the shake of the level's start is over
         ASSERT_LE(pillar->shakeDuration, 0.0f);
-        pillar->OnTriggerContact(Bullet());
+        Shoot(*pillar);
         EXPECT_FLOAT_EQ(pillar->shakeDuration, 0.15f);
         EXPECT_EQ(pillar->healthText->Text(), "1");
         EXPECT_FALSE(pillar->moneyFx || pillar->dropObjectRb) << "the prize is made when the pillar breaks";
-        pillar->OnTriggerContact(Bullet());
+        Shoot(*pillar);
         ASSERT_TRUE(pillar->Broken());
         if (prize == Type::Money) {
             EXPECT_TRUE(pillar->moneyFx->ActiveInHierarchy());

@@ -6,10 +6,11 @@
 #include <map>
 #include <vector>
 
+#include "gun/bullet_element.h"
 #include "gun/pillar_element.h"
 #include "platform/loop.h"
 #include "platform/physics.h"
-#include "runner/bullet.h"
+#include "runner/bullets.h"
 #include "runner/player.h"
 #include "scenes/game_scenes.h"
 #include "scenes/gun_templates.h"
@@ -40,7 +41,7 @@ TEST(MotionOnTheTick, TheRunnerItsBulletsAndAFallingPrizeMoveEveryTickByTheSameS
     pillar->SetupValue(11);
     for (int hit = 0; hit < 2; ++hit) {
         Entity* shot = engine.Spawn(kGunBulletTemplate, glm::vec3(0.0f), glm::quat(1, 0, 0, 0));
-        pillar->OnTriggerContact(*shot->GetComponent<Collider>());
+        shot->GetComponent<BulletElement>()->OnTriggerContact(*pillar->GetComponent<Collider>());
     }
     ASSERT_TRUE(pillar->Broken());
     // Past the pillar's shake from the hits, which carries the prize with it.
@@ -51,10 +52,11 @@ TEST(MotionOnTheTick, TheRunnerItsBulletsAndAFallingPrizeMoveEveryTickByTheSameS
 
     const float tick = static_cast<float>(Engine::kTick);
     std::vector<float> runner, fall;
-    std::map<const Entity*, std::vector<float>> bullets;
+    std::vector<float> bullets;  // each bullet's step in each tick it flies
+    std::vector<glm::vec3> bulletWas;
+    Bullets& flying = *engine.FindComponent<Bullets>();
     float runnerWas = player->GetEntity().Position().z;
     float prizeWas = prize->GetEntity().Position().y;
-    std::map<const Entity*, float> bulletWas;
     for (int i = 0; i < 60; ++i) {
         engine.Frame();
         ASSERT_TRUE(player->gamerun) << "the run ended in tick " << i;
@@ -64,25 +66,24 @@ TEST(MotionOnTheTick, TheRunnerItsBulletsAndAFallingPrizeMoveEveryTickByTheSameS
         const float y = prize->GetEntity().Position().y;
         fall.push_back(y - prizeWas);
         prizeWas = y;
-        for (Bullet* b : engine.FindComponents<Bullet>()) {
-            const Entity* e = &b->GetEntity();
-            const float at = e->Position().z;
-            if (auto was = bulletWas.find(e); was != bulletWas.end()) bullets[e].push_back(at - was->second);
-            bulletWas[e] = at;
-        }
+        // A bullet is where one of the last tick's was, a little further along z on its line (the
+        // shots of one pistol fly a tenth of a second apart at least, far more than a tick).
+        const std::vector<glm::vec3> now = flying.in_flight();
+        for (const glm::vec3& b : now)
+            for (const glm::vec3& was : bulletWas)
+                if (b.x == was.x && b.y == was.y && b.z > was.z && b.z < was.z + 2.0f)
+                    bullets.push_back(b.z - was.z);
+        bulletWas = now;
     }
 
     // The runner: speed_player along z, a tick's worth every tick.
     for (size_t i = 0; i < runner.size(); ++i)
         EXPECT_NEAR(runner[i], player->speed_player * tick, 1e-3f) << "tick " << i;
-    // The bullets: their impulse's speed, the same step every tick they fly.
-    ASSERT_GE(bullets.size(), 3u) << "the pistols fired too few bullets to watch";
-    for (const auto& [bullet, steps] : bullets) {
-        ASSERT_FALSE(steps.empty());
-        for (size_t i = 0; i < steps.size(); ++i) {
-            EXPECT_GT(steps[i], 0.5f) << "tick " << i << " of a bullet";
-            EXPECT_NEAR(steps[i], steps.front(), 1e-3f) << "tick " << i << " of a bullet";
-        }
+    // The bullets: their speed, the same step every tick they fly.
+    ASSERT_GE(bullets.size(), 30u) << "the pistols fired too few bullets to watch";
+    for (size_t i = 0; i < bullets.size(); ++i) {
+        EXPECT_GT(bullets[i], 0.5f) << "step " << i << " of the bullets";
+        EXPECT_NEAR(bullets[i], bullets.front(), 1e-3f) << "step " << i << " of the bullets";
     }
     // The prize: pushed up harder than gravity pulls it, so every step is longer than the one
     // before by the same amount.

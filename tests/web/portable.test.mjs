@@ -82,3 +82,19 @@ test('a bot plays level 2 from seed 3 to the same end in the page as natively', 
   assert.deepEqual(web.prefs, want.prefs);
   assert.equal(web.stateHash, want.stateHash);
 });
+
+// Ten minutes of the replaying bot from the consent form: levels won and lost, offers, ads closed
+// by the scripted service, menus, all in one game. The page draws every one of its 36,000 ticks in
+// the software renderer, which takes about a quarter of an hour, so the suite runs it only when
+// asked: SALVO_WEB_LONG=1.
+test('ten minutes of the replaying bot from the consent form are the same game in the page as natively',
+  { skip: !process.env.SALVO_WEB_LONG && 'set SALVO_WEB_LONG=1 to run it (about 15 minutes)' }, async (t) => {
+    const seconds = 600;
+    const want = nativeReport(['--scene', '0', '--autoplay=replay', '--seed', '5', '--seconds', String(seconds), '--ads', 'close']);
+    const web = await heldReport('scene=0&autoplay=replay&seed=5&dt=1/60&prefs=memory&ads=close', seconds, 3000000);
+    t.diagnostic(`${want.scene.name}, ${want.state} at tick ${want.frames}; first different tick ${firstDifferentTick(web, want)}`);
+    assert.equal(web.frames, want.frames);
+    assert.equal(firstDifferentTick(web, want), null);
+    assert.deepEqual(web.prefs, want.prefs);
+    assert.equal(web.stateHash, want.stateHash);
+  });

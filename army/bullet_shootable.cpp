@@ -1,7 +1,0 @@
-#include "army/bullet_shootable.h"
-
-namespace salvo {
-
-SALVO_DEFINE_KIND(BulletShootable);
-
-}  // namespace salvo
