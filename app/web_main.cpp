@@ -34,10 +34,14 @@
 namespace salvo {
 namespace {
 
-// Past twice the reference screen's density the extra pixels cost fill time that a phone's GPU
-// (and a software renderer) cannot spare, for no sharper picture at arm's length.
-constexpr double kMaxPixelRatio = 2.0;
-
+// The canvas takes the device's pixel ratio up to 3 (a phone's densest screens): the UI is drawn
+// that sharp, and the world too while the frames keep the display's pace; when they run long the
+// world is drawn at a part of that resolution (GlRenderer::SetAdaptiveScale). Where the frames run
+// long whatever the world's scale, what every pixel of the canvas costs (clearing it, the UI, the
+// browser's compositing) is what they pay: the canvas goes down to twice the reference density for
+// the rest of the visit.
+constexpr double kMaxPixelRatio = 3.0;
+constexpr double kSlowPixelRatio = 2.0;
 
 struct WebRun {
     Options options;
@@ -52,6 +56,8 @@ struct WebRun {
     bool firstDrawn = false;
     bool soundsMixed = false;
     bool realSound = false;
+    GlRenderer* renderer = nullptr;
+    double pixelRatio = kMaxPixelRatio;
     uint64_t persistedCommits = 0;
     double workSeconds = 0.0;  // the module's own time in the frames since SalvoFrameWork last asked
     int workFrames = 0;
@@ -77,7 +83,7 @@ void AskToKeepSavesAfterWin(WebRun& r) {
 
 // Sizes the canvas to the page (rotation, resizing); true when it changed.
 bool FitCanvas(WebRun& r) {
-    const glm::ivec2 wanted = web::WantedCanvasSize(kMaxPixelRatio);
+    const glm::ivec2 wanted = web::WantedCanvasSize(r.pixelRatio);
     int w = 0, h = 0;
     SDL_GetWindowSize(r.window->Handle(), &w, &h);
     if (wanted.x <= 0 || wanted.y <= 0 || (wanted.x == w && wanted.y == h)) return false;
@@ -104,6 +110,8 @@ void Frame() {
     if (gate.resumed) r.last = Now();
     if (gate.contextRestored)
         if (auto* renderer = engine.FindSubsystem<GlRenderer>()) renderer->RebuildAfterContextLoss();
+    if (r.pixelRatio > kSlowPixelRatio && r.renderer && r.renderer->FramesLongAtAnyScale())
+        r.pixelRatio = kSlowPixelRatio;
     FitCanvas(r);
 
     // The page's touches, keys and back button reach the game through the session's feed, as the
@@ -244,6 +252,9 @@ int Start() {
     windowOptions.samples = options->msaa.value_or(kChooseSamples);
     run->window = std::make_unique<Window>(windowOptions);
     auto renderer = std::make_unique<GlRenderer>(*run->window);
+    run->renderer = renderer.get();
+    // A fixed step (dt in the address) is a test's or a tool's: its frames draw at full resolution.
+    renderer->SetAdaptiveScale(!run->fixedStep);
     run->session->OpenFirstScene();
     PrepareGlyphs(engine, Font::Default());
     engine.AddSubsystem(std::move(renderer));
@@ -324,6 +335,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE double SalvoFrameWork() {
     salvo::run->workSeconds = 0.0;
     salvo::run->workFrames = 0;
     return ms;
+}
+
+// The scale the last frame's world was drawn at (1 at the canvas's full resolution), for the bench.
+extern "C" EMSCRIPTEN_KEEPALIVE double SalvoWorldScale() {
+    if (!salvo::run || !salvo::run->session) return 1.0;
+    auto* renderer = salvo::run->session->GetEngine().FindSubsystem<salvo::GlRenderer>();
+    return renderer ? renderer->WorldScale() : 1.0;
 }
 
 int main() {

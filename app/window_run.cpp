@@ -59,9 +59,10 @@ int RunWindowLoop(const Options& given) {
     std::unique_ptr<Window> window;
     std::string soundProblem;
     std::unique_ptr<AudioBackend> sound = OpenSound(soundProblem);
-    // With a sound device, every clip is mixed while the level loads rather than at its first play.
+    // With a sound device, every clip is mixed once the first frame shows rather than at its first
+    // play: sooner, the mixing would take the cores the start and the first frame draw on (a play
+    // before then mixes its own clip).
     std::jthread mixing;
-    if (soundProblem.empty()) mixing = MixSoundsInBackground();
     Session session(std::move(plan), std::move(sound));
     const Options& options = session.GetOptions();
     Engine& engine = session.GetEngine();
@@ -148,6 +149,8 @@ int RunWindowLoop(const Options& given) {
             step.present = [&] { window->Present(); };
             session.Frame(std::move(step));
         }
+        if (!mixing.joinable() && soundProblem.empty() && engine.GetTime().realTicks >= 1)
+            mixing = MixSoundsInBackground();
     }
     session.WriteRecording();
     // A run that ended before its picture (the script's end, or a quit) says so.

@@ -8,9 +8,12 @@
 //           median of 3). Chromium's emulation throttles the page's own requests, not those of its
 //           service worker, which would fetch the page's files beside it at full speed: service
 //           workers are blocked on the slow line.
-//   frame:  level 2 under the bot, the mean and 95th percentile time between animation frames
-//           and the module's own work a frame (its ticks and draw calls, not the browser's
-//           rasterising), over 10 s
+//   frame:  level 2 under the bot, the mean and 95th percentile time between animation frames,
+//           the module's own work a frame (its ticks and draw calls, not the browser's
+//           rasterising) and the scale the world is drawn at, over 10 s; and in turns with it the
+//           floor page (bench/floor_frame.cpp built for the web: level 2's triangles with one
+//           plain shader, at the same canvas size), and the game's frame as a multiple of the
+//           floor's (each the mean of two turns)
 //   memory: the module's allocator and the wasm memory after 1 and after N minutes of bot play
 //           (--minutes N, default 5; 0 leaves it out)
 // --only start, --only frame or --only memory runs one of them. The site is served by
@@ -19,7 +22,8 @@
 // Chromium and the server: every byte of every answer, headers included, to the page and to its
 // service worker alike.
 import { createConnection, createServer } from 'node:net';
-import { launch, phone, serveSite, site, waitForReport } from '../tests/web/harness.mjs';
+import path from 'node:path';
+import { launch, phone, root, serveSite, site, waitForReport } from '../tests/web/harness.mjs';
 
 const arg = (name, fallback) => {
   const at = process.argv.indexOf(name);
@@ -117,29 +121,67 @@ if (part('start')) {
     `${median(slow.map((v) => v.bytes))} bytes on the wire`);
 }
 
-if (part('frame')) {
+// The times between the page's animation frames over `ms` milliseconds, sorted.
+const frameGaps = (page, ms) => page.evaluate((span) => new Promise((done) => {
+  const gaps = [];
+  let last = performance.now();
+  const end = last + span;
+  const step = (now) => {
+    gaps.push(now - last);
+    last = now;
+    if (now < end) requestAnimationFrame(step);
+    else done(gaps.sort((a, b) => a - b));
+  };
+  requestAnimationFrame(step);
+}), ms);
+const mean = (list) => list.reduce((a, b) => a + b, 0) / list.length;
+
+// Level 2 under the bot, once in play: the frames' times, the module's own work and the world's scale.
+async function gameFrames() {
   const context = await fresh({ serviceWorkers: 'block' });
   const page = await context.newPage();
   await page.goto(url + '?scene=2&autoplay=1&prefs=memory');
   await waitForReport(page, (r) => r.state === 'Gameplay', 120000);
+  // A few seconds for the world's scale to settle to these frames.
+  await page.waitForTimeout(4000);
   await page.evaluate(() => _SalvoFrameWork());
-  const frames = await page.evaluate(() => new Promise((done) => {
-    const gaps = [];
-    let last = performance.now();
-    const end = last + 10000;
-    const step = (now) => {
-      gaps.push(now - last);
-      last = now;
-      if (now < end) requestAnimationFrame(step);
-      else done(gaps);
-    };
-    requestAnimationFrame(step);
-  }));
+  const gaps = await frameGaps(page, 10000);
   const work = await page.evaluate(() => _SalvoFrameWork());
-  frames.sort((a, b) => a - b);
-  const mean = frames.reduce((a, b) => a + b, 0) / frames.length;
-  console.log(`frame: level 2 in the browser, ${mean.toFixed(1)} ms a frame on average, 95th percentile ${frames[Math.floor(frames.length * 0.95)].toFixed(1)} ms (${frames.length} frames in 10 s); the module's own work ${work.toFixed(1)} ms a frame`);
+  const scale = await page.evaluate(() => _SalvoWorldScale());
+  const canvas = await page.evaluate(() => ({ width: Module.canvas.width, height: Module.canvas.height, ratio: Module.canvas.width / innerWidth }));
   await context.close();
+  return { gaps, work, scale, canvas };
+}
+
+// The floor page, served from build/web/floor (scripts/web builds it).
+const floorSite = path.join(root, 'build/web/floor');
+async function floorFrames(ratio) {
+  const served = await serveSite({ folder: floorSite });
+  const context = await fresh();
+  const page = await context.newPage();
+  await page.goto(served.url + '?ratio=' + ratio);
+  await page.waitForFunction(() => window.floorFrames > 30, null, { timeout: 120000, polling: 100 });
+  const triangles = await page.evaluate(() => window.floorTriangles);
+  const canvas = await page.evaluate(() => ({ width: Module.canvas.width, height: Module.canvas.height }));
+  const gaps = await frameGaps(page, 10000);
+  await context.close();
+  await served.close();
+  return { gaps, triangles, canvas };
+}
+
+if (part('frame')) {
+  const games = [], floors = [];
+  for (let turn = 0; turn < 2; turn++) {
+    games.push(await gameFrames());
+    // The floor at the canvas size the game's page ended up with.
+    floors.push(await floorFrames(games[games.length - 1].canvas.ratio));
+  }
+  const game = games.map((g) => mean(g.gaps)), floor = floors.map((f) => mean(f.gaps));
+  const g = games[games.length - 1];
+  console.log(`frame: level 2 in the browser, ${mean(game).toFixed(1)} ms a frame on average (turns ${game.map((m) => m.toFixed(1)).join(', ')}), ` +
+    `95th percentile ${g.gaps[Math.floor(g.gaps.length * 0.95)].toFixed(1)} ms; the module's own work ${g.work.toFixed(1)} ms a frame; the world drawn at ${g.scale.toFixed(1)} of the canvas's resolution (${g.canvas.width} x ${g.canvas.height})`);
+  console.log(`frame: the floor page (${floors[0].triangles} triangles, one plain shader, ${floors[0].canvas.width} x ${floors[0].canvas.height}), ${mean(floor).toFixed(1)} ms a frame (turns ${floor.map((m) => m.toFixed(1)).join(', ')})`);
+  console.log(`frame: game ÷ floor ${(mean(game) / mean(floor)).toFixed(2)}`);
 }
 
 if (part('memory') && minutes > 0) {

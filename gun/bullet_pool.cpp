@@ -1,5 +1,7 @@
 #include "gun/bullet_pool.h"
 
+#include <algorithm>
+
 #include "platform/loop.h"
 
 namespace salvo {
@@ -21,11 +23,7 @@ void BulletPool::OnCreate() {
 
 void BulletPool::OnFirstFrame() {
     bulletPools.clear();
-    for (const std::string& name : bulletPrefabs) {
-        std::vector<Ref<Entity>>& copies = bulletPools[name];
-        for (int i = 0; i < poolSize; ++i)
-            if (Entity* copy = SpawnAsBuilt(GetEngine(), name, false)) copies.push_back(copy->Handle());
-    }
+    for (const std::string& name : bulletPrefabs) bulletPools[name];
 }
 
 Entity* BulletPool::GetBullet(std::string_view prefabName) {
@@ -34,7 +32,10 @@ Entity* BulletPool::GetBullet(std::string_view prefabName) {
     std::vector<Ref<Entity>>& copies = found->second;
     for (const Ref<Entity>& copy : copies)
         if (copy && !copy->ActiveInHierarchy()) return copy.Get();
-    Entity* fresh = SpawnAsBuilt(GetEngine(), prefabName, true);
+    // The first poolSize copies are made inactive, as a free copy is handed out; past them a copy
+    // is made in use.
+    const bool ready = copies.size() < static_cast<size_t>(std::max(poolSize, 0));
+    Entity* fresh = SpawnAsBuilt(GetEngine(), prefabName, !ready);
     if (fresh) copies.push_back(fresh->Handle());
     return fresh;
 }

@@ -206,8 +206,10 @@ PrefStore::~PrefStore() {
 }
 
 void PrefStore::Close() {
-    for (sqlite3_stmt* s : {_get, _set, _add, _insertIfLess, _raise, _delete}) sqlite3_finalize(s);
-    _get = _set = _add = _insertIfLess = _raise = _delete = nullptr;
+    for (sqlite3_stmt*& s : _statements) {
+        sqlite3_finalize(s);
+        s = nullptr;
+    }
     sqlite3_close(_db);
     _db = nullptr;
 }
@@ -228,6 +230,25 @@ bool PrefStore::Exec(const char* sql, std::string* error) const {
     if (sqlite3_exec(_db, sql, nullptr, nullptr, nullptr) == SQLITE_OK) return true;
     if (error) *error = LastError();
     return false;
+}
+
+sqlite3_stmt* PrefStore::Prepared(Statement which) const {
+    static constexpr const char* kSql[kStatements] = {
+        "SELECT value, typeof(value) FROM prefs WHERE key = ?1",
+        "INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2",
+        "INSERT INTO prefs (key, value) VALUES (?1, ?3) ON CONFLICT(key) DO UPDATE "
+        "SET value = max(-2147483648, min(2147483647, value + ?2))",
+        "INSERT INTO prefs (key, value) SELECT ?1, ?2 "
+        "WHERE ?3 < ?2 AND NOT EXISTS (SELECT 1 FROM prefs WHERE key = ?1)",
+        "UPDATE prefs SET value = ?2 WHERE key = ?1 AND value < ?2",
+        "DELETE FROM prefs WHERE key = ?1",
+    };
+    sqlite3_stmt*& statement = _statements[which];
+    if (!statement && _db && sqlite3_prepare_v2(_db, kSql[which], -1, &statement, nullptr) != SQLITE_OK) {
+        sqlite3_finalize(statement);
+        statement = nullptr;
+    }
+    return statement;
 }
 
 sqlite3_stmt* PrefStore::Prepare(const char* sql) const {
@@ -271,7 +292,8 @@ void PrefStore::Open(MissingFolder missingFolder) {
     if (sqlite3_db_readonly(_db, "main") == 1) Refuse("cannot open for writing: the file is read-only");
     sqlite3_busy_timeout(_db, kPatientWaitMs);
 
-    CheckIntegrity();
+    // A store in memory opens empty: there is nothing to check.
+    if (!inMemory) CheckIntegrity();
     // The first read has opened the log and its index, in a store that keeps one.
     if (!inMemory) {
         _logIdentity = IdentityOf(_path + "-wal");
@@ -286,17 +308,6 @@ void PrefStore::Open(MissingFolder missingFolder) {
     Claim(isNew, isLegacy);
     sqlite3_db_config(_db, SQLITE_DBCONFIG_NO_CKPT_ON_CLOSE, 0, nullptr);
 
-    _get = Prepare("SELECT value, typeof(value) FROM prefs WHERE key = ?1");
-    _set =
-        Prepare("INSERT INTO prefs (key, value) VALUES (?1, ?2) ON CONFLICT(key) DO UPDATE SET value = ?2");
-    _add = Prepare(
-        "INSERT INTO prefs (key, value) VALUES (?1, ?3) ON CONFLICT(key) DO UPDATE "
-        "SET value = max(-2147483648, min(2147483647, value + ?2))");
-    _insertIfLess = Prepare(
-        "INSERT INTO prefs (key, value) SELECT ?1, ?2 "
-        "WHERE ?3 < ?2 AND NOT EXISTS (SELECT 1 FROM prefs WHERE key = ?1)");
-    _raise = Prepare("UPDATE prefs SET value = ?2 WHERE key = ?1 AND value < ?2");
-    _delete = Prepare("DELETE FROM prefs WHERE key = ?1");
     sqlite3_busy_timeout(_db, _writeWaitMs);
     // A new store starts its log only when it is claimed.
     if (!inMemory && !_logIdentity) {
@@ -422,12 +433,7 @@ bool PrefStore::Rescue(std::string& error) {
         }
         // Take over the new file's connection.
         std::swap(_db, fresh->_db);
-        std::swap(_get, fresh->_get);
-        std::swap(_set, fresh->_set);
-        std::swap(_add, fresh->_add);
-        std::swap(_insertIfLess, fresh->_insertIfLess);
-        std::swap(_raise, fresh->_raise);
-        std::swap(_delete, fresh->_delete);
+        std::swap(_statements, fresh->_statements);
         _identity = fresh->_identity;
         _logIdentity = fresh->_logIdentity;
         _indexIdentity = fresh->_indexIdentity;
@@ -676,10 +682,16 @@ std::optional<int> PrefStore::ReadStored(std::string_view key) const {
         auto it = _homeless->find(key);
         return it == _homeless->end() ? std::nullopt : std::optional<int>(it->second);
     }
-    Bound b(_get, key);
-    int rc = sqlite3_step(_get);
-    if (rc == SQLITE_ROW && sqlite3_column_type(_get, 0) == SQLITE_INTEGER) {
-        int value = Saturate(sqlite3_column_int64(_get, 0));
+    sqlite3_stmt* get = Prepared(kGet);
+    if (!get) {
+        Failed(LastError());
+        auto it = _known.find(key);
+        return it == _known.end() ? std::nullopt : it->second;
+    }
+    Bound b(get, key);
+    int rc = sqlite3_step(get);
+    if (rc == SQLITE_ROW && sqlite3_column_type(get, 0) == SQLITE_INTEGER) {
+        int value = Saturate(sqlite3_column_int64(get, 0));
         _known[std::string(key)] = value;
         return value;
     }
@@ -755,33 +767,31 @@ bool PrefStore::Flush() {
 }
 
 bool PrefStore::RunStep(const PrefChange::Step& step) {
+    auto run = [&](Statement which, auto bind) {
+        sqlite3_stmt* s = Prepared(which);
+        if (!s) return false;
+        Bound b(s, step.key);
+        bind(s);
+        return b.Run();
+    };
+    auto none = [](sqlite3_stmt*) {};
     switch (step.kind) {
-        case PrefChange::Kind::Set: {
-            Bound b(_set, step.key);
-            sqlite3_bind_int64(_set, 2, step.value);
-            return b.Run();
-        }
-        case PrefChange::Kind::Add: {
-            Bound b(_add, step.key);
-            sqlite3_bind_int64(_add, 2, step.value);
-            sqlite3_bind_int64(_add, 3, Saturate(static_cast<int64_t>(step.defaultValue) + step.value));
-            return b.Run();
-        }
-        case PrefChange::Kind::AtLeast: {
-            {
-                Bound b(_insertIfLess, step.key);
-                sqlite3_bind_int64(_insertIfLess, 2, step.value);
-                sqlite3_bind_int64(_insertIfLess, 3, step.defaultValue);
-                if (!b.Run()) return false;
-            }
-            Bound b(_raise, step.key);
-            sqlite3_bind_int64(_raise, 2, step.value);
-            return b.Run();
-        }
-        case PrefChange::Kind::Delete: {
-            Bound b(_delete, step.key);
-            return b.Run();
-        }
+        case PrefChange::Kind::Set:
+            return run(kSet, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, step.value); });
+        case PrefChange::Kind::Add:
+            return run(kAdd, [&](sqlite3_stmt* s) {
+                sqlite3_bind_int64(s, 2, step.value);
+                sqlite3_bind_int64(s, 3, Saturate(static_cast<int64_t>(step.defaultValue) + step.value));
+            });
+        case PrefChange::Kind::AtLeast:
+            return run(kInsertIfLess,
+                       [&](sqlite3_stmt* s) {
+                           sqlite3_bind_int64(s, 2, step.value);
+                           sqlite3_bind_int64(s, 3, step.defaultValue);
+                       }) &&
+                   run(kRaise, [&](sqlite3_stmt* s) { sqlite3_bind_int64(s, 2, step.value); });
+        case PrefChange::Kind::Delete:
+            return run(kDelete, none);
     }
     return false;
 }

@@ -24,6 +24,7 @@
 // value is written back into the file. The failure listener hears of each such rescue once.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <functional>
@@ -168,6 +169,10 @@ class PrefStore {
     // Refuses a file that can never be a usable store, whatever the moment.
     [[noreturn]] void RefuseFile(std::string_view what) const;
     sqlite3_stmt* Prepare(const char* sql) const;
+    enum Statement { kGet, kSet, kAdd, kInsertIfLess, kRaise, kDelete, kStatements };
+    // The statement prepared for the connection, or null (with the connection's error) when it
+    // cannot be.
+    sqlite3_stmt* Prepared(Statement which) const;
     bool Exec(const char* sql, std::string* error = nullptr) const;
     std::string LastError() const;
     std::optional<int> ReadStored(std::string_view key) const;
@@ -199,12 +204,9 @@ class PrefStore {
     bool _logLost = false;  // the file stayed, and its log went
     std::string _keptAside;
     sqlite3* _db = nullptr;
-    sqlite3_stmt* _get = nullptr;
-    sqlite3_stmt* _set = nullptr;
-    sqlite3_stmt* _add = nullptr;
-    sqlite3_stmt* _insertIfLess = nullptr;
-    sqlite3_stmt* _raise = nullptr;
-    sqlite3_stmt* _delete = nullptr;
+    // The statements of reads and changes, each prepared when it is first run (a run that only
+    // reads prepares one): null until then, and again while it cannot be prepared.
+    mutable std::array<sqlite3_stmt*, kStatements> _statements{};
     std::deque<PrefChange> _pending;
     // The last value seen in the file for each key, for reads while the file cannot be read.
     mutable std::map<std::string, std::optional<int>, std::less<>> _known;

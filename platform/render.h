@@ -18,7 +18,10 @@
 
 namespace salvo {
 
-enum class MeshKind { Box, Sphere, Cylinder, Capsule, Plane, Quad, Cone };
+// The unit meshes (platform/gl/meshes.h). A dome is a sphere's upper half, open at its base, for a
+// round top whose lower half something else hides (a bullet's tip on its case): half the triangles.
+enum class MeshKind { Box, Sphere, Cylinder, Capsule, Plane, Quad, Cone, Dome };
+inline constexpr int kMeshKinds = 8;
 
 struct Material {
     glm::vec4 color{1.0f};
@@ -54,6 +57,10 @@ class MeshRenderer : public ColorTarget {
     // Not drawn while wholly farther than this from the camera: for decoration, which far down a
     // road is a few pixels each and hundreds of meshes.
     float drawDistance = std::numeric_limits<float>::infinity();
+    // Not drawn while its outline shows fewer pixels across than this (the width of its round
+    // cross-section, as the renderer picks a round mesh's detail by): for a small part of a
+    // small thing, a rim or a stud, which far away is under a pixel wide and only costs triangles.
+    float minPixels = 0.0f;
     // A drift it shares with others, added where it is drawn (optional).
     std::shared_ptr<const Sway> sway;
 

@@ -64,11 +64,14 @@ Entity& BuildRound(Scene& scene, Entity* parent, const std::string& name, float 
     Entity& round = scene.CreateEntity(name, parent);
     float d = height * 0.36f;
     float caseHeight = height * 0.62f;
+    // The rim stands a twentieth of the case's width out: on a round under 16 pixels wide, under
+    // half a pixel, and not drawn.
     AddMesh(round, MeshKind::Cylinder, kBrassRim, {d * 1.1f, height * 0.07f, d * 1.1f},
-            {0, height * 0.035f, 0}, 0.6f);
+            {0, height * 0.035f, 0}, 0.6f)
+        .minPixels = 16.0f;
     AddMesh(round, MeshKind::Cylinder, kBrass, {d, caseHeight, d}, {0, caseHeight * 0.5f, 0}, 0.8f);
-    AddMesh(round, MeshKind::Sphere, kCopper, {d * 0.98f, height * 0.62f, d * 0.98f}, {0, caseHeight, 0},
-            0.7f);
+    // The tip's lower half lies inside the case: only its dome is drawn.
+    AddMesh(round, MeshKind::Dome, kCopper, {d * 0.98f, height * 0.62f, d * 0.98f}, {0, caseHeight, 0}, 0.7f);
     return round;
 }
 

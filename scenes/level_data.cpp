@@ -15,6 +15,7 @@
 #include "platform/path.h"
 #include "platform/ui.h"
 #include "scenes/finale_sight.h"
+#include "scenes/level_checks.h"
 #include "scenes/level_reader.h"
 
 namespace salvo {
@@ -35,6 +36,11 @@ std::string ContentDir() {
 namespace {
 
 using level_file::Bounds;
+using level_file::CheckApart;
+using level_file::CheckDeadlyGatesReadable;
+using level_file::CheckTrackKeepsApart;
+using level_file::GatesRead;
+using level_file::NarrowGatesOfARow;
 using level_file::Place;
 using level_file::Reader;
 using level_file::ReadScenery;
@@ -57,143 +63,8 @@ constexpr float kMinEnemiesApart = 0.3f;
 
 LevelData ParseLevel(const std::string& text, const std::string& displayName);
 
-// Every two places of `list` stand at least `minApart` apart (along and across the road together).
-void CheckApart(const Reader& r, const std::string& list, const std::vector<TrackPlace>& places,
-                float minApart) {
-    std::vector<size_t> order(places.size());
-    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-    std::stable_sort(order.begin(), order.end(),
-                     [&](size_t a, size_t b) { return places[a].at < places[b].at; });
-    for (size_t k = 1; k < order.size(); ++k) {
-        const TrackPlace& p = places[order[k]];
-        for (size_t m = k; m-- > 0 && p.at - places[order[m]].at < minApart;) {
-            const TrackPlace& q = places[order[m]];
-            if (glm::length(glm::vec2(p.at - q.at, p.x - q.x)) < minApart) {
-                size_t later = std::max(order[k], order[m]), earlier = std::min(order[k], order[m]);
-                r.Fail(Reader::Index(list, later), "is less than " + Num(minApart) + " from " +
-                                                       Reader::Index(list, earlier) +
-                                                       "; things of one kind stand apart");
-            }
-        }
-    }
-}
-
-// A gate at `path` stands clear of the gates of `list` read before it: never within `along` of
-// one along the road and `across` across it at once.
-template <class Gate>
-void CheckClearOfEarlierGates(const Reader& r, const std::string& path, const std::string& list,
-                              const std::vector<Gate>& earlier, const TrackPlace& place, float along,
-                              float across) {
-    for (size_t k = 0; k < earlier.size(); ++k) {
-        const TrackPlace& o = earlier[k].place;
-        if (std::abs(o.at - place.at) < along && std::abs(o.x - place.x) < across)
-            r.Fail(path, "overlaps " + Reader::Index(list, k));
-    }
-}
-
 std::string OneDecimal(float v) {
     return Num(std::round(v * 10.0f) / 10.0f);
-}
-
-// Gates of a row share the road. A gate without a width of its own is no wider than its distance
-// to the nearest one beside it (closer than half a unit along the road), less a sliver of air, and
-// never narrower than 1.2; gates of a row must not overlap.
-void NarrowGatesOfARow(const Reader& r, std::vector<LevelGate>& gates) {
-    auto beside = [](const LevelGate& a, const LevelGate& b) {
-        return std::abs(a.place.at - b.place.at) < 0.5f;
-    };
-    std::vector<float> widths;
-    for (const LevelGate& gate : gates) {
-        float width = gate.width;
-        if (!gate.widthGiven)
-            for (const LevelGate& other : gates)
-                if (&other != &gate && beside(gate, other))
-                    width = std::min(width, std::abs(other.place.x - gate.place.x) - 0.1f);
-        widths.push_back(std::max(width, 1.2f));
-    }
-    for (size_t i = 0; i < gates.size(); ++i) gates[i].width = widths[i];
-    for (size_t i = 0; i < gates.size(); ++i)
-        for (size_t k = 0; k < i; ++k)
-            if (beside(gates[i], gates[k]) && std::abs(gates[i].place.x - gates[k].place.x) <
-                                                  (gates[i].width + gates[k].width) * 0.5f - 1e-3f)
-                r.Fail(Reader::Index("gates", i), "overlaps " + Reader::Index("gates", k) + " beside it (" +
-                                                      OneDecimal(gates[i].width) + " and " +
-                                                      OneDecimal(gates[k].width) + " wide)");
-}
-
-// A deadly gate is a fair trap only if the player sees it coming: within the distance the army
-// runs in kDeadlyGateSightSeconds before it, no crate and no tower stands across its lane, and the
-// crates do not wear the red the gate shows.
-void CheckDeadlyGatesReadable(const Reader& r, const LevelData& level) {
-    constexpr float kCrateHalf = 1.2f;
-    constexpr float kTowerHalf = 1.55f;
-    const glm::vec4 gateRed = GateElement{}.red;
-    const glm::vec3 crates(level.scenery.crates);
-    bool deadlyGates = false;
-    const float sight = kDeadlyGateSightSeconds * level.army.moveSpeed;
-    for (size_t i = 0; i < level.gates.size(); ++i) {
-        const LevelGate& gate = level.gates[i];
-        if (gate.type != GateType::长度 || gate.value > kDeadlyLengthLoss) continue;
-        deadlyGates = true;
-        std::string name = Reader::Index("gates", i);
-        auto hides = [&](const TrackPlace& p, float half, const std::string& what) {
-            float ahead = gate.place.at - p.at;
-            if (ahead < 0.0f || ahead > sight) return;
-            if (std::abs(p.x - gate.place.x) >= gate.width * 0.5f + half) return;
-            r.Fail(name, "a deadly gate hidden by " + what + " " + OneDecimal(ahead) +
-                             " before it, in its lane: it must be seen " + Num(kDeadlyGateSightSeconds) +
-                             " s (" + OneDecimal(sight) + ") ahead");
-        };
-        for (size_t k = 0; k < level.boxes.size(); ++k)
-            hides(level.boxes[k].place, kCrateHalf, Reader::Index("boxes", k));
-        for (size_t k = 0; k < level.enemyGroups.size(); ++k)
-            if (level.enemyGroups[k].tower)
-                hides(level.enemyGroups[k].place, kTowerHalf,
-                      "the tower of " + Reader::Index("enemyGroups", k));
-    }
-    if (deadlyGates && glm::length(crates - glm::vec3(gateRed)) < 0.3f)
-        r.Fail("scenery.crates",
-
-               "is too close to the red of the deadly gates; a crate must not look like one");
-}
-
-// A road that comes back within its own width of itself folds onto itself: the army would cut
-// across to a later part of it. Parts closer than two widths along the road are neighbours on the
-// same stretch (a bend), not a fold.
-void CheckTrackKeepsApart(const Reader& r, const SplinePath& path, float width) {
-    const float step = width * 0.25f;
-    const float cell = width;
-    auto cellOf = [cell](glm::vec3 p) { return glm::ivec3(glm::floor(p / cell)); };
-    auto keyOf = [](glm::ivec3 c) {
-        return (static_cast<int64_t>(c.x) * 73856093) ^ (static_cast<int64_t>(c.y) * 19349663) ^
-               (static_cast<int64_t>(c.z) * 83492791);
-    };
-    struct Sample {
-        float at;
-        glm::vec3 p;
-    };
-    std::unordered_map<int64_t, std::vector<Sample>> grid;
-    const int count = static_cast<int>(std::floor(path.Length() / step)) + 1;
-    for (int i = 0; i <= count; ++i) {
-        const float at = std::min(static_cast<float>(i) * step, path.Length());
-        const glm::vec3 p = path.PointAt(at);
-        const glm::ivec3 c = cellOf(p);
-        for (int dx = -1; dx <= 1; ++dx)
-            for (int dy = -1; dy <= 1; ++dy)
-                for (int dz = -1; dz <= 1; ++dz) {
-                    auto found = grid.find(keyOf(c + glm::ivec3(dx, dy, dz)));
-                    if (found == grid.end()) continue;
-                    for (const Sample& s : found->second) {
-                        float apart = glm::length(p - s.p);
-                        if (at - s.at > 2.0f * width && apart < width)
-                            r.Fail("track.points",
-                                   "the road comes back within " + OneDecimal(apart) + " of itself (at " +
-                                       OneDecimal(at) + " along it, beside " + OneDecimal(s.at) +
-                                       "); its parts must stay a road's width (" + Num(width) + ") apart");
-                    }
-                }
-        grid[keyOf(c)].push_back({at, p});
-    }
 }
 
 // The gun's half of a level: the straight track past the finish line and what stands on it.
@@ -273,6 +144,7 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
     };
     if (const json* gates = r.Optional(j, "gates")) {
         r.Array(*gates, "gunRun.gates");
+        GatesRead read;
         for (size_t i = 0; i < gates->size(); ++i) {
             std::string p = Reader::Index("gunRun.gates", i);
             const json& gj = r.Object((*gates)[i], p, {"type", "value", "at", "x"});
@@ -286,7 +158,7 @@ LevelGunHalf ParseGunHalf(const Reader& r, const json& j) {
             if (const json* v = r.Optional(gj, "value"))
                 gate.value = r.Int(*v, Reader::Key(p, "value"), 0, 100000);
             gate.place = place(gj, p);
-            CheckClearOfEarlierGates(r, p, "gunRun.gates", g.gates, gate.place, 1.0f, 2.0f);
+            read.Add(r, p, "gunRun.gates", gate.place, 1.0f, 2.0f);
             g.gates.push_back(gate);
         }
     }
@@ -417,6 +289,7 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
     };
 
     if (const json* gates = list("gates")) {
+        GatesRead read;
         for (size_t i = 0; i < gates->size(); ++i) {
             std::string p = Reader::Index("gates", i);
             const json& g = r.Object((*gates)[i], p, {"type", "value", "at", "x", "width"});
@@ -429,7 +302,7 @@ LevelData ParseLevel(const std::string& text, const std::string& displayName) {
                 gate.width = r.Number(*w, Reader::Key(p, "width"), 1.2, bounds.halfWidth * 2.0f),
                 gate.widthGiven = true;
             beforeFinish(gate.place, p);
-            CheckClearOfEarlierGates(r, p, "gates", data.gates, gate.place, 0.5f, 1.0f);
+            read.Add(r, p, "gates", gate.place, 0.5f, 1.0f);
             data.gates.push_back(gate);
         }
     }

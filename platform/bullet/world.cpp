@@ -50,6 +50,20 @@ bool Dispatcher::needsCollision(const btCollisionObject* a, const btCollisionObj
     return btCollisionDispatcher::needsCollision(a, b);
 }
 
+OverlapDispatcher::OverlapDispatcher(btCollisionConfiguration* config) : btCollisionDispatcher(config) {
+    // Two capsules meet in the general convex test: every pair the configuration sends there
+    // takes the one with the overlap-only solver instead.
+    btCollisionAlgorithmCreateFunc* general =
+        config->getClosestPointsAlgorithmCreateFunc(CAPSULE_SHAPE_PROXYTYPE, CAPSULE_SHAPE_PROXYTYPE);
+    for (int a = 0; a < MAX_BROADPHASE_COLLISION_TYPES; ++a)
+        for (int b = 0; b < MAX_BROADPHASE_COLLISION_TYPES; ++b) {
+            if (config->getClosestPointsAlgorithmCreateFunc(a, b) == general)
+                registerClosestPointsCreateFunc(a, b, &_convexConvex);
+            if (config->getCollisionAlgorithmCreateFunc(a, b) == general)
+                registerCollisionCreateFunc(a, b, &_convexConvex);
+        }
+}
+
 // ---- set-up ----
 
 WorldImpl::WorldImpl(PhysicsWorld& o) : owner(o) {

@@ -285,16 +285,16 @@ class OverlapOnlySolver : public btConvexPenetrationDepthSolver {
     }
 };
 
-// The collision configuration of trigger tests: Bullet's own, with the overlap-only solver.
-class OverlapConfiguration : public btDefaultCollisionConfiguration {
+// The dispatcher of trigger tests: Bullet's own on the world's configuration (its pools and pair
+// algorithms), with the overlap-only solver in every convex pair's test. A configuration of its own
+// would make and clear a second set of pools at start.
+class OverlapDispatcher : public btCollisionDispatcher {
   public:
-    explicit OverlapConfiguration(const btDefaultCollisionConstructionInfo& info)
-        : btDefaultCollisionConfiguration(info) {
-        static_cast<btConvexConvexAlgorithm::CreateFunc*>(m_convexConvexCreateFunc)->m_pdSolver = &_solver;
-    }
+    explicit OverlapDispatcher(btCollisionConfiguration* config);
 
   private:
     OverlapOnlySolver _solver;
+    btConvexConvexAlgorithm::CreateFunc _convexConvex{&_solver};
 };
 
 // The creation order shared by colliders and sensors (physics.cpp).
@@ -504,9 +504,8 @@ struct WorldImpl {
     // visit every object it holds: resting triggers then cost nothing there.
     btCollisionWorld _triggers{&_dispatcher, &_broadphase, &_config};
     // Tests trigger pairs (it holds no objects of its own).
-    OverlapConfiguration _overlapConfig{SmallPools()};
-    btCollisionDispatcher _overlapDispatcher{&_overlapConfig};
-    btCollisionWorld _overlaps{&_overlapDispatcher, &_broadphase, &_overlapConfig};
+    OverlapDispatcher _overlapDispatcher{&_config};
+    btCollisionWorld _overlaps{&_overlapDispatcher, &_broadphase, &_config};
 
     std::vector<std::unique_ptr<ColliderProxy>> _proxies;
     // Beside _proxies, in one array: what the per-step poll needs to see that a resting collider

@@ -9,8 +9,6 @@ namespace salvo {
 
 namespace {
 
-constexpr int kMeshKinds = 7;
-
 // Of each unit mesh, measured once from the meshes themselves: the farthest vertex from its centre
 // and the half extents of its box.
 struct UnitExtent {

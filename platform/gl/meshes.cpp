@@ -128,6 +128,14 @@ MeshData Sphere(Resolution res) {
     return m;
 }
 
+MeshData Dome(Resolution res) {
+    MeshData m;
+    std::vector<std::pair<float, float>> rings = SphereRings(res.rings, 0.0f);
+    rings.resize(static_cast<size_t>(res.rings / 2 + 1));
+    AddRingStack(m, rings, res.segments);
+    return m;
+}
+
 MeshData Capsule(Resolution res) {
     const int ringCount = res.rings;
     MeshData m;
@@ -216,6 +224,8 @@ MeshData BuildMesh(MeshKind kind, MeshDetail detail) {
         }
         case MeshKind::Cone:
             return Cone(res);
+        case MeshKind::Dome:
+            return Dome(res);
     }
     return Box();
 }

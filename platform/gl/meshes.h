@@ -6,6 +6,7 @@
 //   plane     1 × 1 in xz, facing +y
 //   quad      1 × 1 in xy, facing -z (towards a camera looking along +z)
 //   cone      base diameter 1 at y = -0.5, apex at y = +0.5
+//   dome      the upper half of the sphere (y from 0 to 0.5), open at its base
 // Triangles wind counter-clockwise seen from outside. Pure data: no GL needed.
 #pragma once
 
@@ -28,7 +29,7 @@ struct MeshData {
     std::vector<uint16_t> indices;
 };
 
-// How finely a round mesh (sphere, cylinder, capsule, cone) is divided: 8, 12, 16 or 24 sides
+// How finely a round mesh (sphere, cylinder, capsule, cone, dome) is divided: 8, 12, 16 or 24 sides
 // around (4, 6, 8 or 16 rings from pole to pole). A mesh a few pixels wide needs tens of
 // triangles, one that fills the screen hundreds. Flat meshes are the same at every detail.
 enum class MeshDetail { Low, Coarse, Medium, Full };

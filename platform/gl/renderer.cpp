@@ -19,8 +19,10 @@
 #include "platform/camera.h"
 #include "platform/gl/culling.h"
 #include "platform/gl/draw_order.h"
+#include "platform/gl/mesh_programs.h"
 #include "platform/gl/meshes.h"
 #include "platform/gl/program.h"
+#include "platform/gl/render_scale.h"
 #include "platform/gl/shaders.h"
 #include "platform/input.h"
 #include "platform/render.h"
@@ -34,8 +36,6 @@ namespace salvo {
 
 SALVO_DEFINE_KIND(GlRenderer);
 namespace {
-
-constexpr int kMeshKinds = 7;
 
 // One mesh or sprite, as the instanced shader reads it.
 struct Instance {
@@ -76,6 +76,7 @@ struct BatchKey {
     MeshDetail detail;
     bool unlit;
     bool mirrored;  // a negative scale turns the winding around
+    MeshShader shader;
     bool operator==(const BatchKey&) const = default;
 };
 
@@ -145,10 +146,9 @@ float OutlineWidth(const Label& label) {
 
 struct GlRenderer::Impl {
     Window& window;
-    GlProgram sky, mesh, quad;
+    GlProgram sky, quad;
+    MeshPrograms meshPrograms;
     GLint skyTop = -1, skyBottom = -1;
-    GLint meshViewProjection = -1, meshUnlit = -1, meshLightDirection = -1, meshLightColor = -1,
-          meshAmbient = -1, meshCamera = -1;
     GLint quadMatrix = -1, quadAtlas = -1;
     // Every mesh kind at every detail, built once and shared by all that draw it.
     std::array<std::array<GpuMesh, kMeshDetails>, kMeshKinds> meshes;
@@ -178,12 +178,29 @@ struct GlRenderer::Impl {
     int64_t frame = 0;
     std::chrono::steady_clock::time_point lastDraw{};
     double frameMs = 0.0;
+    double lastFrameMs = 0.0;  // the real time since the frame before
+
+    // The world drawn at a part of the screen's resolution (adaptiveScale), into a framebuffer of
+    // its own that is then stretched over the game's viewport; made when first needed.
+    bool adaptiveScale = false;
+    RenderScale renderScale;
+    float fixedScale = 1.0f;  // without adaptiveScale
+    float worldScale = 1.0f;
+    GLuint scaledFramebuffer = 0, scaledColor = 0, scaledDepth = 0;
+    glm::ivec2 scaledSize{0};
+    bool scaledComplete = false;
 
     explicit Impl(Window& w) : window(w) {}
 
     void Init();
     void Release();
     void DrawFrame();
+    // The scale this frame's world is drawn at: 1 but with adaptiveScale on a single-sampled
+    // screen (a multisampled one cannot take the stretched picture).
+    float ChooseWorldScale();
+    // Draws the world into the scaled framebuffer, then stretches it over `target`.
+    void DrawWorldScaled(Engine& engine, Camera& camera, const Viewport& target);
+    void ReleaseScaled();
 
     void CountDraw() { ++building.drawCalls; }
     // With `behindWorld`, only where nothing opaque was drawn: after the opaque meshes, the sky's
@@ -216,13 +233,7 @@ void GlRenderer::Impl::Init() {
     sky = GlProgram("sky", shaders::kSkyVertex, shaders::kSkyFragment);
     skyTop = sky.Uniform("uTop");
     skyBottom = sky.Uniform("uBottom");
-    mesh = GlProgram("mesh", shaders::kMeshVertex, shaders::kMeshFragment);
-    meshViewProjection = mesh.Uniform("uViewProjection");
-    meshUnlit = mesh.Uniform("uUnlit");
-    meshLightDirection = mesh.Uniform("uLightDirection");
-    meshLightColor = mesh.Uniform("uLightColor");
-    meshAmbient = mesh.Uniform("uAmbient");
-    meshCamera = mesh.Uniform("uCameraPosition");
+    meshPrograms.Build();
     quad = GlProgram("quad", shaders::kQuadVertex, shaders::kQuadFragment);
     quadMatrix = quad.Uniform("uMatrix");
     quadAtlas = quad.Uniform("uAtlas");
@@ -318,6 +329,7 @@ void GlRenderer::Impl::Release() {
     glDeleteBuffers(1, &quadVbo);
     glDeleteBuffers(1, &quadIbo);
     glDeleteTextures(1, &atlasTexture);
+    ReleaseScaled();
 }
 
 // ---- text ----
@@ -436,29 +448,37 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
     // view's rows are unit length, so the projection's y scale is the length of that row).
     const float pixelsPerUnit =
         glm::length(glm::vec3(viewProjection[0][1], viewProjection[1][1], viewProjection[2][1])) * 0.5f *
-        static_cast<float>(window.GameViewport().height);
-    // The detail of a round mesh follows the size of its round outline on screen: the diameter of
-    // its cross-section (a unit mesh's is 1, around the local y axis but for the sphere's).
-    auto detailOf = [&](MeshKind kind, const glm::mat4& model) {
-        if (kind == MeshKind::Box || kind == MeshKind::Plane || kind == MeshKind::Quad)
-            return MeshDetail::Full;
+        static_cast<float>(window.GameViewport().height) * worldScale;
+    // The size of a mesh's outline on screen: the diameter of its cross-section (a unit mesh's is 1,
+    // around the local y axis but for the sphere's and the dome's) in pixels; endless at the eye.
+    auto pixelsAcross = [&](MeshKind kind, const glm::mat4& model) {
         float w = glm::dot(
             glm::vec4(viewProjection[0][3], viewProjection[1][3], viewProjection[2][3], viewProjection[3][3]),
             model[3]);
-        if (w <= 1e-4f) return MeshDetail::Full;
+        if (w <= 1e-4f) return std::numeric_limits<float>::infinity();
         float across = std::max(glm::length(glm::vec3(model[0])), glm::length(glm::vec3(model[2])));
-        if (kind == MeshKind::Sphere) across = std::max(across, glm::length(glm::vec3(model[1])));
-        return DetailForPixels(across * pixelsPerUnit / w);
+        if (kind == MeshKind::Sphere || kind == MeshKind::Dome)
+            across = std::max(across, glm::length(glm::vec3(model[1])));
+        return across * pixelsPerUnit / w;
+    };
+    // The detail of a round mesh follows the size of its round outline on screen.
+    auto detailOf = [&](MeshKind kind, const glm::mat4& model) {
+        if (kind == MeshKind::Box || kind == MeshKind::Plane || kind == MeshKind::Quad)
+            return MeshDetail::Full;
+        return DetailForPixels(pixelsAcross(kind, model));
     };
     auto add = [&](MeshKind kind, bool unlit, const glm::mat4& model, glm::vec4 color, glm::vec4 params,
-                   bool blended, float reach = std::numeric_limits<float>::infinity()) {
+                   bool blended, float reach = std::numeric_limits<float>::infinity(),
+                   float minPixels = 0.0f) {
         if (color.a <= 0.0f) return;
         const BoundingSphere bounds = MeshBounds(kind, model);
-        if (!frustum.Sees(bounds) || glm::distance(bounds.centre, eye) - bounds.radius > reach) {
+        if (!frustum.Sees(bounds) || glm::distance(bounds.centre, eye) - bounds.radius > reach ||
+            (minPixels > 0.0f && pixelsAcross(kind, model) < minPixels)) {
             ++building.culledMeshes;
             return;
         }
-        BatchKey key{kind, detailOf(kind, model), unlit, glm::determinant(glm::mat3(model)) < 0.0f};
+        BatchKey key{kind, detailOf(kind, model), unlit, glm::determinant(glm::mat3(model)) < 0.0f,
+                     MeshShaderFor(unlit, params.x, params.y > 0.5f)};
         Instance instance{model, color, params};
         if (blended || color.a < 1.0f) {
             float depth = glm::dot(glm::vec3(model[3]) - eye, forward);
@@ -481,7 +501,7 @@ void GlRenderer::Impl::CollectInstances(Engine& engine, Camera& camera, const gl
         glm::mat4 model = glm::scale(glm::translate(r->GetEntity().LocalToWorld(), r->offset), r->size);
         if (r->sway) model = glm::translate(glm::mat4(1.0f), r->sway->At(engine.GetTime().gameTicks)) * model;
         add(r->mesh, r->material.unlit, model, r->material.color, glm::vec4(r->material.shininess, 0, 0, 0),
-            false, r->drawDistance);
+            false, r->drawDistance, r->minPixels);
     }
     for (MeshInstances* set : lists.instanced.Items()) {
         if (!set) continue;
@@ -575,14 +595,8 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
     direction = glm::normalize(direction);
     const DirectionalLight& l = light ? *light : kDefaultLight;
 
-    mesh.Use();
-    glUniformMatrix4fv(meshViewProjection, 1, GL_FALSE, glm::value_ptr(viewProjection));
-    glUniform3fv(meshLightDirection, 1, glm::value_ptr(direction));
-    glm::vec3 lightColor = l.color * l.intensity;
-    glUniform3fv(meshLightColor, 1, glm::value_ptr(lightColor));
-    glUniform3fv(meshAmbient, 1, glm::value_ptr(l.ambient));
     glm::vec3 eye = camera.GetEntity().Position();
-    glUniform3fv(meshCamera, 1, glm::value_ptr(eye));
+    meshPrograms.BeginFrame({viewProjection, direction, l.color * l.intensity, l.ambient, eye});
 
     // Which winding faces the camera depends on the camera's conventions: find out by projecting
     // a small triangle whose (right-handed) normal points back at the camera.
@@ -603,7 +617,6 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
 
     glEnable(GL_DEPTH_TEST);
     glDepthFunc(GL_LEQUAL);
-    int unlitState = -1;
     // One batch: its faces culled by winding (a mirrored instance winds the other way), its
     // lighting, its instances.
     auto drawBatch = [&](const Draw& d, const GpuMesh& m) {
@@ -616,8 +629,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
             glDisable(GL_CULL_FACE);
             glFrontFace(front);
         }
-        int unlit = d.key.unlit ? 1 : 0;
-        if (unlit != unlitState) glUniform1i(meshUnlit, unlitState = unlit);
+        meshPrograms.Use(d.key.shader, d.key.unlit);
         glBindVertexArray(m.vao);
         glBindBuffer(GL_ARRAY_BUFFER, instanceVbo);
         BindInstanceAttributes(d.first);
@@ -630,8 +642,7 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
             // Between the opaque and the translucent: what blends, blends over the sky.
             DrawSky(engine, true);
             skyDrawn = true;
-            mesh.Use();
-            unlitState = -1;
+            meshPrograms.Forget();
         }
         const GpuMesh& m = MeshOf(d.key);
         if (d.blended) {
@@ -646,7 +657,10 @@ void GlRenderer::Impl::DrawInstances(const glm::mat4& viewProjection, Engine& en
         CountDraw();
         building.triangles += static_cast<int64_t>(m.indexCount / 3) * static_cast<int64_t>(d.count);
     }
-    if (!skyDrawn) DrawSky(engine, true);
+    if (!skyDrawn) {
+        DrawSky(engine, true);
+        meshPrograms.Forget();
+    }
     // The translucent surfaces go into the depth buffer too, unseen, before the labels are drawn:
     // a label behind a glass gate panel is hidden by it like by anything else in front, so a far
     // gate's words never show through a near one.
@@ -834,6 +848,7 @@ void GlRenderer::Impl::DrawFrame() {
     if (lastDraw.time_since_epoch().count() != 0) {
         double ms = std::chrono::duration<double, std::milli>(now - lastDraw).count();
         frameMs = frameMs == 0.0 ? ms : frameMs * 0.9 + ms * 0.1;
+        lastFrameMs = ms;
     }
     lastDraw = now;
 
@@ -861,10 +876,15 @@ void GlRenderer::Impl::DrawFrame() {
     glScissor(v.x, v.y, v.width, v.height);
 
     // The sky is drawn with the world (behind its opaque meshes), or alone without a camera.
-    if (Camera* camera = Camera::Main())
-        DrawWorld(engine, *camera);
-    else
+    worldScale = ChooseWorldScale();
+    if (Camera* camera = Camera::Main()) {
+        if (worldScale < 1.0f)
+            DrawWorldScaled(engine, *camera, {v.x + shake.x, v.y + shake.y, v.width, v.height});
+        else
+            DrawWorld(engine, *camera);
+    } else {
         DrawSky(engine, false);
+    }
 
     CollectUi();
     building.uiQuads = static_cast<int>(ui.size() / 4);
@@ -884,6 +904,68 @@ void GlRenderer::Impl::DrawFrame() {
     mostTriangles = std::max<int64_t>(mostTriangles, stats.triangles);
 }
 
+// ---- the world at a part of the resolution ----
+
+float GlRenderer::Impl::ChooseWorldScale() {
+    if (window.Samples() > 0) return 1.0f;
+    if (!adaptiveScale) return fixedScale;
+    return lastFrameMs > 0.0 ? renderScale.Update(lastFrameMs) : renderScale.Scale();
+}
+
+void GlRenderer::Impl::DrawWorldScaled(Engine& engine, Camera& camera, const Viewport& target) {
+    const glm::ivec2 size(
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(target.width) * worldScale))),
+        std::max(1, static_cast<int>(std::lround(static_cast<float>(target.height) * worldScale))));
+    if (!scaledFramebuffer) glGenFramebuffers(1, &scaledFramebuffer);
+    glBindFramebuffer(GL_FRAMEBUFFER, scaledFramebuffer);
+    if (size != scaledSize) {
+        // Storage for each size the scale takes, made again when it changes (a few times a run).
+        // Its completeness is asked then only: in a browser the question waits for the GPU.
+        if (scaledColor) glDeleteRenderbuffers(1, &scaledColor);
+        if (scaledDepth) glDeleteRenderbuffers(1, &scaledDepth);
+        glGenRenderbuffers(1, &scaledColor);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledColor);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_RGBA8, size.x, size.y);
+        glGenRenderbuffers(1, &scaledDepth);
+        glBindRenderbuffer(GL_RENDERBUFFER, scaledDepth);
+        glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH_COMPONENT24, size.x, size.y);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_RENDERBUFFER, scaledColor);
+        glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_RENDERBUFFER, scaledDepth);
+        scaledSize = size;
+        scaledComplete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    }
+    if (!scaledComplete) {
+        // Drawn at full resolution, as without the scale.
+        glBindFramebuffer(GL_FRAMEBUFFER, 0);
+        worldScale = 1.0f;
+        DrawWorld(engine, camera);
+        return;
+    }
+    glViewport(0, 0, size.x, size.y);
+    glScissor(0, 0, size.x, size.y);
+    glDepthMask(GL_TRUE);
+    glClearColor(0.0f, 0.0f, 0.0f, 1.0f);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    DrawWorld(engine, camera);
+    glBindFramebuffer(GL_READ_FRAMEBUFFER, scaledFramebuffer);
+    glBindFramebuffer(GL_DRAW_FRAMEBUFFER, 0);
+    glViewport(target.x, target.y, target.width, target.height);
+    Viewport v = window.GameViewport();
+    glScissor(v.x, v.y, v.width, v.height);
+    glBlitFramebuffer(0, 0, size.x, size.y, target.x, target.y, target.x + target.width,
+                      target.y + target.height, GL_COLOR_BUFFER_BIT, GL_LINEAR);
+    // The screen's UI goes over the stretched world, at full resolution.
+    glBindFramebuffer(GL_FRAMEBUFFER, 0);
+}
+
+void GlRenderer::Impl::ReleaseScaled() {
+    if (scaledFramebuffer) glDeleteFramebuffers(1, &scaledFramebuffer);
+    if (scaledColor) glDeleteRenderbuffers(1, &scaledColor);
+    if (scaledDepth) glDeleteRenderbuffers(1, &scaledDepth);
+    scaledFramebuffer = scaledColor = scaledDepth = 0;
+    scaledSize = glm::ivec2(0);
+}
+
 GlRenderer::GlRenderer(Window& window) : _impl(std::make_unique<Impl>(window)) {
     try {
         _impl->Init();
@@ -899,6 +981,22 @@ GlRenderer::~GlRenderer() {
 
 void GlRenderer::Draw() {
     if (drawing) _impl->DrawFrame();
+}
+
+void GlRenderer::SetAdaptiveScale(bool on) {
+    _impl->adaptiveScale = on;
+}
+
+void GlRenderer::SetWorldScale(float scale) {
+    _impl->fixedScale = std::clamp(scale, RenderScale::kLowest, 1.0f);
+}
+
+float GlRenderer::WorldScale() const {
+    return _impl->worldScale;
+}
+
+bool GlRenderer::FramesLongAtAnyScale() const {
+    return _impl->adaptiveScale && _impl->renderScale.LongAtAnyScale();
 }
 
 void GlRenderer::RebuildAfterContextLoss() {

@@ -1,7 +1,8 @@
 // The OpenGL ES 3.0 renderer: draws the engine's active and persistent scenes into the window.
 //
 // Each frame, in the window's letterboxed 9:16 viewport:
-//   1. opaque meshes and sprites, instanced by (mesh, unlit), lit by the scene's DirectionalLight;
+//   1. opaque meshes and sprites, instanced by (mesh, unlit), lit by the scene's DirectionalLight
+//      (steps 1 to 4 at a part of the resolution while frames run long, see SetAdaptiveScale);
 //   2. the sky gradient (the scene's Sky, or a default one), where they left the far plane;
 //   3. translucent meshes and sprites, back to front, instanced too where the blending allows
 //      (see draw_order.h);
@@ -50,6 +51,20 @@ class GlRenderer : public Subsystem {
 
     // Off: frames are stepped but not drawn, as a screenshot run does up to the frame it takes.
     bool drawing = true;
+
+    // Draws the world at a part of the screen's resolution while frames run long, and at full
+    // resolution again once they keep the display's pace (render_scale.h); the UI stays sharp
+    // over it. For a host whose frames the display paces, not one that steps them (a screenshot,
+    // a fixed step), and only on a single-sampled screen. Off by default.
+    void SetAdaptiveScale(bool on);
+    // Without the adaptive scale, the world is drawn at this part of the resolution (from
+    // RenderScale::kLowest to 1; 1 by default).
+    void SetWorldScale(float scale);
+    // The scale the last frame's world was drawn at, 1 at full resolution.
+    float WorldScale() const;
+    // With the adaptive scale: whether the frames ran long whatever the world's scale
+    // (RenderScale::LongAtAnyScale).
+    bool FramesLongAtAnyScale() const;
 
     // Figures of the last frame drawn.
     int DrawCalls() const;

@@ -27,8 +27,9 @@ void main() {
 )";
 
 // Meshes and sprites, one instance per renderer: model matrix, colour and (shininess, shape).
-inline constexpr const char* kMeshVertex = R"(#version 300 es
-layout(location = 0) in vec3 aPosition;
+// After kVersion and its variant's defines (mesh_programs.h): the world position goes to the
+// fragments only for the highlight, the texture coordinates and the shape only for the disc.
+inline constexpr const char* kMeshVertex = R"(layout(location = 0) in vec3 aPosition;
 layout(location = 1) in vec3 aNormal;
 layout(location = 2) in vec2 aUv;
 layout(location = 3) in vec4 iModel0;
@@ -38,11 +39,17 @@ layout(location = 6) in vec4 iModel3;
 layout(location = 7) in vec4 iColor;
 layout(location = 8) in vec4 iParams;
 uniform mat4 uViewProjection;
-out vec3 vWorld;
 out vec3 vNormal;
-out vec2 vUv;
 out vec4 vColor;
+#ifdef SPECULAR
+out vec3 vWorld;
+#endif
+#if defined(SPECULAR) || defined(DISC)
 flat out vec2 vParams;
+#endif
+#ifdef DISC
+out vec2 vUv;
+#endif
 void main() {
     mat4 model = mat4(iModel0, iModel1, iModel2, iModel3);
     vec4 world = model * vec4(aPosition, 1.0);
@@ -51,29 +58,46 @@ void main() {
     mat3 basis = mat3(model);
     vec3 axes = vec3(dot(basis[0], basis[0]), dot(basis[1], basis[1]), dot(basis[2], basis[2]));
     vNormal = basis * (aNormal / max(axes, vec3(1e-12)));
-    vWorld = world.xyz;
-    vUv = aUv;
     vColor = iColor;
+#ifdef SPECULAR
+    vWorld = world.xyz;
+#endif
+#if defined(SPECULAR) || defined(DISC)
     vParams = iParams.xy;
+#endif
+#ifdef DISC
+    vUv = aUv;
+#endif
     gl_Position = uViewProjection * world;
 }
 )";
 
-inline constexpr const char* kMeshFragment = R"(#version 300 es
-precision highp float;
+// The mesh shaders' first line; the variants' defines follow it (mesh_programs.h).
+inline constexpr const char* kVersion = "#version 300 es\n";
+
+// The mesh fragment shader, after kVersion and its variant's defines: DISC cuts a round sprite's
+// disc from its quad, SPECULAR adds the highlight of a shininess.
+inline constexpr const char* kMeshFragment = R"(precision highp float;
 uniform int uUnlit;
 uniform vec3 uLightDirection;  // the way the light travels, unit length
 uniform vec3 uLightColor;      // colour times intensity
 uniform vec3 uAmbient;
 uniform vec3 uCameraPosition;
-in vec3 vWorld;
 in vec3 vNormal;
-in vec2 vUv;
 in vec4 vColor;
+#ifdef SPECULAR
+in vec3 vWorld;
+#endif
+#if defined(SPECULAR) || defined(DISC)
 flat in vec2 vParams;
+#endif
+#ifdef DISC
+in vec2 vUv;
+#endif
 out vec4 outColor;
 void main() {
     vec4 color = vColor;
+#ifdef DISC
     if (vParams.y > 0.5) {
         // A disc inscribed in the quad, with a one-pixel soft edge.
         float d = length(vUv - 0.5) * 2.0;
@@ -82,6 +106,7 @@ void main() {
         if (coverage <= 0.0) discard;
         color.a *= coverage;
     }
+#endif
     if (uUnlit == 0) {
         vec3 n = normalize(vNormal);
         if (!gl_FrontFacing) n = -n;
@@ -93,6 +118,7 @@ void main() {
         vec3 fill = clamp(uAmbient, 0.0, 1.0);
         vec3 ambient = fill * (0.85 + 0.3 * (0.5 + 0.5 * n.y));
         vec3 lit = color.rgb * (ambient + (vec3(1.2) - fill) * uLightColor * diffuse);
+#ifdef SPECULAR
         float shininess = vParams.x;
         if (shininess > 0.0) {
             vec3 toEye = normalize(uCameraPosition - vWorld);
@@ -101,6 +127,7 @@ void main() {
             float highlight = pow(max(dot(n, halfway), 0.0), power) * shininess * 0.6;
             lit += uLightColor * highlight * step(0.0, dot(n, toLight));
         }
+#endif
         color.rgb = lit;
     }
     outColor = color;

@@ -15,6 +15,9 @@
 #endif
 
 #include "platform/input.h"
+#if defined(__EMSCRIPTEN__)
+#include "platform/web/page.h"
+#endif
 
 // Private to this file, so no other library's copy of the writer can clash with it.
 #define STB_IMAGE_WRITE_IMPLEMENTATION
@@ -123,7 +126,11 @@ namespace {
 // costs a few milliseconds where a window opened with multisampling and then again without would
 // cost tens; false where the driver cannot say, and the renderer's name decides after opening.
 bool DriverDrawsOnCpu() {
-#if defined(__linux__) && !defined(__ANDROID__)
+#if defined(__EMSCRIPTEN__)
+    // The page's canvas has one context, with the multisampling of its first: the GPU is asked
+    // by name before it is made.
+    return IsSoftwareRenderer(web::GpuName());
+#elif defined(__linux__) && !defined(__ANDROID__)
     EGLDisplay display = eglGetDisplay(EGL_DEFAULT_DISPLAY);
     if (display == EGL_NO_DISPLAY) return false;
     EGLint major = 0, minor = 0;
@@ -222,6 +229,10 @@ void Window::Open(const WindowOptions& options, unsigned flags, int wanted) {
 }
 
 std::string Window::RendererName() const {
+#if defined(__EMSCRIPTEN__)
+    // WebGL's own name for the renderer is its vendor's mask.
+    if (std::string gpu = web::GpuName(); !gpu.empty()) return gpu;
+#endif
     const auto* name = reinterpret_cast<const char*>(glGetString(GL_RENDERER));
     return name ? name : "";
 }

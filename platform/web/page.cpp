@@ -17,6 +17,16 @@ EM_JS(int, JsCanvasWidth, (double cap),
       { return Math.round(window.innerWidth * Math.min(window.devicePixelRatio || 1, cap)); });
 EM_JS(int, JsCanvasHeight, (double cap),
       { return Math.round(window.innerHeight * Math.min(window.devicePixelRatio || 1, cap)); });
+EM_JS(char*, JsGpuName, (), {
+    if (typeof Module.gpuName !== 'string') {
+        var gl = document.createElement('canvas').getContext('webgl2');
+        var info = gl && gl.getExtension('WEBGL_debug_renderer_info');
+        Module.gpuName = gl ? String(gl.getParameter(info ? info.UNMASKED_RENDERER_WEBGL : gl.RENDERER)) : '';
+        var lose = gl && gl.getExtension('WEBGL_lose_context');
+        if (lose) lose.loseContext();
+    }
+    return stringToNewUTF8(Module.gpuName);
+});
 EM_JS(int, JsTakeBackPresses, (), {
     var n = Module.salvoPage.backPresses;
     Module.salvoPage.backPresses = 0;
@@ -53,6 +63,12 @@ void PersistStorage() {
 }
 glm::ivec2 WantedCanvasSize(double maxPixelRatio) {
     return {JsCanvasWidth(maxPixelRatio), JsCanvasHeight(maxPixelRatio)};
+}
+std::string GpuName() {
+    char* name = JsGpuName();
+    std::string text = name;
+    std::free(name);
+    return text;
 }
 int TakeBackPresses() {
     return JsTakeBackPresses();

@@ -26,6 +26,11 @@ void PersistStorage();
 // The size in pixels the canvas should have now: the page's size in CSS pixels at the device's
 // pixel ratio, capped at `maxPixelRatio` (fill costs every pixel).
 glm::ivec2 WantedCanvasSize(double maxPixelRatio);
+// The name of the GPU that draws the page: WebGL's unmasked renderer where the browser gives it
+// (WEBGL_debug_renderer_info), else its RENDERER string, which most browsers mask as the vendor's
+// ("WebKit WebGL"). Read from a context of its own (the page's probe of WebGL 2, when it made one),
+// so it is known before the game's canvas takes its one context. "" without WebGL 2.
+std::string GpuName();
 // How many times the browser's back button was pressed since the last call.
 int TakeBackPresses();
 // One line over the canvas, for a bad option in the address (the canvas is hidden).

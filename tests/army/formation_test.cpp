@@ -282,8 +282,8 @@ TEST_F(ArmyTest, TheFinishSwitchesTheRowsOffFromTheBackOnePerFrame) {
 // again.
 TEST_F(ArmyTest, SpentRowsAreFreedUnlessThePoolHoldsThem) {
     Build(2, 4);
+    army->UpdateLength(1);  // the pool makes the row it hands out
     const size_t before = engine.EntityCount();
-    army->UpdateLength(1);
     const Ref<Entity> pooled = army->_bulletRowsList.back();
     ASSERT_TRUE(BulletPool::instance->Holds(*pooled));
     const Ref<Entity> lost = army->_bulletRowsList[3];

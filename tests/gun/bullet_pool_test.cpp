@@ -27,21 +27,19 @@ class PoolTest : public ::testing::Test {
 
 TEST_F(PoolTest, MakesItsCopiesInactiveAndHandsOutFreeOnesFirst) {
     engine.Frame();
-    ASSERT_EQ(built, 20);
-    const auto& copies = pool->bulletPools.at("Shot");
-    for (const auto& copy : copies) {
-        EXPECT_FALSE(copy->ActiveSelf());
-        EXPECT_EQ(copy->Position(), glm::vec3(1, 2, 3));  // where the template puts it
-    }
+    EXPECT_EQ(built, 0);  // nothing is made before it is asked for
+    ASSERT_TRUE(pool->bulletPools.contains("Shot"));
     std::vector<Entity*> taken;
     for (int i = 0; i < 20; ++i) {
         Entity* e = pool->GetBullet("Shot");
         ASSERT_NE(e, nullptr);
-        EXPECT_FALSE(e->ActiveSelf());  // handed out inactive; the caller switches it on
+        EXPECT_FALSE(e->ActiveSelf());                 // handed out inactive; the caller switches it on
+        EXPECT_EQ(e->Position(), glm::vec3(1, 2, 3));  // where the template puts it
         e->SetActive(true);
         taken.push_back(e);
     }
     EXPECT_EQ(built, 20);
+    EXPECT_EQ(pool->bulletPools.at("Shot").size(), 20u);
     Entity* extra = pool->GetBullet("Shot");  // every copy in use: a new one, not switched off
     EXPECT_EQ(built, 21);
     EXPECT_TRUE(extra->ActiveSelf());

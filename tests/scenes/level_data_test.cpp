@@ -7,8 +7,8 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <functional>
+#include <iterator>
 #include <nlohmann/json.hpp>
 #include <ostream>
 #include <string>
@@ -81,6 +81,25 @@ INSTANTIATE_TEST_SUITE_P(
             "content/levels/level_02.json: gates[0].type: must be \"width\" or \"length\", not \"speed\""},
         BadLevel{"GatesOverlap", [](json& j) { j["gates"][1]["x"] = -1.2; },
                  "content/levels/level_02.json: gates[1]: overlaps gates[0]"},
+        // The gates are checked against the ones near them along the road, and named by their
+        // place in the file, not along the road.
+        BadLevel{"GateOverlapsTheFirstOfTwoEarlierOnes",
+                 [](json& j) {
+                     j["gates"] = json::parse(R"([{"type": "width", "value": 2, "at": 50, "x": 0},
+                                                  {"type": "width", "value": 2, "at": 20.4, "x": 0},
+                                                  {"type": "width", "value": 2, "at": 19.7, "x": 0},
+                                                  {"type": "width", "value": 2, "at": 20, "x": 0.5}])");
+                 },
+                 "content/levels/level_02.json: gates[3]: overlaps gates[1]"},
+        BadLevel{
+            "DeadlyGateBehindTheLaterOfTwoCrates",
+            [](json& j) {
+                j["gates"][1] = {{"type", "length"}, {"value", -25}, {"at", 62}, {"x", 1.6}};
+                j["boxes"] = json::parse(R"([{"at": 30, "health": 3}, {"at": 58, "health": 3},
+                                                  {"at": 50, "health": 3}])");
+            },
+            "content/levels/level_02.json: gates[1]: a deadly gate hidden by boxes[1] 4 before it, in its "
+            "lane: it must be seen 3 s (24) ahead"},
         BadLevel{"MissingArmy", [](json& j) { j.erase("army"); },
                  "content/levels/level_02.json: army: is missing"},
         BadLevel{"EmptyArmy", [](json& j) { j["army"]["l"] = 0; },
@@ -122,46 +141,60 @@ INSTANTIATE_TEST_SUITE_P(
                  "at, x, width)"},
         // A deadly gate (a length loss of 20 or more) must be seen 3 s ahead: at 8 units a second,
         // nothing that hides it stands in its lane within 24 before it.
-        BadLevel{"DeadlyGateBehindACrate",
+        BadLevel{
+            "DeadlyGateBehindACrate",
+            [](json& j) {
+                j["gates"][1] = {{"type", "length"}, {"value", -25}, {"at", 62}, {"x", 1.6}};
+            },
+            "content/levels/level_02.json: gates[1]: a deadly gate hidden by boxes[0] 12 before it, in its "
+            "lane: it must be seen 3 s (24) ahead"},
+        BadLevel{
+            "DeadlyGateBehindATower",
+            [](json& j) {
+                j["gates"][1] = {{"type", "length"}, {"value", -20}, {"at", 75}, {"x", -1.6}};
+            },
+            "content/levels/level_02.json: gates[1]: a deadly gate hidden by the tower of enemyGroups[0] 15 "
+            "before it, in its lane: it must be seen 3 s (24) ahead"},
+        BadLevel{
+            "CratesInTheRedOfTheDeadlyGates",
+            [](json& j) {
+                j["gates"][1]["value"] = -40;
+                j["gates"][1]["type"] = "length";
+                j["scenery"]["crates"] = "#E83C36";
+            },
+            "content/levels/level_02.json: scenery.crates: is too close to the red of the deadly gates; a "
+            "crate must not look like one"},
+        BadLevel{"GatesOfARowOverlapListedOutOfOrder",
                  [](json& j) {
-                     j["gates"][1] = {{"type", "length"}, {"value", -25}, {"at", 62}, {"x", 1.6}};
+                     j["gates"] = json::parse(R"([{"type": "width", "value": 2, "at": 70, "x": -1.6},
+                                                  {"type": "width", "value": 2, "at": 20, "x": -1.6, "width": 3.4},
+                                                  {"type": "width", "value": 2, "at": 70, "x": 1.6},
+                                                  {"type": "width", "value": 2, "at": 20.2, "x": 1.6, "width": 3.4}])");
                  },
-                 "content/levels/level_02.json: gates[1]: a deadly gate hidden by boxes[0] 12 before it, in its "
-                 "lane: it must be seen 3 s (24) ahead"},
-        BadLevel{"DeadlyGateBehindATower",
-                 [](json& j) {
-                     j["gates"][1] = {{"type", "length"}, {"value", -20}, {"at", 75}, {"x", -1.6}};
-                 },
-                 "content/levels/level_02.json: gates[1]: a deadly gate hidden by the tower of enemyGroups[0] 15 "
-                 "before it, in its lane: it must be seen 3 s (24) ahead"},
-        BadLevel{"CratesInTheRedOfTheDeadlyGates",
-                 [](json& j) {
-                     j["gates"][1]["value"] = -40;
-                     j["gates"][1]["type"] = "length";
-                     j["scenery"]["crates"] = "#E83C36";
-                 },
-                 "content/levels/level_02.json: scenery.crates: is too close to the red of the deadly gates; a "
-                 "crate must not look like one"},
+                 "content/levels/level_02.json: gates[3]: overlaps gates[1] beside it (3.4 and 3.4 wide)"},
         BadLevel{"GatesOfARowOverlapByTheirWidths",
                  [](json& j) {
                      j["gates"][0]["width"] = 3.4;
                      j["gates"][1]["width"] = 3.4;
                  },
                  "content/levels/level_02.json: gates[1]: overlaps gates[0] beside it (3.4 and 3.4 wide)"},
-        BadLevel{"PropOnTheRoad",
-                 [](json& j) { j["scenery"]["props"] = json::parse(R"([{"kind": "tree", "at": 10, "x": 2}])"); },
-                 "content/levels/level_02.json: scenery.props[0].x: stands on the road: a prop stands at least 4 "
-                 "from its middle"},
-        BadLevel{"PropRowWithoutItsEnd",
-                 [](json& j) {
-                     j["scenery"]["props"] = json::parse(R"([{"kind": "rock", "at": 10, "x": 6, "every": 5}])");
-                 },
-                 "content/levels/level_02.json: scenery.props[0]: a row of props needs both \"every\" and \"to\""},
-        BadLevel{"PropKindUnknown",
-                 [](json& j) { j["scenery"]["props"] = json::parse(R"([{"kind": "statue", "at": 10, "x": 6}])"); },
-                 "content/levels/level_02.json: scenery.props[0].kind: must be \"tree\", \"pine\", \"palm\", "
-                 "\"cactus\", \"rock\", \"fence\", \"house\", \"tower\", \"lamp\" or \"snowman\", not "
-                 "\"statue\""},
+        BadLevel{
+            "PropOnTheRoad",
+            [](json& j) { j["scenery"]["props"] = json::parse(R"([{"kind": "tree", "at": 10, "x": 2}])"); },
+            "content/levels/level_02.json: scenery.props[0].x: stands on the road: a prop stands at least 4 "
+            "from its middle"},
+        BadLevel{
+            "PropRowWithoutItsEnd",
+            [](json& j) {
+                j["scenery"]["props"] = json::parse(R"([{"kind": "rock", "at": 10, "x": 6, "every": 5}])");
+            },
+            "content/levels/level_02.json: scenery.props[0]: a row of props needs both \"every\" and \"to\""},
+        BadLevel{
+            "PropKindUnknown",
+            [](json& j) { j["scenery"]["props"] = json::parse(R"([{"kind": "statue", "at": 10, "x": 6}])"); },
+            "content/levels/level_02.json: scenery.props[0].kind: must be \"tree\", \"pine\", \"palm\", "
+            "\"cactus\", \"rock\", \"fence\", \"house\", \"tower\", \"lamp\" or \"snowman\", not "
+            "\"statue\""},
         BadLevel{"ListNotAList", [](json& j) { j["pickups"] = json::object(); },
                  "content/levels/level_02.json: pickups: must be an array, not an object"},
         BadLevel{"UpgradeGateTypeUnknown", [](json& j) { j["gunRun"]["gates"][0]["type"] = "speed"; },

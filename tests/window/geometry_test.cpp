@@ -1,9 +1,8 @@
 // Pure geometry of the window layer: the letterbox and the primitive meshes. No display needed.
 #include <gtest/gtest.h>
 
-#include <string>
-
 #include <glm/glm.hpp>
+#include <string>
 
 #include "platform/gl/meshes.h"
 #include "platform/input.h"
@@ -75,34 +74,35 @@ TEST(Meshes, UnitSizedAndWoundOutwards) {
         {MeshKind::Plane, "plane", {-0.5f, 0.0f, -0.5f}, {0.5f, 0.0f, 0.5f}},
         {MeshKind::Quad, "quad", {-0.5f, -0.5f, 0.0f}, {0.5f, 0.5f, 0.0f}},
         {MeshKind::Cone, "cone", glm::vec3(-0.5f), glm::vec3(0.5f)},
+        {MeshKind::Dome, "dome", {-0.5f, 0.0f, -0.5f}, glm::vec3(0.5f)},
     };
     for (int detail = 0; detail < kMeshDetails; ++detail)
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.name) + " at detail " + std::to_string(detail));
-        MeshData m = BuildMesh(c.kind, static_cast<MeshDetail>(detail));
-        ASSERT_FALSE(m.indices.empty());
-        ASSERT_EQ(m.indices.size() % 3, 0u);
-        glm::vec3 lo(1e9f), hi(-1e9f);
-        for (const MeshVertex& v : m.vertices) {
-            lo = glm::min(lo, v.position);
-            hi = glm::max(hi, v.position);
-            EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + " at detail " + std::to_string(detail));
+            MeshData m = BuildMesh(c.kind, static_cast<MeshDetail>(detail));
+            ASSERT_FALSE(m.indices.empty());
+            ASSERT_EQ(m.indices.size() % 3, 0u);
+            glm::vec3 lo(1e9f), hi(-1e9f);
+            for (const MeshVertex& v : m.vertices) {
+                lo = glm::min(lo, v.position);
+                hi = glm::max(hi, v.position);
+                EXPECT_NEAR(glm::length(v.normal), 1.0f, 1e-4f);
+            }
+            for (int axis = 0; axis < 3; ++axis) {
+                EXPECT_NEAR(lo[axis], c.min[axis], 1e-5f) << "axis " << axis;
+                EXPECT_NEAR(hi[axis], c.max[axis], 1e-5f) << "axis " << axis;
+            }
+            int inward = 0;
+            for (size_t i = 0; i < m.indices.size(); i += 3) {
+                const MeshVertex& a = m.vertices.at(m.indices[i]);
+                const MeshVertex& b = m.vertices.at(m.indices[i + 1]);
+                const MeshVertex& d = m.vertices.at(m.indices[i + 2]);
+                glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
+                EXPECT_GT(glm::length(face), 1e-7f) << "degenerate triangle " << i / 3;
+                if (glm::dot(face, a.normal + b.normal + d.normal) <= 0.0f) ++inward;
+            }
+            EXPECT_EQ(inward, 0);
         }
-        for (int axis = 0; axis < 3; ++axis) {
-            EXPECT_NEAR(lo[axis], c.min[axis], 1e-5f) << "axis " << axis;
-            EXPECT_NEAR(hi[axis], c.max[axis], 1e-5f) << "axis " << axis;
-        }
-        int inward = 0;
-        for (size_t i = 0; i < m.indices.size(); i += 3) {
-            const MeshVertex& a = m.vertices.at(m.indices[i]);
-            const MeshVertex& b = m.vertices.at(m.indices[i + 1]);
-            const MeshVertex& d = m.vertices.at(m.indices[i + 2]);
-            glm::vec3 face = glm::cross(b.position - a.position, d.position - a.position);
-            EXPECT_GT(glm::length(face), 1e-7f) << "degenerate triangle " << i / 3;
-            if (glm::dot(face, a.normal + b.normal + d.normal) <= 0.0f) ++inward;
-        }
-        EXPECT_EQ(inward, 0);
-    }
 }
 
 // A round mesh has detail for its size on screen: a few pixels wide, tens of triangles; the
@@ -114,7 +114,8 @@ TEST(Meshes, RoundMeshesHaveDetailForTheirSizeOnScreen) {
     EXPECT_LE(triangles(MeshKind::Sphere, 4.0f), 50u);
     EXPECT_LE(triangles(MeshKind::Capsule, 12.0f), 70u);
     EXPECT_EQ(triangles(MeshKind::Sphere, 200.0f), 720u) << "a sphere that fills the view keeps 24 sides";
-    for (MeshKind kind : {MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Cone}) {
+    for (MeshKind kind :
+         {MeshKind::Sphere, MeshKind::Cylinder, MeshKind::Capsule, MeshKind::Cone, MeshKind::Dome}) {
         size_t last = 0;
         for (float pixels : {4.0f, 40.0f, 80.0f, 160.0f}) {
             size_t now = triangles(kind, pixels);
@@ -123,6 +124,9 @@ TEST(Meshes, RoundMeshesHaveDetailForTheirSizeOnScreen) {
         }
     }
     EXPECT_EQ(triangles(MeshKind::Box, 2.0f), 12u) << "flat meshes are the same at every size";
+    for (float pixels : {4.0f, 40.0f, 80.0f, 160.0f})
+        EXPECT_EQ(2 * triangles(MeshKind::Dome, pixels), triangles(MeshKind::Sphere, pixels))
+            << "a dome is half a sphere at " << pixels << " px";
 }
 
 }  // namespace

@@ -59,10 +59,11 @@ int Difference(glm::ivec3 a, glm::ivec3 b) {
 // engine, so the renderer can free its GL objects.
 class RenderFixture : public ::testing::Test {
   protected:
-    void Open(int width = 540, int height = 960) {
+    void Open(int width = 540, int height = 960, int samples = 4) {
         WindowOptions options;
         options.width = width;
         options.height = height;
+        options.samples = samples;
         options.vsync = false;
         options.title = "salvo test";
         window = std::make_unique<Window>(options);
@@ -285,6 +286,104 @@ TEST_F(RenderFixture, MeshesWhollyBeyondTheirDrawDistanceAreNotDrawn) {
     Render();
     EXPECT_EQ(renderer->Stats().meshInstances, 3);
     EXPECT_EQ(renderer->Stats().culledMeshes, 1);
+}
+
+// A mesh whose outline shows fewer pixels across than its least is not drawn: the same small
+// cylinder near the camera is, far down the view it goes, and one far away without a least stays.
+TEST_F(RenderFixture, MeshesSmallerOnScreenThanTheirLeastAreNotDrawn) {
+    Open();
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        AddMesh(MeshKind::Cylinder, {0, 0, 0}, glm::vec3(0.5f), {1, 0.1f, 0.1f, 1}).minPixels = 10.0f;
+        AddMesh(MeshKind::Cylinder, {0, 0, 300}, glm::vec3(0.5f), {0.1f, 1, 0.1f, 1}).minPixels = 10.0f;
+        AddMesh(MeshKind::Cylinder, {1, 0, 300}, glm::vec3(0.5f), {0.1f, 0.1f, 1, 1});
+    }
+    Render();
+    EXPECT_EQ(renderer->Stats().meshInstances, 2);
+    EXPECT_EQ(renderer->Stats().culledMeshes, 1);
+}
+
+// Each mesh is drawn by the shader variant it needs: a shiny sphere shows a highlight that the same
+// sphere without a shininess lacks, and a round sprite is cut to its disc while a square one fills
+// its quad.
+TEST_F(RenderFixture, EachMeshGetsTheHighlightAndTheDiscItNeeds) {
+    Open();
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        Entity& sun = World().CreateEntity("Sun");
+        sun.SetRotation(glm::quatLookAtLH(glm::normalize(glm::vec3(0.0f, -0.6f, 1.0f)), glm::vec3(0, 1, 0)));
+        sun.AddComponent<DirectionalLight>();
+        AddMesh(MeshKind::Sphere, {-1.5f, 1, 0}, glm::vec3(2.0f), {0.5f, 0.1f, 0.1f, 1}).material.shininess =
+            1.0f;
+        AddMesh(MeshKind::Sphere, {1.5f, 1, 0}, glm::vec3(2.0f), {0.5f, 0.1f, 0.1f, 1});
+        for (float x : {-1.5f, 1.5f}) {
+            Entity& e = World().CreateEntity("Sprite");
+            e.SetPosition({x, -2.0f, 0});
+            e.SetLocalScale(glm::vec3(2.0f));
+            auto& sprite = e.AddComponent<SpriteRenderer>();
+            sprite.color = {0, 0, 1, 1};
+            if (x < 0) sprite.shape = SpriteRenderer::Shape::Circle;
+        }
+    }
+    Picture p = Render();
+    // The greenest pixel within the sphere's outline: the highlight whitens the red.
+    auto brightest = [&](float x) {
+        int most = 0;
+        for (float dx = -0.8f; dx <= 0.8f; dx += 0.05f)
+            for (float dy = -0.8f; dy <= 0.8f; dy += 0.05f) {
+                if (dx * dx + dy * dy > 0.64f) continue;
+                glm::vec3 s = Camera::Main()->WorldToScreenPoint({x + dx, 1 + dy, 0});
+                most = std::max(most, p.At({s.x, s.y}).g);
+            }
+        return most;
+    };
+    EXPECT_GT(brightest(-1.5f), brightest(1.5f) + 40) << "the highlight on the shiny sphere only";
+    // Near a sprite's corner: the sprite's pure blue, or the pale sky behind it.
+    auto corner = [&](float x) {
+        glm::vec3 s = Camera::Main()->WorldToScreenPoint({x - 0.9f, -2.9f, 0});
+        return p.At({s.x, s.y});
+    };
+    EXPECT_GT(corner(-1.5f).r, 100) << "the round sprite's corner is cut away";
+    EXPECT_LT(corner(1.5f).r, 30) << "the square sprite's corner is drawn";
+}
+
+// At half the resolution the world is drawn coarser and stretched over the viewport, and the UI
+// over it is drawn as sharp as ever: the box stays at the centre, and the title's text is the same
+// pixel for pixel.
+TEST_F(RenderFixture, TheWorldAtHalfTheResolutionUnderASharpUi) {
+    Open(540, 960, 0);
+    {
+        Engine::BuildScope scope(*engine);
+        AddCamera();
+        AddMesh(MeshKind::Box, {0, 0, 0}, {1.4f, 1.4f, 1.4f}, {0.9f, 0.15f, 0.12f, 1});
+        AddMesh(MeshKind::Sphere, {2, 0.5f, 4}, glm::vec3(1.5f), {0.1f, 0.6f, 0.2f, 1});
+        Entity& canvas = AddCanvas();
+        Entity& text = AddUi(canvas, "Title", {540, 1660}, {560, 200});
+        auto& title = text.AddComponent<Label>();
+        title.fontSize = 120;
+        title.SetText("任务 1");
+    }
+    Picture full = Render();
+    renderer->SetWorldScale(0.5f);
+    Picture half = Render();
+    EXPECT_FLOAT_EQ(renderer->WorldScale(), 0.5f);
+    glm::ivec3 box = half.At({540, 960});
+    EXPECT_GT(box.r, 150) << "the red box is still at the centre";
+    EXPECT_LT(box.g, 80);
+    int worldChanged = 0, textChanged = 0;
+    for (float y = 0; y < kScreenHeight; y += 4)
+        for (float x = 0; x < kScreenWidth; x += 4) {
+            // The sky behind the text is stretched too, a level or two apart: the text is not.
+            bool changed = Difference(full.At({x, y}), half.At({x, y})) > 40;
+            if (std::abs(x - 540) <= 280 && std::abs(y - 1660) <= 100)
+                textChanged += changed;
+            else
+                worldChanged += changed;
+        }
+    EXPECT_EQ(textChanged, 0) << "the UI is drawn at full resolution";
+    EXPECT_GT(worldChanged, 0) << "the world's edges are coarser";
 }
 
 // A field of translucent gate panels with translucent glows on the ground between them costs one
