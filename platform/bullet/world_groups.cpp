@@ -98,19 +98,8 @@ btTransform WorldImpl::MemberPose(const ColliderProxy& p) const {
 }
 
 void WorldImpl::AddMember(GroupRecord& g, Collider& c) {
-    auto owned = std::make_unique<ColliderProxy>();
+    std::unique_ptr<ColliderProxy> owned = NewProxy(c, true);
     ColliderProxy& p = *owned;
-    p.collider = &c;
-    p.serial = c._serial;
-    p.regId = ++_nextRegId;
-    p.trigger = true;
-    p.layer = c.layer;
-    p.center = c.center;
-    p.friction = c.friction;
-    p.bounciness = c.bounciness;
-    p.desc = c.Shape();
-    Validate(p);
-    p.layerBits = 1u << p.layer;
     p.group = &g;
     p.needsRebuild = false;
     p.placementDirty = false;

@@ -464,6 +464,8 @@ struct WorldImpl {
     // Groups (world_groups.cpp).
     GroupRecord* GroupAbove(const Entity& e) const;
     void AddMember(GroupRecord& g, Collider& c);
+    // A new proxy of `c`, its settings read and checked, not yet in the world.
+    std::unique_ptr<ColliderProxy> NewProxy(Collider& c, bool trigger);
     void RemoveMember(ColliderProxy& p);
     void PollGroup(GroupRecord& g);
     // Sensors' step (world_sensors.cpp).

@@ -12,24 +12,29 @@ namespace salvo::detail {
 
 // ---- registration ----
 
+std::unique_ptr<ColliderProxy> WorldImpl::NewProxy(Collider& c, bool trigger) {
+    auto p = std::make_unique<ColliderProxy>();
+    p->collider = &c;
+    p->serial = c._serial;
+    p->regId = ++_nextRegId;
+    p->trigger = trigger;
+    p->layer = c.layer;
+    p->center = c.center;
+    p->friction = c.friction;
+    p->bounciness = c.bounciness;
+    p->desc = c.Shape();
+    Validate(*p);
+    p->layerBits = 1u << p->layer;
+    return p;
+}
+
 void WorldImpl::AddCollider(Collider& c) {
     // A trigger under a group, riding no body, is one of the group's members.
     if (c.isTrigger)
         if (GroupRecord* g = GroupAbove(c.GetEntity()); g && !BodyAbove(c.GetEntity()))
             return AddMember(*g, c);
-    auto owned = std::make_unique<ColliderProxy>();
+    std::unique_ptr<ColliderProxy> owned = NewProxy(c, c.isTrigger);
     ColliderProxy& p = *owned;
-    p.collider = &c;
-    p.serial = c._serial;
-    p.regId = ++_nextRegId;
-    p.trigger = c.isTrigger;
-    p.layer = c.layer;
-    p.center = c.center;
-    p.friction = c.friction;
-    p.bounciness = c.bounciness;
-    p.desc = c.Shape();
-    Validate(p);
-    p.layerBits = 1u << p.layer;
     p.index = _proxies.size();
     _proxies.push_back(std::move(owned));
     Hot hot;
