@@ -32,7 +32,7 @@ std::unique_ptr<PrefStore> OpenStore(const Options& options) {
             return std::make_unique<PrefStore>(PrefStore::DefaultPath(), PrefStore::MissingFolder::Make);
         return std::make_unique<PrefStore>(options.prefsPath, PrefStore::MissingFolder::Refuse);
     } catch (const PrefsError& e) {
-        throw SessionError(e.what());
+        throw SessionError(e.what(), e.FileUnusable());
     }
 }
 

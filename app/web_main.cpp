@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -174,24 +173,6 @@ std::unique_ptr<AudioBackend> OpenSound(bool& real) {
     }
 }
 
-// Whether the store in the lasting folder can be used; where it cannot (damaged, another
-// program's), the page says so and asks what to do, and false is returned. A phone has no file to
-// move aside, as the desktop's refusal would ask.
-bool StoreUsable(const std::string& path) {
-    std::error_code ec;
-    if (!std::filesystem::exists(path, ec)) return true;
-    try {
-        PrefStore probe(path, PrefStore::MissingFolder::Refuse);
-    } catch (const PrefsError& e) {
-        if (!e.FileUnusable()) return true;  // said as the session opens it
-        // The desktop's advice (to move the file aside) is what the page's 重新开始 does.
-        const std::string line = e.what();
-        web::ShowDamagedStore(line.substr(0, line.find("; the file was left")));
-        return false;
-    }
-    return true;
-}
-
 int Start() {
     std::string error;
     const std::vector<std::string> args = QueryArguments(web::PageQuery());
@@ -226,7 +207,6 @@ int Start() {
     if (plan.options.prefsPath.empty())
         plan.options.prefsPath =
             lasting ? std::string(web::kStorageFolder) + "/prefs.sqlite" : PrefStore::kInMemory;
-    if (lasting && !StoreUsable(plan.options.prefsPath)) return 0;
     // The run lives as long as the page: the browser's frames call into it until it closes.
     run = new WebRun();
     run->options = plan.options;
@@ -235,7 +215,19 @@ int Start() {
     Font::Default();
     StartVideo();
     std::unique_ptr<AudioBackend> sound = OpenSound(run->realSound);
-    run->session = std::make_unique<Session>(std::move(plan), std::move(sound));
+    try {
+        run->session = std::make_unique<Session>(std::move(plan), std::move(sound));
+    } catch (const SessionError& e) {
+        if (!lasting || !e.StoreUnusable()) throw;
+        // A store in the lasting folder that cannot be read (damaged, another program's): the
+        // page says so and asks what to do (its 重新开始 is what the desktop's advice to move the
+        // file aside would do), then starts again (SalvoStartAgain).
+        const std::string line = e.what();
+        web::ShowDamagedStore(line.substr(0, line.find("; the file was left")));
+        delete run;
+        run = nullptr;
+        return 0;
+    }
     // A recording is saved as a download: 设置's 保存录像 (salvoRecording() gives it too).
     run->session->SetRecordingSave([](const std::string& text) { web::DownloadRecording(text); });
     Engine& engine = run->session->GetEngine();
