@@ -10,7 +10,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  entityWithText, launch, native, nativeReport, openPhone, phone, report, root, serveSite, site, tapEntity, waitForReport,
+  entityWithText, launch, native, nativeReport, openPhone, phone, report, root, serveSite, site, small, tapEntity, waitForReport,
 } from './harness.mjs';
 
 let server;
@@ -83,7 +83,7 @@ test('leaving the page from the win screen, by Back or by closing it, keeps the 
   const shown = (x, path) => x.entities.some((e) => e.path === path && e.active);
   const stored = (x) => x.prefs.level === 3 && x.prefs.levelnumber === 3 && x.prefs.lastLevelPlayed === 2;
   for (const way of ['Back and 确定', 'closing the page']) {
-    const context = await newPhone({ viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 });
+    const context = await newPhone(small);
     await context.addInitScript((at) => { window.salvoHoldAt = at; }, won + 2);
     let page = await openPhone(context, server.url + '?scene=2&autoplay=1&ads=close&seed=1&dt=1/10');
     const held = await waitForReport(page, (x) => x.time >= won + 2 - 1e-6, 240000);
@@ -117,7 +117,7 @@ test('leaving the page from the win screen, by Back or by closing it, keeps the 
 // renderer draws fast, the run takes a fraction of its game time. The phone vibrates as the game
 // asks (振动 is on by default).
 test('after a bot win the page plays on into the next level, answering all along, and vibrates', async (t) => {
-  const context = await newPhone({ viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 });
+  const context = await newPhone(small);
   await context.addInitScript(() => {
     window.salvoPulses = [];
     navigator.vibrate = (ms) => { window.salvoPulses.push(ms); return true; };

@@ -16,6 +16,9 @@ export const native = process.env.SALVO_NATIVE || path.join(root, 'build/sanitiz
 
 // The phone: 390 x 844 CSS pixels at 3 device pixels each, touch, a mobile browser.
 export const phone = { viewport: { width: 390, height: 844 }, deviceScaleFactor: 3, isMobile: true, hasTouch: true };
+// A small phone screen at one pixel a point, for tests that look at the state: the software
+// renderer draws its frames fast.
+export const small = { viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 };
 
 // The test page: the shipped page, saying before anything loads that it is the page the tests
 // built, which takes the options that write saves (pref, prefs, autoplay, ads, record). A link to

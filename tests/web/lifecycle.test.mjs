@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import {
-  entityWithText, launch, launchAsPlayer, openPhone, phone, refuseWrites, report, serveSite, tapEntity, waitForReport,
+  entityWithText, launch, launchAsPlayer, openPhone, phone, refuseWrites, report, serveSite, small, tapEntity, waitForReport,
 } from './harness.mjs';
 
 const portal = '<!doctype html><meta charset="utf-8"><link rel="icon" href="data:,"><title>portal</title><a id="play" href="./?scene=1">play</a>';
@@ -20,7 +20,6 @@ after(async () => {
 });
 
 const newPhone = (extra = {}) => browser.newContext({ ...phone, ...extra });
-const small = { viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 };
 
 // Hidden as a phone hides it (the window minimised: no animation frame at all), the page stops the
 // sound in the event itself: the audio clock stands still, and the game's too. The store's last

@@ -4,7 +4,7 @@
 // harness.mjs).
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { launch, nativeReport, openPhone, phone, serveSite, waitForReport } from './harness.mjs';
+import { launch, nativeReport, openPhone, phone, serveSite, small, waitForReport } from './harness.mjs';
 
 let server;
 let browser;
@@ -18,7 +18,7 @@ after(async () => {
 });
 
 // A small screen: these tests look at the state, and the software renderer draws it fast.
-const smallPhone = () => browser.newContext({ ...phone, viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 });
+const smallPhone = () => browser.newContext({ ...phone, ...small });
 
 // The page held at `seconds` of game time, stepped one tick a frame, and its report there.
 async function heldReport(query, seconds, timeoutMs) {

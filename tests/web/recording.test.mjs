@@ -8,7 +8,9 @@ import { mkdtempSync, readdirSync, readFileSync, rmSync, symlinkSync, writeFileS
 import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
-import { entityWithText, launch, native, openPhone, phone, serveSite, site, tapEntity, waitForReport } from './harness.mjs';
+import {
+  entityWithText, launch, native, openPhone, phone, serveSite, site, small, tapEntity, waitForReport,
+} from './harness.mjs';
 
 // The built site with the test's recordings beside its files, served as the test page.
 const folder = mkdtempSync(path.join(os.tmpdir(), 'salvo-recordings-'));
@@ -28,7 +30,7 @@ after(async () => {
 
 // A small phone screen, whose frames the software renderer draws fast; stepped a tenth of a
 // second a frame, a level plays in a fraction of its game time.
-const smallPhone = () => browser.newContext({ ...phone, viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 });
+const smallPhone = () => browser.newContext({ ...phone, ...small });
 
 // A point of the 1080 x 1920 reference screen (origin bottom left) in the page's CSS pixels.
 const cssPoint = (page, at) => page.evaluate(([x, y]) => {

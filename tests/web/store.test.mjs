@@ -9,7 +9,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { after, before, test } from 'node:test';
 import {
-  entityWithText, keepShot, launch, native, openPhone, phone, refuseWrites, report, serveSite, tapEntity, waitForReport,
+  entityWithText, keepShot, launch, native, openPhone, phone, refuseWrites, report, serveSite, small, tapEntity, waitForReport,
 } from './harness.mjs';
 
 let server;
@@ -24,7 +24,6 @@ after(async () => {
 });
 
 const newPhone = (extra = {}) => browser.newContext({ ...phone, ...extra });
-const small = { viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 };
 const notice = (page) => page.locator('#notice');
 const panel = (page) => page.locator('#panel');
 

@@ -13,7 +13,7 @@ import os from 'node:os';
 import path from 'node:path';
 import { chromium } from 'playwright-core';
 import {
-  chromiumPath, entityWithText, launch, openPhone, phone, refuseWrites, report, serveSite, tapEntity, waitForReport,
+  chromiumPath, entityWithText, launch, openPhone, phone, refuseWrites, report, serveSite, small, tapEntity, waitForReport,
 } from './harness.mjs';
 
 let failed = false;
@@ -21,7 +21,7 @@ const say = (name, ok, text) => {
   console.log(`${name.padEnd(40)} ${ok ? 'ok' : 'FAILED'}: ${text}`);
   if (!ok) failed = true;
 };
-const small = { ...phone, viewport: { width: 180, height: 320 }, deviceScaleFactor: 1 };
+const smallPhone = { ...phone, ...small };
 const server = await serveSite();
 const menu = async (context, query = '') => {
   const page = await openPhone(context, server.url + '?scene=1' + query);
@@ -56,7 +56,7 @@ async function run(name, body) {
 const browser = await launch();
 
 await run('8 page: a write refused', async () => {
-  const context = await browser.newContext(small);
+  const context = await browser.newContext(smallPhone);
   await refuseWrites(context, false);
   const page = await menu(context, '&pref=TotalMoney=500');
   await page.waitForFunction(() => Module.salvoPage.persists > 0);
@@ -82,7 +82,7 @@ await run('9 page: a full disk', async () => {
     return;
   }
   const open = () => chromium.launchPersistentContext(path.join(disk, 'profile'), {
-    executablePath: chromiumPath(), headless: true, ...small,
+    executablePath: chromiumPath(), headless: true, ...smallPhone,
     args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--no-first-run', '--disable-background-networking',
       '--disable-component-update', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
   });
@@ -128,7 +128,7 @@ await run('9 page: a full disk', async () => {
 });
 
 await run('10 page: a damaged copy', async () => {
-  const context = await browser.newContext(small);
+  const context = await browser.newContext(smallPhone);
   let page = await menu(context, '&pref=TotalMoney=500');
   await page.waitForFunction(() => Module.salvoPage.persists > 0);
   await page.close();
@@ -166,7 +166,7 @@ await run('10 page: a damaged copy', async () => {
 });
 
 await run('11 page: a link writing the saves', async () => {
-  const context = await browser.newContext(small);
+  const context = await browser.newContext(smallPhone);
   let page = await menu(context, '&pref=TotalMoney=10');
   await page.waitForFunction(() => Module.salvoPage.persists > 0);
   await page.close();
